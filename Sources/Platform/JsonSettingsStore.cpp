@@ -1,0 +1,105 @@
+#include "JsonSettingsStore.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+#include <sys/stat.h>
+
+JsonSettingsStore::JsonSettingsStore(QString filePath) : m_filePath(std::move(filePath))
+{
+    reloadIfChanged();
+}
+
+JsonSettingsStore::Stamp JsonSettingsStore::stampOnDisk() const
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(m_filePath).constData(), &st) != 0)
+        return {};
+    return Stamp{true, st.st_dev, st.st_ino, static_cast<qint64>(st.st_size),
+                 static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+void JsonSettingsStore::reloadIfChanged() const
+{
+    const Stamp stamp = stampOnDisk();
+    if (stamp == m_stamp)
+        return;
+    m_stamp = stamp;
+    m_values = {};
+    if (!stamp.exists)
+        return;
+
+    QFile file(m_filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return; // unreadable for now: start empty, keep the file as it is
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error == QJsonParseError::NoError && doc.isObject()) {
+        m_values = doc.object();
+        return;
+    }
+    // Keep the damaged file for the user instead of overwriting it on the next write.
+    const QString aside = m_filePath + QStringLiteral(".damaged-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    QFile::rename(m_filePath, aside);
+    m_stamp = stampOnDisk();
+}
+
+QJsonValue JsonSettingsStore::value(const QString &key) const
+{
+    reloadIfChanged();
+    return m_values.value(key);
+}
+
+bool JsonSettingsStore::setValue(const QString &key, const QJsonValue &value)
+{
+    if (value.isUndefined())
+        return remove(key);
+    reloadIfChanged();
+    QJsonObject next = m_values;
+    next.insert(key, value);
+    return save(next);
+}
+
+bool JsonSettingsStore::remove(const QString &key)
+{
+    reloadIfChanged();
+    if (!m_values.contains(key))
+        return true;
+    QJsonObject next = m_values;
+    next.remove(key);
+    return save(next);
+}
+
+QStringList JsonSettingsStore::keys() const
+{
+    reloadIfChanged();
+    return m_values.keys();
+}
+
+bool JsonSettingsStore::save(const QJsonObject &object)
+{
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    QSaveFile file(m_filePath);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
+    if (!file.commit())
+        return false;
+    m_values = object;
+    m_stamp = stampOnDisk();
+    return true;
+}
+
+std::unique_ptr<SettingsStore> JsonSettingsStores::open(const QString &domain)
+{
+    return std::make_unique<JsonSettingsStore>(m_directory + QLatin1Char('/') + domain + QStringLiteral(".json"));
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class Clock;
+class Paths;
+class Scheduler;
+class SettingsStore;
+class SettingsStores;
+class SystemInfo;
+
+// One instance of every platform service. The composition root (the suite's main, or a
+// stand-alone tool's main) makes it once and passes it down by reference; tests build it from
+// fakes. Nothing reaches a service through a global.
+class Platform
+{
+public:
+    struct Services
+    {
+        std::unique_ptr<Clock> clock;
+        std::unique_ptr<Scheduler> scheduler;
+        std::unique_ptr<SystemInfo> systemInfo;
+        std::unique_ptr<Paths> paths;
+        std::unique_ptr<SettingsStores> settings;
+    };
+
+    explicit Platform(Services services);
+    virtual ~Platform();
+    Platform(const Platform &) = delete;
+    Platform &operator=(const Platform &) = delete;
+
+    Clock &clock() const { return *m_services.clock; }
+    Scheduler &scheduler() const { return *m_services.scheduler; }
+    SystemInfo &systemInfo() const { return *m_services.systemInfo; }
+    Paths &paths() const { return *m_services.paths; }
+    SettingsStores &settings() const { return *m_services.settings; }
+
+    std::unique_ptr<SettingsStore> openSettings(const QString &domain) const;
+
+private:
+    Services m_services;
+};

@@ -1,0 +1,46 @@
+#include "PlatformLoader.h"
+
+#include "JsonSettingsStore.h"
+#include "Paths.h"
+#include "Platform.h"
+#include "SystemClock.h"
+#include "SystemInfo.h"
+#include "TimerScheduler.h"
+
+#include <QByteArray>
+
+#include <X11/Xlib.h>
+
+std::unique_ptr<Platform> makePlatform()
+{
+    Platform::Services services;
+    services.clock = std::make_unique<SystemClock>();
+    services.scheduler = std::make_unique<TimerScheduler>();
+    services.systemInfo = std::make_unique<LinuxSystemInfo>();
+    auto paths = std::make_unique<XdgPaths>();
+    services.settings = std::make_unique<JsonSettingsStores>(paths->configHome() + QStringLiteral("/quillo"));
+    services.paths = std::move(paths);
+    return std::make_unique<Platform>(std::move(services));
+}
+
+std::optional<QString> displayProblem()
+{
+    const QByteArray qpa = qgetenv("QT_QPA_PLATFORM");
+    if (qpa == "offscreen" || qpa == "minimal")
+        return std::nullopt;
+
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty()) {
+        if (!qgetenv("WAYLAND_DISPLAY").isEmpty())
+            return QStringLiteral("no X11 display: DISPLAY is not set, and Quillo needs an X11 session "
+                                  "(Xorg, or XWayland)");
+        return QStringLiteral("no display: DISPLAY is not set (start Quillo inside a graphical X11 session)");
+    }
+    Display *connection = XOpenDisplay(display.constData());
+    if (!connection)
+        return QStringLiteral("cannot open the X11 display \"%1\" (is the X server running, and may this "
+                              "user connect to it?)")
+            .arg(QString::fromLocal8Bit(display));
+    XCloseDisplay(connection);
+    return std::nullopt;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <tuple>
+
+// An operating-system version as three numbers; tools declare the oldest one they run on.
+struct OperatingSystemVersion
+{
+    qint64 major = 0;
+    qint64 minor = 0;
+    qint64 patch = 0;
+
+    friend bool operator==(const OperatingSystemVersion &, const OperatingSystemVersion &) = default;
+    friend auto operator<=>(const OperatingSystemVersion &a, const OperatingSystemVersion &b)
+    {
+        return std::tie(a.major, a.minor, a.patch) <=> std::tie(b.major, b.minor, b.patch);
+    }
+};
+
+// What the system can run. The tools were written against versioned platform features; this
+// desktop has every one of them, so the real backend meets any minimum, and tests drive a fake
+// version to check the "not supported" paths.
+class SystemInfo
+{
+public:
+    virtual ~SystemInfo() = default;
+    virtual bool isAtLeast(const OperatingSystemVersion &minimum) const = 0;
+};
+
+class LinuxSystemInfo final : public SystemInfo
+{
+public:
+    bool isAtLeast(const OperatingSystemVersion &) const override { return true; }
+};

@@ -1,0 +1,34 @@
+#include "Platform.h"
+#include "PlatformLoader.h"
+#include "QuilloSuiteApp.h"
+#include "SingleInstance.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    if (const auto problem = displayProblem()) {
+        std::fprintf(stderr, "quillo: %s\n", qPrintable(*problem));
+        return 1;
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillo"));
+    QApplication::setOrganizationDomain(QStringLiteral("quillo.org"));
+    QApplication::setApplicationVersion(QStringLiteral(QUILLO_VERSION));
+    // A tray application: closing a window never ends it; only Quit does.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SingleInstance instance(QStringLiteral("org.quillo.quillo"));
+    if (instance.claim() == SingleInstance::Outcome::AskedRunningCopy)
+        return 0;
+
+    const std::unique_ptr<Platform> platform = makePlatform();
+    QuilloSuiteApp suiteApp(*platform);
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &suiteApp,
+                     &QuilloSuiteApp::applicationShouldHandleReopen);
+
+    return suiteApp.exec();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Platform;
+class SettingsStore;
+class Suite;
+class ToolModule;
+
+// The suite application's object and delegate: makes the nine tools and the Suite over them with
+// the suite's own settings store, turns on the tools the user had on once launching finished,
+// and lets every tool stop at quit (also when quit comes from SIGTERM or SIGINT).
+class QuilloSuiteApp : public QObject
+{
+    Q_OBJECT
+
+public:
+    using ToolFactory = std::function<std::vector<std::unique_ptr<ToolModule>>(Platform &)>;
+
+    explicit QuilloSuiteApp(Platform &platform, const ToolFactory &makeTools, QObject *parent = nullptr);
+    explicit QuilloSuiteApp(Platform &platform, QObject *parent = nullptr);
+    ~QuilloSuiteApp() override;
+
+    Suite &suite() const { return *m_suite; }
+    Platform &platform() const { return m_platform; }
+
+    // Launching finished: the tools the user had on start.
+    void applicationDidFinishLaunching();
+    // The application was launched again while it runs.
+    void applicationShouldHandleReopen();
+    // Quit: every tool's willTerminate(), in factory order, once.
+    void applicationWillTerminate();
+
+    // Runs the application: finishes launching from the event loop, runs it until Quit, SIGTERM
+    // or SIGINT, then lets every tool stop. Returns the event loop's exit code.
+    int exec();
+
+Q_SIGNALS:
+    void reopenRequested();
+
+private:
+    Platform &m_platform;
+    std::unique_ptr<SettingsStore> m_standardStore;
+    std::unique_ptr<Suite> m_suite;
+    bool m_terminated = false;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// One running copy per user session. The first copy owns a well-known name on the session bus;
+// a later launch finds the name taken, asks the owner to reopen and exits.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.quillo.Application")
+
+public:
+    enum class Outcome { Primary, AskedRunningCopy, NoSessionBus };
+
+    // serviceName: "org.quillo.quillo" for the suite, "org.quillo.<slug>" for a stand-alone tool.
+    explicit SingleInstance(QString serviceName, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // Claims the name, or asks the running owner to reopen.
+    Outcome claim();
+
+public Q_SLOTS:
+    // Called over the bus by a later launch.
+    Q_SCRIPTABLE void Reopen();
+
+Q_SIGNALS:
+    void reopenRequested();
+
+private:
+    QString m_serviceName;
+    bool m_registered = false;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "FakeClock.h"
+#include "FakePaths.h"
+#include "FakeScheduler.h"
+#include "FakeSettingsStore.h"
+#include "FakeSystemInfo.h"
+#include "Platform.h"
+
+// The platform made of fakes, each reachable by its concrete type.
+class FakePlatform : public Platform
+{
+public:
+    FakePlatform();
+
+    FakeClock &fakeClock() const { return static_cast<FakeClock &>(clock()); }
+    FakeScheduler &fakeScheduler() const { return static_cast<FakeScheduler &>(scheduler()); }
+    FakeSystemInfo &fakeSystemInfo() const { return static_cast<FakeSystemInfo &>(systemInfo()); }
+    FakePaths &fakePaths() const { return static_cast<FakePaths &>(paths()); }
+    FakeSettingsStores &fakeSettings() const { return static_cast<FakeSettingsStores &>(settings()); }
+};
