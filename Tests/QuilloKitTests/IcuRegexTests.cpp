@@ -1,0 +1,49 @@
+#include "IcuRegex.h"
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(IcuRegexTest, OffsetsAreUtf16UnitsOfTheText)
+{
+    const IcuRegex re(QStringLiteral("k(ey)?=(\\w+)"));
+    ASSERT_TRUE(re.isValid());
+    const QString text = QStringLiteral("😀 k=abc key=def");
+    const auto matches = re.allMatches(text);
+    ASSERT_EQ(matches.size(), 2u);
+    EXPECT_EQ(matches[0].start, 3); // the emoji is two code units, then a space
+    EXPECT_FALSE(matches[0].hasGroup(1));
+    EXPECT_EQ(matches[0].captured(text, 2), QStringLiteral("abc"));
+    EXPECT_EQ(matches[1].captured(text), QStringLiteral("key=def"));
+    EXPECT_EQ(matches[1].groupStart(1), 10);
+}
+
+TEST(IcuRegexTest, IcuSyntaxAndFlags)
+{
+    EXPECT_TRUE(IcuRegex(QStringLiteral("(?<=\\$)\\d+(?!px)")).contains(QStringLiteral("cost $42")));
+    EXPECT_TRUE(IcuRegex(QStringLiteral("^b$"), IcuRegex::Multiline).contains(QStringLiteral("a\nb\nc")));
+    EXPECT_TRUE(IcuRegex(QStringLiteral("TOKEN"), IcuRegex::CaseInsensitive).matchesWhole(QStringLiteral("token")));
+    EXPECT_FALSE(IcuRegex(QStringLiteral("tok")).matchesWhole(QStringLiteral("token")));
+    EXPECT_EQ(IcuRegex(QStringLiteral("o")).replaceAll(QStringLiteral("foo"), [](const auto &) { return QStringLiteral("0"); }),
+              QStringLiteral("f00"));
+}
+
+TEST(IcuRegexTest, AnInvalidPatternSaysWhyAndMatchesNothing)
+{
+    const IcuRegex re(QStringLiteral("(unclosed"));
+    EXPECT_FALSE(re.isValid());
+    EXPECT_FALSE(re.errorString().isEmpty());
+    EXPECT_FALSE(re.contains(QStringLiteral("(unclosed")));
+}
+
+TEST(IcuRegexTest, ARunawayPatternStopsAtTheLimit)
+{
+    const IcuRegex re(QStringLiteral("^(a+)+$"));
+    const QString text = QString(40, QLatin1Char('a')) + QLatin1Char('!');
+    auto m = re.matcher(text, 1);
+    EXPECT_FALSE(m.next());
+    EXPECT_TRUE(m.timedOut());
+}
+
+} // namespace
