@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QString>
+#include <QSysInfo>
 
 #include <tuple>
 
@@ -16,6 +17,15 @@ struct OperatingSystemVersion
     {
         return std::tie(a.major, a.minor, a.patch) <=> std::tie(b.major, b.minor, b.patch);
     }
+
+    // "14.0", "13.6.1": major and minor always, the patch only when it is 1 or more.
+    QString text() const
+    {
+        QString out = QString::number(major) + QLatin1Char('.') + QString::number(minor);
+        if (patch >= 1)
+            out += QLatin1Char('.') + QString::number(patch);
+        return out;
+    }
 };
 
 // What the system can run. The tools were written against versioned platform features; this
@@ -26,10 +36,13 @@ class SystemInfo
 public:
     virtual ~SystemInfo() = default;
     virtual bool isAtLeast(const OperatingSystemVersion &minimum) const = 0;
+    // The running system as the user knows it ("Debian GNU/Linux 12 (bookworm)").
+    virtual QString versionText() const = 0;
 };
 
 class LinuxSystemInfo final : public SystemInfo
 {
 public:
     bool isAtLeast(const OperatingSystemVersion &) const override { return true; }
+    QString versionText() const override { return QSysInfo::prettyProductName(); }
 };

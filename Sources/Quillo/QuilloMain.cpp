@@ -2,10 +2,15 @@
 #include "PlatformLoader.h"
 #include "QuilloSuiteApp.h"
 #include "SingleInstance.h"
+#include "SuiteDesktop.h"
 
 #include <QApplication>
+#include <QtQml/QQmlExtensionPlugin>
 
 #include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(QuilloKitPlugin)
+Q_IMPORT_QML_PLUGIN(QuilloPlugin)
 
 int main(int argc, char *argv[])
 {
@@ -18,6 +23,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quillo"));
     QApplication::setOrganizationDomain(QStringLiteral("quillo.org"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLO_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("org.quillo.quillo"));
     // A tray application: closing a window never ends it; only Quit does.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -27,8 +33,11 @@ int main(int argc, char *argv[])
 
     const std::unique_ptr<Platform> platform = makePlatform();
     QuilloSuiteApp suiteApp(*platform);
+    SuiteDesktop desktop(suiteApp);
     QObject::connect(&instance, &SingleInstance::reopenRequested, &suiteApp,
                      &QuilloSuiteApp::applicationShouldHandleReopen);
+    QObject::connect(&suiteApp, &QuilloSuiteApp::reopenRequested, &desktop, &SuiteDesktop::reopen);
+    QObject::connect(&suiteApp, &QuilloSuiteApp::didFinishLaunching, &desktop, &SuiteDesktop::didFinishLaunching);
 
     return suiteApp.exec();
 }

@@ -29,6 +29,7 @@ QuilloSuiteApp::~QuilloSuiteApp() = default;
 void QuilloSuiteApp::applicationDidFinishLaunching()
 {
     m_suite->apply();
+    Q_EMIT didFinishLaunching();
 }
 
 void QuilloSuiteApp::applicationShouldHandleReopen()

@@ -27,6 +27,8 @@ public:
 
     Suite &suite() const { return *m_suite; }
     Platform &platform() const { return m_platform; }
+    // The suite's own settings store ("EnabledTools", "didShowWelcome").
+    SettingsStore &standardStore() const { return *m_standardStore; }
 
     // Launching finished: the tools the user had on start.
     void applicationDidFinishLaunching();
@@ -41,6 +43,8 @@ public:
 
 Q_SIGNALS:
     void reopenRequested();
+    // After the tools the user had on were started.
+    void didFinishLaunching();
 
 private:
     Platform &m_platform;

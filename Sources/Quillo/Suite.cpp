@@ -2,9 +2,12 @@
 
 #include "Clock.h"
 #include "SettingsStore.h"
+#include "SuiteContext.h"
+#include "ToolCatalog.h"
 #include "ToolModule.h"
 
 #include <QJsonArray>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -247,4 +250,84 @@ void Suite::willTerminate()
 {
     for (ToolModule *tool : m_toolViews)
         tool->willTerminate();
+}
+
+ToolModule *Suite::routeTool() const
+{
+    return m_route.kind == RouteKind::Tool ? tool(m_route.toolId) : nullptr;
+}
+
+QList<ToolModule *> Suite::onToolList() const
+{
+    const auto tools = onTools();
+    return QList<ToolModule *>(tools.begin(), tools.end());
+}
+
+QList<ToolModule *> Suite::offToolList() const
+{
+    const auto tools = offTools();
+    return QList<ToolModule *>(tools.begin(), tools.end());
+}
+
+QVariantList Suite::problemList() const
+{
+    QVariantList out;
+    for (const Problem &problem : problems()) {
+        out.append(QVariantMap{{QStringLiteral("tool"), QVariant::fromValue(problem.tool)},
+                               {QStringLiteral("message"), problem.attention.message},
+                               {QStringLiteral("fixTitle"), problem.attention.fixTitle}});
+    }
+    return out;
+}
+
+QVariantList Suite::ledgerList() const
+{
+    QVariantList out;
+    for (const ToolTally &tally : ledger())
+        out.append(QVariantMap{{QStringLiteral("count"), tally.count}, {QStringLiteral("label"), tally.label}});
+    return out;
+}
+
+void Suite::fixProblem(ToolModule *tool)
+{
+    if (!tool)
+        return;
+    if (auto attention = tool->attention(); attention && attention->fix) {
+        attention->fix();
+        return;
+    }
+    setRoute(Route::tool(tool->id()));
+}
+
+SuiteContext *Suite::contextFor(ToolModule *tool)
+{
+    if (!tool)
+        return nullptr;
+    if (SuiteContext *existing = m_contexts.value(tool->id()))
+        return existing;
+    QPointer<Suite> self(this);
+    auto *context = new SuiteContext(
+        tool->app(), [self, tool] { return self && self->isOn(tool); },
+        [self, tool](bool on) {
+            if (self)
+                self->setOn(on, tool);
+        },
+        tool->isSupported(),
+        [self] {
+            if (self)
+                self->goHome();
+        },
+        this);
+    connect(this, &Suite::changed, context, &SuiteContext::changed);
+    m_contexts.insert(tool->id(), context);
+    return context;
+}
+
+QVariantMap Suite::briefFor(const QString &id) const
+{
+    const ToolBrief brief = ToolBrief::of(id);
+    QVariantList uses;
+    for (const ToolBrief::Use &use : brief.uses)
+        uses.append(QVariantMap{{QStringLiteral("symbol"), use.symbol}, {QStringLiteral("text"), use.text}});
+    return {{QStringLiteral("pitch"), brief.pitch}, {QStringLiteral("uses"), uses}};
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "ToolModule.h"
 #include "ToolRecords.h"
 
 #include <QDateTime>
 #include <QObject>
+#include <QHash>
 #include <QSet>
+#include <QVariantList>
 #include <QStringList>
 
 #include <memory>
@@ -13,7 +16,7 @@
 
 class Clock;
 class SettingsStore;
-class ToolModule;
+class SuiteContext;
 
 // The one controller of the suite: the nine tools in factory order, which of them the user
 // switched on, the page the panel shows and the row the arrow keys highlight. It re-announces
@@ -24,12 +27,26 @@ class Suite : public QObject
     Q_PROPERTY(int onCount READ onCount NOTIFY changed FINAL)
     Q_PROPERTY(bool needsAttention READ needsAttention NOTIFY changed FINAL)
     Q_PROPERTY(bool hasCountingTools READ hasCountingTools NOTIFY changed FINAL)
+    // What the panel's views read.
+    Q_PROPERTY(RouteKind routeKind READ routeKind NOTIFY changed FINAL)
+    Q_PROPERTY(ToolModule *routeTool READ routeTool NOTIFY changed FINAL)
+    Q_PROPERTY(QString selectedId READ selectedId NOTIFY changed FINAL)
+    Q_PROPERTY(QString headlineText READ headlineText NOTIFY changed FINAL)
+    Q_PROPERTY(bool headlineNeedsYou READ headlineNeedsYou NOTIFY changed FINAL)
+    Q_PROPERTY(QList<ToolModule *> allTools READ allTools CONSTANT FINAL)
+    Q_PROPERTY(QList<ToolModule *> onToolList READ onToolList NOTIFY changed FINAL)
+    Q_PROPERTY(QList<ToolModule *> offToolList READ offToolList NOTIFY changed FINAL)
+    Q_PROPERTY(QVariantList problemList READ problemList NOTIFY changed FINAL)
+    Q_PROPERTY(QVariantList ledgerList READ ledgerList NOTIFY changed FINAL)
 
 public:
+    enum class RouteKind { Hub, Settings, Tool };
+    Q_ENUM(RouteKind)
+
     // The page the panel shows.
     struct Route
     {
-        enum class Kind { Hub, Settings, Tool };
+        using Kind = RouteKind;
         Kind kind = Kind::Hub;
         QString toolId; // only for Tool
 
@@ -104,6 +121,29 @@ public:
 
     void willTerminate();
 
+    // For the views.
+    RouteKind routeKind() const { return m_route.kind; }
+    ToolModule *routeTool() const;
+    QString selectedId() const { return m_selection.value_or(QString()); }
+    QString headlineText() const { return headline().text; }
+    bool headlineNeedsYou() const { return headline().needsYou; }
+    QList<ToolModule *> allTools() const { return QList<ToolModule *>(m_toolViews.begin(), m_toolViews.end()); }
+    QList<ToolModule *> onToolList() const;
+    QList<ToolModule *> offToolList() const;
+    QVariantList problemList() const;  // {tool, message, fixTitle}
+    QVariantList ledgerList() const;   // {count, label}
+    Q_INVOKABLE void goHome() { setRoute(Route::hub()); }
+    Q_INVOKABLE void openSettings() { setRoute(Route::settings()); }
+    Q_INVOKABLE void openTool(const QString &id) { setRoute(Route::tool(id)); }
+    Q_INVOKABLE bool isToolOn(ToolModule *tool) const { return isOn(tool); }
+    Q_INVOKABLE void setToolOn(ToolModule *tool, bool on) { setOn(on, tool); }
+    // The card's button: the tool's own fix, else its page.
+    Q_INVOKABLE void fixProblem(ToolModule *tool);
+    // What a tool's page hands the tool's views; one per tool, owned by the suite.
+    Q_INVOKABLE SuiteContext *contextFor(ToolModule *tool);
+    // The catalog entry of a tool: {pitch, uses: [{symbol, text}]}.
+    Q_INVOKABLE QVariantMap briefFor(const QString &id) const;
+
 Q_SIGNALS:
     void changed();
 
@@ -116,4 +156,5 @@ private:
     QSet<QString> m_enabled;
     std::optional<QDateTime> m_closedAt;
     std::optional<QString> m_selection;
+    QHash<QString, SuiteContext *> m_contexts;
 };

@@ -14,11 +14,11 @@ const QHash<QString, ToolBrief> &all()
           {{u"folder"_s, u"Access to your Desktop, to list and move files"_s}}}},
         {u"labrio"_s,
          {u"Renames each new screenshot from the text in it, so “Screenshot 2026-10-15 at 10.42.17” becomes "
-          u"“Stripe invoice settings”. The text is read on your Mac."_s,
+          u"“Stripe invoice settings”. The text is read on your computer."_s,
           {{u"folder"_s, u"Access to the folder your screenshots save to"_s}}}},
         {u"kadrix"_s,
          {u"Pastes your latest screenshot with ⌃⌘V, or an older one with ⌃⌘1–9, into any app, without dragging "
-          u"files out of Finder."_s,
+          u"files out of the file manager."_s,
           {{u"folder"_s, u"Access to the folder your screenshots save to"_s},
            {u"accessibility"_s, u"Accessibility, to press ⌘V for you"_s}}}},
         {u"folivo"_s,
@@ -29,7 +29,7 @@ const QHash<QString, ToolBrief> &all()
         {u"pristo"_s,
          {u"Cleans text you copy from Claude Code and other terminal tools (margins, borders, hard line breaks) "
           u"and Markdown from AI chat answers, before you paste it."_s,
-          {{u"doc.on.clipboard"_s, u"Reads the clipboard after you copy, on your Mac"_s}}}},
+          {{u"doc.on.clipboard"_s, u"Reads the clipboard after you copy, on your computer"_s}}}},
         {u"ombrel"_s,
          {u"Masks API keys, tokens and passwords in what you paste into ChatGPT, Claude or a terminal. ⌃⌥⌘V "
           u"pastes the original once."_s,
@@ -42,7 +42,7 @@ const QHash<QString, ToolBrief> &all()
         {u"sordiva"_s,
          {u"Mutes your mic for a moment when it hears a cough, sneeze, dog bark or doorbell on a call, then turns "
           u"it back on."_s,
-          {{u"mic"_s, u"Microphone, during calls, heard on your Mac"_s}}}},
+          {{u"mic"_s, u"Microphone, during calls, heard on your computer"_s}}}},
         {u"plauda"_s,
          {u"Clap twice to play or pause music, three times to skip. Or snap your fingers, and pick the action: "
           u"mute, screenshot or any Shortcut."_s,

@@ -32,6 +32,14 @@ std::optional<QString> ToolModule::unsupportedReason() const
     return text;
 }
 
+QString ToolModule::unsupportedNotice() const
+{
+    const auto reason = unsupportedReason();
+    if (!reason)
+        return {};
+    return *reason + QStringLiteral(". This computer has ") + m_systemInfo.versionText() + QLatin1Char('.');
+}
+
 void ToolModule::activate()
 {
     if (m_isRunning)
@@ -91,4 +99,22 @@ std::optional<MenuBarOverride> ToolModule::menuBarOverride() const
 void ToolModule::willTerminate()
 {
     deactivate();
+}
+
+QString ToolModule::quickActionTitle() const
+{
+    const auto action = quickAction();
+    return action ? action->title : QString();
+}
+
+QString ToolModule::quickActionHelp() const
+{
+    const auto action = quickAction();
+    return action ? action->help.value_or(action->title) : QString();
+}
+
+void ToolModule::performQuickAction()
+{
+    if (const auto action = quickAction(); action && action->perform)
+        action->perform();
 }

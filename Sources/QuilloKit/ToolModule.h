@@ -26,9 +26,13 @@ class ToolModule : public QObject
     Q_PROPERTY(bool isRunning READ isRunning NOTIFY changed FINAL)
     Q_PROPERTY(bool isSupported READ isSupported NOTIFY changed FINAL)
     Q_PROPERTY(QString unsupportedReason READ unsupportedReasonText NOTIFY changed FINAL)
+    Q_PROPERTY(QString unsupportedNotice READ unsupportedNotice NOTIFY changed FINAL)
     Q_PROPERTY(QString status READ status NOTIFY changed FINAL)
     Q_PROPERTY(bool needsAttention READ needsAttention NOTIFY changed FINAL)
     Q_PROPERTY(QUrl panel READ panel CONSTANT FINAL)
+    Q_PROPERTY(bool hasQuickAction READ hasQuickAction NOTIFY changed FINAL)
+    Q_PROPERTY(QString quickActionTitle READ quickActionTitle NOTIFY changed FINAL)
+    Q_PROPERTY(QString quickActionHelp READ quickActionHelp NOTIFY changed FINAL)
 
 public:
     ToolModule(const QuilloApp &app, QString tagline, ToolGroup group, OperatingSystemVersion minimumOS,
@@ -45,6 +49,8 @@ public:
 
     bool isSupported() const;
     std::optional<QString> unsupportedReason() const;
+    // The reason and the running system: "<reason>. This computer has <system>."; empty when supported.
+    QString unsupportedNotice() const;
 
     // Starts the tool unless it runs already or the system is older than minimumOS. isRunning
     // turns true only after start() returned.
@@ -62,6 +68,12 @@ public:
     virtual std::optional<MenuBarOverride> menuBarOverride() const;
     // Called once for every tool at quit, running or not. The base turns the tool off.
     virtual void willTerminate();
+
+    // For the views.
+    bool hasQuickAction() const { return quickAction().has_value(); }
+    QString quickActionTitle() const;
+    QString quickActionHelp() const; // the help text, or the title without one
+    Q_INVOKABLE void performQuickAction();
 
 Q_SIGNALS:
     // Emitted after any state of the tool or of a forwarded engine changed.

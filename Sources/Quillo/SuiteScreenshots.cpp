@@ -1,0 +1,99 @@
+// Renders the suite's panel pages to PNG files without a display, light and dark:
+//   quillo-screenshots <output folder>
+// The suite runs with its real tools over a scratch settings folder, so nothing of the user's is
+// read or written. Exits non-zero when a page fails to load.
+#include "KitViews.h"
+#include "LoginItem.h"
+#include "LoginItemSwitch.h"
+#include "OlderApps.h"
+#include "Platform.h"
+#include "PlatformLoader.h"
+#include "QuilloAppContext.h"
+#include "QuilloSuiteApp.h"
+#include "Suite.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(QuilloKitPlugin)
+Q_IMPORT_QML_PLUGIN(QuilloPlugin)
+
+namespace {
+
+bool render(QQuickView &view, const QString &path)
+{
+    QCoreApplication::processEvents();
+    const QImage image = view.grabWindow();
+    if (image.isNull() || !image.save(path)) {
+        std::fprintf(stderr, "quillo-screenshots: could not write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s (%dx%d)\n", qPrintable(path), image.width(), image.height());
+    return true;
+}
+
+}
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
+    qputenv("QUILLO_REDUCE_MOTION", "1");
+    QTemporaryDir scratch;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(scratch.filePath(QStringLiteral("data"))));
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillo"));
+    QApplication::setApplicationVersion(QStringLiteral(QUILLO_VERSION));
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
+    QDir().mkpath(out);
+
+    const std::unique_ptr<Platform> platform = makePlatform();
+    QuilloSuiteApp suiteApp(*platform);
+    Suite &suite = suiteApp.suite();
+    for (const QString &id : {QStringLiteral("tabulo"), QStringLiteral("pristo"), QStringLiteral("ombrel")})
+        suite.setOn(true, suite.tool(id));
+
+    XdgAutostartLoginItem loginItem(scratch.filePath(QStringLiteral("config")), QStringLiteral("org.quillo.quillo"),
+                                    QStringLiteral("Quillo"), QCoreApplication::applicationFilePath());
+    LoginItemSwitch loginSwitch(loginItem, QStringLiteral("Quillo"));
+    QuilloAppContext context(QuilloApp::quillo(), &loginSwitch);
+    OlderApps older;
+
+    bool ok = true;
+    for (const char *scheme : {"light", "dark"}) {
+        qputenv("QUILLO_COLOR_SCHEME", scheme);
+        QQmlEngine engine;
+        KitViews::prepare(engine);
+        QQuickView view(&engine, nullptr);
+        view.setResizeMode(QQuickView::SizeViewToRootObject);
+        view.setInitialProperties({{QStringLiteral("suite"), QVariant::fromValue(&suite)},
+                                   {QStringLiteral("quilloApp"), QVariant::fromValue(&context)},
+                                   {QStringLiteral("older"), QVariant::fromValue(&older)},
+                                   {QStringLiteral("reduceMotion"), true}});
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Quillo/qml/SuitePanelWindow.qml")));
+        if (view.status() != QQuickView::Ready) {
+            for (const QQmlError &error : view.errors())
+                std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
+            return 1;
+        }
+        view.show();
+        const QString suffix = QLatin1Char('-') + QLatin1String(scheme) + QStringLiteral(".png");
+        suite.goHome();
+        ok &= render(view, out + QStringLiteral("/home") + suffix);
+        suite.openSettings();
+        ok &= render(view, out + QStringLiteral("/settings") + suffix);
+        suite.openTool(QStringLiteral("folivo"));
+        ok &= render(view, out + QStringLiteral("/tool-folivo") + suffix);
+        suite.goHome();
+    }
+    return ok ? 0 : 1;
+}

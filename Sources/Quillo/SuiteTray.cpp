@@ -1,0 +1,158 @@
+#include "SuiteTray.h"
+
+#include "GlyphImage.h"
+#include "KeyboardNavigation.h"
+#include "OlderApps.h"
+#include "Palette.h"
+#include "QuilloAppContext.h"
+#include "Suite.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QScreen>
+#include <QSystemTrayIcon>
+
+namespace {
+constexpr int panelWidth = 340;
+constexpr qreal traySize = 16;
+constexpr qreal trayScale = 2;
+
+// The glyph followed by a short text, as one picture.
+QImage withText(const QImage &glyph, const QString &text, const QColor &color)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(int(12 * trayScale));
+    const QFontMetrics metrics(font);
+    const int gap = int(4 * trayScale);
+    const QSize size(glyph.width() + gap + metrics.horizontalAdvance(text), glyph.height());
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.drawImage(QPoint(0, 0), QImage(glyph).scaled(glyph.size()));
+    p.setFont(font);
+    p.setPen(color);
+    p.drawText(QRect(glyph.width() + gap, 0, size.width(), size.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+    return image;
+}
+}
+
+SuiteTray::SuiteTray(Suite &suite, QuilloAppContext &app, OlderApps &older, QQmlEngine &engine, QObject *parent)
+    : QObject(parent), m_suite(suite)
+{
+    m_panel = std::make_unique<QQuickView>(&engine, nullptr);
+    m_panel->setFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint);
+    m_panel->setTitle(QStringLiteral("Quillo"));
+    m_panel->setColor(Qt::transparent);
+    m_panel->setResizeMode(QQuickView::SizeViewToRootObject);
+    m_panel->setInitialProperties({{QStringLiteral("suite"), QVariant::fromValue(&suite)},
+                                   {QStringLiteral("quilloApp"), QVariant::fromValue(&app)},
+                                   {QStringLiteral("older"), QVariant::fromValue(&older)},
+                                   {QStringLiteral("reduceMotion"), Palette::desktopReducesMotion()}});
+    m_panel->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Quillo/qml/SuitePanelWindow.qml")));
+    m_keys = std::make_unique<KeyboardNavigation>(suite, *m_panel);
+    // Like a menu, the panel closes when the user turns to another window.
+    connect(m_panel.get(), &QWindow::activeChanged, this, [this] {
+        if (!m_panel->isActive() && m_panel->isVisible())
+            hidePanel();
+    });
+
+    m_tray = std::make_unique<QSystemTrayIcon>();
+    connect(m_tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+            togglePanel();
+    });
+    connect(&suite, &Suite::changed, this, &SuiteTray::updateIcon);
+    connect(&m_palette, &Palette::changed, this, &SuiteTray::updateIcon);
+    updateIcon();
+    m_tray->show();
+}
+
+SuiteTray::~SuiteTray() = default;
+
+bool SuiteTray::hasTray() const
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+QString SuiteTray::iconKey() const
+{
+    if (const auto override = m_suite.menuBarOverride()) {
+        if (override->kind() == MenuBarOverride::Kind::Image)
+            return QStringLiteral("image:%1:%2").arg(override->picture().cacheKey()).arg(override->label());
+        return QStringLiteral("text:") + override->text() + QLatin1Char(':') + override->label();
+    }
+    return m_suite.needsAttention() ? QStringLiteral("glyph:dot") : QStringLiteral("glyph");
+}
+
+void SuiteTray::updateIcon()
+{
+    // The icon is set again only when what it shows changed.
+    const QString key = iconKey() + (m_palette.dark() ? QStringLiteral(":dark") : QStringLiteral(":light"));
+    if (key == m_shownKey)
+        return;
+    m_shownKey = key;
+
+    const QColor color = m_palette.dark() ? QColor(Qt::white) : QColor(Qt::black);
+    QImage picture;
+    QString tooltip = QStringLiteral("Quillo");
+    if (const auto override = m_suite.menuBarOverride()) {
+        if (override->kind() == MenuBarOverride::Kind::Image) {
+            picture = override->picture();
+        } else {
+            picture = withText(GlyphImage::tinted(traySize, false, color, trayScale), override->text(), color);
+            tooltip = override->text();
+        }
+        m_tray->setToolTip(tooltip + QStringLiteral(" (") + override->label() + QLatin1Char(')'));
+    } else {
+        const bool dot = m_suite.needsAttention();
+        picture = GlyphImage::tinted(traySize, dot, color, trayScale);
+        m_tray->setToolTip(dot ? QStringLiteral("Quillo, a tool needs your attention") : tooltip);
+    }
+    m_tray->setIcon(QIcon(QPixmap::fromImage(picture)));
+}
+
+void SuiteTray::placePanel()
+{
+    const QRect icon = m_tray->geometry();
+    QScreen *screen = icon.isValid() ? QGuiApplication::screenAt(icon.center()) : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const int height = m_panel->height();
+    QPoint at;
+    if (icon.isValid() && !icon.isEmpty()) {
+        at.setX(std::clamp(icon.center().x() - panelWidth / 2, area.left(), std::max(area.left(), area.right() - panelWidth)));
+        // Under the icon, or above it when the tray sits at the bottom of the screen.
+        at.setY(icon.center().y() < area.center().y() ? icon.bottom() + 4 : icon.top() - height - 4);
+    } else {
+        at = QPoint(area.center().x() - panelWidth / 2, area.top() + 8);
+    }
+    m_panel->setPosition(at);
+}
+
+void SuiteTray::showPanel()
+{
+    placePanel();
+    m_panel->show();
+    m_panel->raise();
+    m_panel->requestActivate();
+}
+
+void SuiteTray::hidePanel()
+{
+    m_panel->hide();
+}
+
+void SuiteTray::togglePanel()
+{
+    if (m_panel->isVisible())
+        hidePanel();
+    else
+        showPanel();
+}

@@ -1,0 +1,21 @@
+#include "KitViews.h"
+
+#include "QuilloFont.h"
+#include "Symbols.h"
+
+#include <QQmlEngine>
+
+void KitViews::registerFonts()
+{
+    static const bool registered = [] {
+        QuilloFont::registerDirectory(QStringLiteral(":/QuilloKit/Fonts"));
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+void KitViews::prepare(QQmlEngine &engine)
+{
+    registerFonts();
+    engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QColor>
+#include <QDBusVariant>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+// The few colours every window of the suite draws with, each in a light and a dark variant. Which
+// one applies follows the desktop's colour scheme (the portal's "prefer dark" setting), read at
+// start and followed while running; QUILLO_COLOR_SCHEME=light|dark forces one (for renders).
+class Palette : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY changed FINAL)
+    Q_PROPERTY(QColor quillo READ quillo NOTIFY changed FINAL)
+    Q_PROPERTY(QColor blue READ blue NOTIFY changed FINAL)
+    Q_PROPERTY(QColor amber READ amber NOTIFY changed FINAL)
+    Q_PROPERTY(QColor mist READ mist NOTIFY changed FINAL)
+    Q_PROPERTY(QColor highlight READ highlight NOTIFY changed FINAL)
+    Q_PROPERTY(QColor line READ line NOTIFY changed FINAL)
+    // The neutral colours of the platform that the views use beside the palette.
+    Q_PROPERTY(QColor window READ window NOTIFY changed FINAL)
+    Q_PROPERTY(QColor primaryText READ primaryText NOTIFY changed FINAL)
+    Q_PROPERTY(QColor secondaryText READ secondaryText NOTIFY changed FINAL)
+    Q_PROPERTY(QColor tertiaryText READ tertiaryText NOTIFY changed FINAL)
+    Q_PROPERTY(QColor quaternaryFill READ quaternaryFill NOTIFY changed FINAL)
+    Q_PROPERTY(QColor divider READ divider NOTIFY changed FINAL)
+
+public:
+    explicit Palette(QObject *parent = nullptr);
+    static Palette *create(QQmlEngine *, QJSEngine *);
+
+    bool dark() const { return m_dark; }
+    void setDark(bool dark);
+
+    QColor quillo() const;
+    QColor blue() const { return quillo(); }
+    QColor amber() const;
+    QColor mist() const;
+    QColor highlight() const;
+    QColor line() const;
+    QColor window() const;
+    QColor primaryText() const;
+    QColor secondaryText() const;
+    QColor tertiaryText() const;
+    QColor quaternaryFill() const;
+    QColor divider() const;
+
+    // The scheme the desktop asks for now: the override, else the portal, else the lightness of
+    // the application palette's window colour.
+    static bool desktopPrefersDark();
+    // Whether the desktop turned animations off (QUILLO_REDUCE_MOTION=1 forces it).
+    static bool desktopReducesMotion();
+
+Q_SIGNALS:
+    void changed();
+
+private Q_SLOTS:
+    void portalSettingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value);
+
+private:
+    bool m_dark = false;
+};

@@ -1,0 +1,97 @@
+#include "Symbols.h"
+
+#include <QFile>
+#include <QHash>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QUrlQuery>
+
+namespace {
+const QHash<QString, QString> &table()
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("gearshape"), QStringLiteral("settings")},
+        {QStringLiteral("chevron.left"), QStringLiteral("chevron-left")},
+        {QStringLiteral("chevron.right"), QStringLiteral("chevron-right")},
+        {QStringLiteral("xmark"), QStringLiteral("x")},
+        {QStringLiteral("power"), QStringLiteral("power")},
+        {QStringLiteral("square.grid.2x2"), QStringLiteral("layout-grid")},
+        {QStringLiteral("exclamationmark.triangle"), QStringLiteral("triangle-alert")},
+        {QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("triangle-alert")},
+        {QStringLiteral("square.on.square"), QStringLiteral("copy")},
+        {QStringLiteral("square.and.arrow.up"), QStringLiteral("share")},
+        {QStringLiteral("checkmark"), QStringLiteral("check")},
+        {QStringLiteral("folder"), QStringLiteral("folder")},
+        {QStringLiteral("accessibility"), QStringLiteral("accessibility")},
+        {QStringLiteral("applescript"), QStringLiteral("scroll-text")},
+        {QStringLiteral("doc.on.clipboard"), QStringLiteral("clipboard-copy")},
+        {QStringLiteral("mic"), QStringLiteral("mic")},
+        {QStringLiteral("speaker.wave.2"), QStringLiteral("volume-2")},
+        {QStringLiteral("arrow.uturn.backward"), QStringLiteral("undo-2")},
+        {QStringLiteral("tray.and.arrow.down.fill"), QStringLiteral("inbox")},
+        {QStringLiteral("text.viewfinder"), QStringLiteral("scan-text")},
+        {QStringLiteral("photo.on.rectangle"), QStringLiteral("images")},
+        {QStringLiteral("rectangle.and.text.magnifyingglass"), QStringLiteral("file-search")},
+        {QStringLiteral("text.alignleft"), QStringLiteral("align-left")},
+        {QStringLiteral("lock.shield"), QStringLiteral("shield-check")},
+        {QStringLiteral("chart.pie"), QStringLiteral("chart-pie")},
+        {QStringLiteral("waveform.badge.mic"), QStringLiteral("audio-waveform")},
+        {QStringLiteral("hands.clap.fill"), QStringLiteral("hand")},
+        {QStringLiteral("circle"), QStringLiteral("circle")},
+    };
+    return names;
+}
+
+QString pathOf(const QString &file)
+{
+    return QStringLiteral(":/QuilloKit/Symbols/") + file + QStringLiteral(".svg");
+}
+}
+
+bool Symbols::hasSymbol(const QString &name)
+{
+    const auto it = table().constFind(name);
+    return it != table().constEnd() && QFile::exists(pathOf(*it));
+}
+
+QString Symbols::fileFor(const QString &name)
+{
+    const QString file = table().value(name);
+    if (!file.isEmpty() && QFile::exists(pathOf(file)))
+        return pathOf(file);
+    return pathOf(QStringLiteral("circle"));
+}
+
+QImage Symbols::render(const QString &name, const QSize &size, const QColor &color)
+{
+    QFile file(fileFor(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // The icons stroke with currentColor; give it the colour asked for.
+    QByteArray svg = file.readAll();
+    svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
+    QSvgRenderer renderer(svg);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setOpacity(color.alphaF());
+    renderer.render(&painter);
+    return image;
+}
+
+QImage SymbolImageProvider::requestImage(const QString &id, QSize *size, const QSize &requestedSize)
+{
+    const qsizetype mark = id.indexOf(QLatin1Char('?'));
+    const QString name = mark < 0 ? id : id.left(mark);
+    QColor color(Qt::black);
+    if (mark >= 0) {
+        const QUrlQuery query(id.mid(mark + 1));
+        const QColor asked(query.queryItemValue(QStringLiteral("color"), QUrl::FullyDecoded));
+        if (asked.isValid())
+            color = asked;
+    }
+    const QSize out = requestedSize.isValid() && !requestedSize.isEmpty() ? requestedSize : QSize(24, 24);
+    if (size)
+        *size = out;
+    return Symbols::render(name, out, color);
+}

@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import QuilloKit
+
+// A bezel-less button showing one symbol in a frame whose whole area takes clicks.
+T.AbstractButton {
+    id: root
+    property string symbol
+    property real symbolSize: 13
+    property real frameSize: 22
+    property color symbolColor: Palette.secondaryText
+    property string help
+
+    implicitWidth: frameSize
+    implicitHeight: frameSize
+    hoverEnabled: true
+    ToolTip.visible: help !== "" && hovered
+    ToolTip.text: help
+    ToolTip.delay: 600
+
+    contentItem: Item {
+        SymbolIcon {
+            anchors.centerIn: parent
+            symbol: root.symbol
+            size: root.symbolSize
+            color: root.symbolColor
+            opacity: root.down ? 0.6 : 1.0
+        }
+    }
+}

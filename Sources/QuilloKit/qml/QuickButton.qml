@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Templates as T
+import QuilloKit
+
+// The small one-tap button of rows and cards. It looks the same enabled or not; only pressing
+// changes it.
+T.Button {
+    id: root
+    implicitWidth: label.implicitWidth + 20
+    implicitHeight: 24
+    leftPadding: 10
+    rightPadding: 10
+    hoverEnabled: true
+    ToolTip.delay: 600
+
+    contentItem: Text {
+        id: label
+        text: root.text
+        font.pixelSize: 12
+        font.weight: Font.DemiBold
+        color: Palette.blue
+        verticalAlignment: Text.AlignVCenter
+        horizontalAlignment: Text.AlignHCenter
+    }
+    background: Rectangle {
+        radius: 6
+        color: root.down ? Palette.highlight : Palette.mist
+    }
+}

@@ -1,0 +1,44 @@
+#include "FlowLayout.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FlowLayoutTest, TheWorkedExample)
+{
+    const auto result = FlowLayout::arrange(100.0, {{40, 20}, {40, 24}, {30, 10}}, 8, 6);
+    EXPECT_EQ(result.size, QSizeF(100, 40));
+    EXPECT_EQ(result.positions, (QList<QPointF>{{0, 4}, {48, 0}, {0, 30}}));
+}
+
+struct FlowCase
+{
+    const char *name;
+    std::optional<qreal> width;
+    QList<QSizeF> sizes;
+    QSizeF size;
+    QList<QPointF> positions;
+};
+
+class FlowLayoutTable : public ::testing::TestWithParam<FlowCase>
+{
+};
+
+TEST_P(FlowLayoutTable, Arranges)
+{
+    const auto result = FlowLayout::arrange(GetParam().width, GetParam().sizes, 8, 6);
+    EXPECT_EQ(result.size, GetParam().size);
+    EXPECT_EQ(result.positions, GetParam().positions);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FlowLayoutTable,
+    ::testing::Values(
+        FlowCase{"empty_open_width", std::nullopt, {}, {0, 0}, {}},
+        FlowCase{"empty_with_width", 100.0, {}, {100, 0}, {}},
+        FlowCase{"exactly_full_stays", 100.0, {{40, 10}, {52, 10}}, {100, 10}, {{0, 0}, {48, 0}}},
+        FlowCase{"one_over_wraps", 100.0, {{40, 10}, {53, 10}}, {100, 26}, {{0, 0}, {0, 16}}},
+        FlowCase{"too_wide_alone", 100.0, {{150, 10}, {20, 10}}, {100, 26}, {{0, 0}, {0, 16}}},
+        FlowCase{"open_width_one_line", std::nullopt, {{40, 10}, {60, 20}}, {108, 20}, {{0, 10}, {48, 0}}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
