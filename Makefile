@@ -5,7 +5,7 @@ FUZZ_DIR ?= build-fuzz
 JOBS ?= $(shell nproc)
 CTEST_JOBS ?= $(JOBS)
 
-.PHONY: all deps configure build run test unit-tests fuzz-build bench clean
+.PHONY: all deps configure build run test unit-tests fuzz-build bench screenshots clean
 
 all: build
 
@@ -43,6 +43,10 @@ bench: build
 	@set -e; for b in $(BUILD_DIR)/bench/*; do \
 	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b" --benchmark_min_time=0.2; \
 	done
+
+# The panel's pages, light and dark, rendered headless to build/screenshots/*.png.
+screenshots: build
+	$(BUILD_DIR)/bin/quillo-screenshots $(BUILD_DIR)/screenshots
 
 clean:
 	rm -rf $(BUILD_DIR) $(FUZZ_DIR)

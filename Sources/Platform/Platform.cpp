@@ -1,10 +1,13 @@
 #include "Platform.h"
 
+#include "AppCatalog.h"
 #include "Clock.h"
+#include "FolderWatcher.h"
 #include "Paths.h"
 #include "Scheduler.h"
 #include "SettingsStore.h"
 #include "SystemInfo.h"
+#include "Trash.h"
 
 Platform::Platform(Services services) : m_services(std::move(services)) {}
 

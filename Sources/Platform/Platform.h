@@ -4,12 +4,15 @@
 
 #include <memory>
 
+class AppCatalog;
 class Clock;
+class FolderWatcher;
 class Paths;
 class Scheduler;
 class SettingsStore;
 class SettingsStores;
 class SystemInfo;
+class Trash;
 
 // One instance of every platform service. The composition root (the suite's main, or a
 // stand-alone tool's main) makes it once and passes it down by reference; tests build it from
@@ -24,6 +27,9 @@ public:
         std::unique_ptr<SystemInfo> systemInfo;
         std::unique_ptr<Paths> paths;
         std::unique_ptr<SettingsStores> settings;
+        std::unique_ptr<FolderWatcher> folderWatcher;
+        std::unique_ptr<Trash> trash;
+        std::unique_ptr<AppCatalog> appCatalog;
     };
 
     explicit Platform(Services services);
@@ -36,6 +42,9 @@ public:
     SystemInfo &systemInfo() const { return *m_services.systemInfo; }
     Paths &paths() const { return *m_services.paths; }
     SettingsStores &settings() const { return *m_services.settings; }
+    FolderWatcher &folderWatcher() const { return *m_services.folderWatcher; }
+    Trash &trash() const { return *m_services.trash; }
+    AppCatalog &appCatalog() const { return *m_services.appCatalog; }
 
     std::unique_ptr<SettingsStore> openSettings(const QString &domain) const;
 

@@ -1,11 +1,14 @@
 #include "PlatformLoader.h"
 
+#include "FreedesktopTrash.h"
+#include "InotifyFolderWatcher.h"
 #include "JsonSettingsStore.h"
 #include "Paths.h"
 #include "Platform.h"
 #include "SystemClock.h"
 #include "SystemInfo.h"
 #include "TimerScheduler.h"
+#include "XdgAppCatalog.h"
 
 #include <QByteArray>
 
@@ -20,6 +23,9 @@ std::unique_ptr<Platform> makePlatform()
     auto paths = std::make_unique<XdgPaths>();
     services.settings = std::make_unique<JsonSettingsStores>(paths->configHome() + QStringLiteral("/quillo"));
     services.paths = std::move(paths);
+    services.folderWatcher = std::make_unique<InotifyFolderWatcher>();
+    services.trash = std::make_unique<FreedesktopTrash>();
+    services.appCatalog = std::make_unique<XdgAppCatalog>();
     return std::make_unique<Platform>(std::move(services));
 }
 

@@ -30,6 +30,10 @@ namespace {
 bool render(QQuickView &view, const QString &path)
 {
     QCoreApplication::processEvents();
+    // The window follows the page's height.
+    if (QQuickItem *root = view.rootObject())
+        view.resize(root->size().toSize());
+    QCoreApplication::processEvents();
     const QImage image = view.grabWindow();
     if (image.isNull() || !image.save(path)) {
         std::fprintf(stderr, "quillo-screenshots: could not write %s\n", qPrintable(path));

@@ -17,5 +17,7 @@ void KitViews::registerFonts()
 void KitViews::prepare(QQmlEngine &engine)
 {
     registerFonts();
+    // Our modules live under this resource prefix; Qt 6.4 does not search it by itself.
+    engine.addImportPath(QStringLiteral(":/qt/qml"));
     engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
 }

@@ -14,7 +14,8 @@ class QJSEngine;
 class Palette : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
+    // QtQuick has a Palette type of its own.
+    QML_NAMED_ELEMENT(QuilloPalette)
     QML_SINGLETON
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY changed FINAL)
     Q_PROPERTY(QColor quillo READ quillo NOTIFY changed FINAL)

@@ -1,7 +1,17 @@
 #include "TabuloTool.h"
 
+#include "Clock.h"
 #include "Platform.h"
 #include "SettingsStore.h"
+
+#include <QDir>
+
+namespace {
+QString files(qint64 n)
+{
+    return n == 1 ? QStringLiteral("file") : QStringLiteral("files");
+}
+}
 
 const QuilloApp &QuilloApp::tabulo()
 {
@@ -12,5 +22,74 @@ const QuilloApp &QuilloApp::tabulo()
 TabuloTool::TabuloTool(Platform &platform, QObject *parent)
     : ToolModule(QuilloApp::tabulo(), QStringLiteral("Sorts loose Desktop files into folders"), ToolGroup::Files, {13, 0, 0},
                  platform.openSettings(QuilloApp::tabulo().defaultsDomain()), platform.systemInfo(), parent)
+    , m_clock(platform.clock())
+    , m_rules(QuilloApp::tabulo().supportDirectory(platform.paths()), platform.paths())
+    , m_cleaner(m_rules, std::nullopt, defaults(), QuilloApp::tabulo().supportDirectory(platform.paths()), platform)
 {
+    forward(&m_cleaner);
+}
+
+void TabuloTool::start()
+{
+    m_cleaner.rescan();
+}
+
+void TabuloTool::stop()
+{
+    m_cleaner.stopWatching();
+}
+
+QString TabuloTool::folderName() const
+{
+    return QDir(m_cleaner.source()).dirName();
+}
+
+bool TabuloTool::recentlyCleaned() const
+{
+    const auto &record = m_cleaner.lastClean();
+    return record && record->date.msecsTo(m_clock.now()) < recentSeconds * 1000;
+}
+
+QString TabuloTool::status() const
+{
+    const DesktopCleaner::Status &status = m_cleaner.status();
+    if (status.kind == DesktopCleaner::Status::Kind::NoAccess)
+        return QStringLiteral("Needs access to ") + folderName();
+    if (const int total = m_cleaner.scan().total(); total != 0)
+        return QString::number(total) + QStringLiteral(" loose ") + files(total) + QStringLiteral(" on ") + folderName();
+    if (status.kind == DesktopCleaner::Status::Kind::Cleaned && recentlyCleaned()) {
+        const int sum = status.moved + status.trashed;
+        return QStringLiteral("Put away ") + QString::number(sum) + QLatin1Char(' ') + files(sum)
+            + QStringLiteral(" just now");
+    }
+    return folderName() + QStringLiteral(" is tidy");
+}
+
+std::optional<ToolAttention> TabuloTool::attention() const
+{
+    if (m_cleaner.status().kind != DesktopCleaner::Status::Kind::NoAccess)
+        return std::nullopt;
+    return ToolAttention{QStringLiteral("Tabulo can't open ") + folderName()
+                             + QStringLiteral(". Give it access to start sorting."),
+                         QStringLiteral("Open Tabulo"), {}};
+}
+
+std::optional<ToolTally> TabuloTool::today() const
+{
+    return ToolTally{m_cleaner.stats().count(1), QStringLiteral("tidied")};
+}
+
+std::optional<ToolAction> TabuloTool::quickAction() const
+{
+    const DesktopCleaner::Status &status = m_cleaner.status();
+    DesktopCleaner *cleaner = const_cast<DesktopCleaner *>(&m_cleaner);
+    if (status.kind == DesktopCleaner::Status::Kind::Cleaned && recentlyCleaned())
+        return ToolAction{QStringLiteral("Undo"), QStringLiteral("arrow.uturn.backward"),
+                          QStringLiteral("Put the files back where they were"), [cleaner] { cleaner->undo(); }};
+    if (status.kind == DesktopCleaner::Status::Kind::NoAccess)
+        return std::nullopt;
+    if (m_cleaner.scan().total() >= 1)
+        return ToolAction{QStringLiteral("Clean"), QStringLiteral("sparkles"), QStringLiteral("Put the loose files away now"),
+                          [cleaner] { cleaner->clean(); }};
+    return std::nullopt;
 }

@@ -8,8 +8,12 @@ Platform::Services fakeServices()
     services.scheduler = std::make_unique<FakeScheduler>(*clock);
     services.clock = std::move(clock);
     services.systemInfo = std::make_unique<FakeSystemInfo>();
-    services.paths = std::make_unique<FakePaths>();
+    auto paths = std::make_unique<FakePaths>();
+    services.trash = std::make_unique<FakeTrash>(paths->root() + QStringLiteral("/Trash"));
+    services.paths = std::move(paths);
     services.settings = std::make_unique<FakeSettingsStores>();
+    services.folderWatcher = std::make_unique<FakeFolderWatcher>();
+    services.appCatalog = std::make_unique<FakeAppCatalog>();
     return services;
 }
 }

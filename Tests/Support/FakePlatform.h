@@ -1,10 +1,13 @@
 #pragma once
 
+#include "FakeAppCatalog.h"
 #include "FakeClock.h"
+#include "FakeFolderWatcher.h"
 #include "FakePaths.h"
 #include "FakeScheduler.h"
 #include "FakeSettingsStore.h"
 #include "FakeSystemInfo.h"
+#include "FakeTrash.h"
 #include "Platform.h"
 
 // The platform made of fakes, each reachable by its concrete type.
@@ -18,4 +21,7 @@ public:
     FakeSystemInfo &fakeSystemInfo() const { return static_cast<FakeSystemInfo &>(systemInfo()); }
     FakePaths &fakePaths() const { return static_cast<FakePaths &>(paths()); }
     FakeSettingsStores &fakeSettings() const { return static_cast<FakeSettingsStores &>(settings()); }
+    FakeFolderWatcher &fakeFolderWatcher() const { return static_cast<FakeFolderWatcher &>(folderWatcher()); }
+    FakeTrash &fakeTrash() const { return static_cast<FakeTrash &>(trash()); }
+    FakeAppCatalog &fakeAppCatalog() const { return static_cast<FakeAppCatalog &>(appCatalog()); }
 };

@@ -7,6 +7,6 @@ T.AbstractButton {
     implicitHeight: 30
     Accessible.ignored: true
     contentItem: Item {
-        SymbolIcon { anchors.centerIn: parent; symbol: "chevron.right"; size: 10; color: Palette.tertiaryText }
+        SymbolIcon { anchors.centerIn: parent; symbol: "chevron.right"; size: 10; color: QuilloPalette.tertiaryText }
     }
 }

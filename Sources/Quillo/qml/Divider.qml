@@ -5,5 +5,5 @@ import QuilloKit
 Rectangle {
     Layout.fillWidth: true
     implicitHeight: 1
-    color: Palette.divider
+    color: QuilloPalette.divider
 }

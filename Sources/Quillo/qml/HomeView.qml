@@ -28,16 +28,16 @@ ColumnLayout {
         Layout.topMargin: 12
         Layout.bottomMargin: 12
         spacing: 10
-        GlyphImage { size: 22; dot: false; color: Palette.blue }
+        GlyphImage { size: 22; dot: false; color: QuilloPalette.blue }
         ColumnLayout {
             spacing: 1
             Accessible.role: Accessible.StaticText
             Accessible.name: "Quillo, " + root.suite.headlineText
-            Text { text: "Quillo"; font: QuilloFont.display(17, 600); color: Palette.primaryText }
+            Text { text: "Quillo"; font: QuilloFont.display(17, 600); color: QuilloPalette.primaryText }
             Text {
                 text: root.suite.headlineText
                 font.pixelSize: 12
-                color: root.suite.headlineNeedsYou ? Palette.amber : Palette.secondaryText
+                color: root.suite.headlineNeedsYou ? QuilloPalette.amber : QuilloPalette.secondaryText
             }
         }
         Item { Layout.fillWidth: true }
@@ -84,8 +84,8 @@ ColumnLayout {
         Layout.bottomMargin: 9
         Text {
             text: "quillo.org"
-            font.pixelSize: 11.5
-            color: Palette.secondaryText
+            font.pointSize: 8.625
+            color: QuilloPalette.secondaryText
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
@@ -97,10 +97,10 @@ ColumnLayout {
             id: quitButton
             flat: true
             text: qsTr("Quit Quillo")
-            font.pixelSize: 11.5
+            font.pointSize: 8.625
             padding: 0
             background: null
-            contentItem: Text { text: quitButton.text; font: quitButton.font; color: Palette.secondaryText }
+            contentItem: Text { text: quitButton.text; font: quitButton.font; color: QuilloPalette.secondaryText }
             hoverEnabled: true
             ToolTip.visible: hovered
             ToolTip.delay: 600

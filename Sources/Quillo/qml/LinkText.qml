@@ -4,8 +4,8 @@ import QuilloKit
 Text {
     id: root
     signal activated()
-    font.pixelSize: 11.5
-    color: Palette.quillo
+    font.pointSize: 8.625
+    color: QuilloPalette.quillo
     MouseArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor

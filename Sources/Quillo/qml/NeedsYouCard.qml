@@ -12,7 +12,7 @@ Rectangle {
     Layout.fillWidth: true
     implicitHeight: row.implicitHeight + 24
     radius: 8
-    color: Palette.mist
+    color: QuilloPalette.mist
 
     RowLayout {
         id: row
@@ -33,8 +33,8 @@ Rectangle {
                 Layout.fillWidth: true
                 text: root.problem.message
                 wrapMode: Text.Wrap
-                font.pixelSize: 12.5
-                color: Palette.primaryText
+                font.pointSize: 9.375
+                color: QuilloPalette.primaryText
             }
             QuickButton {
                 text: root.problem.fixTitle

@@ -36,13 +36,13 @@ T.AbstractButton {
                 text: root.tool.app.name
                 font.pixelSize: 13
                 font.weight: Font.Medium
-                color: root.inviting ? Palette.primaryText : Palette.secondaryText
+                color: root.inviting ? QuilloPalette.primaryText : QuilloPalette.secondaryText
             }
             Text {
                 Layout.fillWidth: true
                 text: root.secondLine
-                font.pixelSize: 11.5
-                color: root.inviting ? Palette.secondaryText : Palette.tertiaryText
+                font.pointSize: 8.625
+                color: root.inviting ? QuilloPalette.secondaryText : QuilloPalette.tertiaryText
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
@@ -52,7 +52,7 @@ T.AbstractButton {
             Layout.preferredWidth: 14
             symbol: "chevron.right"
             size: 10
-            color: Palette.tertiaryText
+            color: QuilloPalette.tertiaryText
         }
     }
 }

@@ -11,7 +11,7 @@ Rectangle {
     Layout.fillWidth: true
     implicitHeight: column.implicitHeight + 24
     radius: 8
-    color: Palette.mist
+    color: QuilloPalette.mist
 
     ColumnLayout {
         id: column
@@ -21,13 +21,13 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 6
-            SymbolIcon { Layout.alignment: Qt.AlignTop; symbol: "square.on.square"; size: 14; color: Palette.blue }
+            SymbolIcon { Layout.alignment: Qt.AlignTop; symbol: "square.on.square"; size: 14; color: QuilloPalette.blue }
             Text {
                 Layout.fillWidth: true
                 text: root.older ? root.older.summary : ""
                 wrapMode: Text.Wrap
-                font.pixelSize: 12.5
-                color: Palette.primaryText
+                font.pointSize: 9.375
+                color: QuilloPalette.primaryText
             }
         }
         QuickButton { text: qsTr("Quit and Move to Trash"); onClicked: root.older.retire() }
@@ -35,13 +35,13 @@ Rectangle {
             visible: root.older !== null && root.older.error !== ""
             Layout.fillWidth: true
             spacing: 6
-            SymbolIcon { Layout.alignment: Qt.AlignTop; symbol: "exclamationmark.triangle.fill"; size: 13; color: Palette.amber }
+            SymbolIcon { Layout.alignment: Qt.AlignTop; symbol: "exclamationmark.triangle.fill"; size: 13; color: QuilloPalette.amber }
             Text {
                 Layout.fillWidth: true
                 text: root.older ? root.older.error : ""
                 wrapMode: Text.Wrap
-                font.pixelSize: 11.5
-                color: Palette.amber
+                font.pointSize: 8.625
+                color: QuilloPalette.amber
             }
         }
     }

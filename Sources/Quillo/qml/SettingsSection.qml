@@ -12,7 +12,7 @@ ColumnLayout {
         text: root.title
         font.pixelSize: 11
         font.weight: Font.DemiBold
-        color: Palette.secondaryText
+        color: QuilloPalette.secondaryText
         Accessible.role: Accessible.Heading
     }
     ColumnLayout { id: holder; Layout.fillWidth: true; spacing: 0 }

@@ -12,9 +12,9 @@ Rectangle {
 
     width: 340
     height: panel.implicitHeight
-    color: Palette.window
+    color: QuilloPalette.window
     border.width: 1
-    border.color: Palette.divider
+    border.color: QuilloPalette.divider
 
     SuitePanel {
         id: panel

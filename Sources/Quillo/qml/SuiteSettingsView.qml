@@ -32,7 +32,7 @@ ColumnLayout {
             Accessible.name: qsTr("Back to all tools")
             onClicked: root.suite.goHome()
         }
-        Text { text: qsTr("Settings"); font: QuilloFont.display(16, 600); color: Palette.primaryText }
+        Text { text: qsTr("Settings"); font: QuilloFont.display(16, 600); color: QuilloPalette.primaryText }
         Item { Layout.fillWidth: true }
     }
     Shortcut { sequence: "Ctrl+["; enabled: root.visible; onActivated: root.suite.goHome() }
@@ -49,7 +49,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 implicitHeight: toolRows.implicitHeight
                 radius: 8
-                color: Palette.mist
+                color: QuilloPalette.mist
                 ColumnLayout {
                     id: toolRows
                     anchors.left: parent.left
@@ -69,7 +69,7 @@ ColumnLayout {
                                 Layout.fillWidth: true
                                 Layout.leftMargin: 40
                                 implicitHeight: 1
-                                color: Palette.divider
+                                color: QuilloPalette.divider
                             }
                             ToolSwitchRow { suite: root.suite; tool: modelData }
                         }
@@ -83,7 +83,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 implicitHeight: Math.max(36, login.implicitHeight + 12)
                 radius: 8
-                color: Palette.mist
+                color: QuilloPalette.mist
                 OpenAtLoginToggle {
                     id: login
                     anchors.left: parent.left
@@ -102,8 +102,8 @@ ColumnLayout {
             spacing: 14
             Text {
                 text: root.quilloApp.version !== "" ? "Quillo " + root.quilloApp.version : "Quillo"
-                font.pixelSize: 11.5
-                color: Palette.secondaryText
+                font.pointSize: 8.625
+                color: QuilloPalette.secondaryText
             }
             LinkText { text: qsTr("Privacy"); onActivated: root.quilloApp.openLink("https://quillo.org/privacy") }
             LinkText { text: qsTr("Contact support"); onActivated: root.quilloApp.openLink(root.quilloApp.app.supportURL()) }

@@ -10,7 +10,7 @@ Rectangle {
     Layout.fillWidth: true
     implicitHeight: column.implicitHeight + 20
     radius: 8
-    color: Palette.mist
+    color: QuilloPalette.mist
 
     ColumnLayout {
         id: column
@@ -20,14 +20,14 @@ Rectangle {
         anchors.topMargin: 10
         anchors.bottomMargin: 10
         spacing: 3
-        Text { text: qsTr("Today"); font.pixelSize: 11; font.weight: Font.DemiBold; color: Palette.secondaryText }
+        Text { text: qsTr("Today"); font.pixelSize: 11; font.weight: Font.DemiBold; color: QuilloPalette.secondaryText }
         Text {
             visible: root.tallies.length === 0
             Layout.fillWidth: true
             text: qsTr("Nothing yet. Each tool's count shows up here as it works.")
             wrapMode: Text.Wrap
             font.pixelSize: 12
-            color: Palette.secondaryText
+            color: QuilloPalette.secondaryText
         }
         FlowLayout {
             visible: root.tallies.length > 0
@@ -46,13 +46,13 @@ Rectangle {
                         id: number
                         text: Number(modelData.count).toLocaleString(Qt.locale(), "f", 0)
                         font: QuilloFont.display(17, 600)
-                        color: Palette.primaryText
+                        color: QuilloPalette.primaryText
                     }
                     Text {
                         anchors.baseline: number.baseline
                         text: modelData.label
                         font.pixelSize: 12
-                        color: Palette.secondaryText
+                        color: QuilloPalette.secondaryText
                     }
                 }
             }

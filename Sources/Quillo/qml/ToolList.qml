@@ -31,7 +31,7 @@ ColumnLayout {
         text: root.onTools.length > 0 ? qsTr("Off") : qsTr("Turn on the tools you want")
         font.pixelSize: 11
         font.weight: Font.DemiBold
-        color: Palette.secondaryText
+        color: QuilloPalette.secondaryText
         Accessible.role: Accessible.Heading
     }
     Repeater {

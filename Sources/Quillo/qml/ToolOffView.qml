@@ -26,14 +26,14 @@ ColumnLayout {
             text: root.brief.pitch
             wrapMode: Text.Wrap
             font.pixelSize: 13
-            color: Palette.primaryText
+            color: QuilloPalette.primaryText
         }
         Rectangle {
             visible: root.brief.uses.length > 0
             Layout.fillWidth: true
             implicitHeight: uses.implicitHeight + 24
             radius: 8
-            color: Palette.mist
+            color: QuilloPalette.mist
             ColumnLayout {
                 id: uses
                 anchors.fill: parent
@@ -43,7 +43,7 @@ ColumnLayout {
                     text: qsTr("When you turn it on, it asks for")
                     font.pixelSize: 11
                     font.weight: Font.DemiBold
-                    color: Palette.secondaryText
+                    color: QuilloPalette.secondaryText
                 }
                 Repeater {
                     model: root.brief.uses
@@ -54,14 +54,14 @@ ColumnLayout {
                         Item {
                             Layout.preferredWidth: 18
                             Layout.preferredHeight: 16
-                            SymbolIcon { anchors.centerIn: parent; symbol: modelData.symbol; size: 14; color: Palette.blue }
+                            SymbolIcon { anchors.centerIn: parent; symbol: modelData.symbol; size: 14; color: QuilloPalette.blue }
                         }
                         Text {
                             Layout.fillWidth: true
                             text: modelData.text
                             wrapMode: Text.Wrap
-                            font.pixelSize: 12.5
-                            color: Palette.primaryText
+                            font.pointSize: 9.375
+                            color: QuilloPalette.primaryText
                         }
                     }
                 }
@@ -71,13 +71,13 @@ ColumnLayout {
             visible: root.tool.unsupportedReason !== ""
             Layout.fillWidth: true
             spacing: 6
-            SymbolIcon { Layout.alignment: Qt.AlignTop; symbol: "exclamationmark.triangle"; size: 14; color: Palette.secondaryText }
+            SymbolIcon { Layout.alignment: Qt.AlignTop; symbol: "exclamationmark.triangle"; size: 14; color: QuilloPalette.secondaryText }
             Text {
                 Layout.fillWidth: true
                 text: root.tool.unsupportedNotice
                 wrapMode: Text.Wrap
-                font.pixelSize: 12.5
-                color: Palette.secondaryText
+                font.pointSize: 9.375
+                color: QuilloPalette.secondaryText
             }
         }
         PrimaryButton {
@@ -95,8 +95,8 @@ ColumnLayout {
             Layout.fillWidth: true
             text: qsTr("Nothing leaves your computer. Turn it off any time and it stops completely.")
             wrapMode: Text.Wrap
-            font.pixelSize: 11.5
-            color: Palette.secondaryText
+            font.pointSize: 8.625
+            color: QuilloPalette.secondaryText
         }
     }
 }

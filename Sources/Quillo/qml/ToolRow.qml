@@ -46,13 +46,13 @@ Item {
                         text: root.tool.app.name
                         font.pixelSize: 13
                         font.weight: Font.Medium
-                        color: Palette.primaryText
+                        color: QuilloPalette.primaryText
                     }
                     Text {
                         Layout.fillWidth: true
                         text: root.tool.isRunning ? root.tool.status : root.tool.tagline
-                        font.pixelSize: 11.5
-                        color: root.attention ? Palette.amber : Palette.secondaryText
+                        font.pointSize: 8.625
+                        color: root.attention ? QuilloPalette.amber : QuilloPalette.secondaryText
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }

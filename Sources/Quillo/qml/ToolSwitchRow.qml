@@ -21,12 +21,12 @@ RowLayout {
     }
     ColumnLayout {
         spacing: 0
-        Text { text: root.tool.app.name; font.pixelSize: 12.5; font.weight: Font.Medium; color: Palette.primaryText }
+        Text { text: root.tool.app.name; font.pointSize: 9.375; font.weight: Font.Medium; color: QuilloPalette.primaryText }
         Text {
             visible: root.tool.unsupportedReason !== ""
             text: root.tool.unsupportedReason
             font.pixelSize: 11
-            color: Palette.secondaryText
+            color: QuilloPalette.secondaryText
         }
     }
     Item { Layout.fillWidth: true }

@@ -25,7 +25,7 @@ T.Switch {
         width: root.trackWidth
         height: root.trackHeight
         radius: height / 2
-        color: root.checked ? Palette.quillo : Palette.quaternaryFill
+        color: root.checked ? QuilloPalette.quillo : QuilloPalette.quaternaryFill
         opacity: root.enabled ? 1.0 : 0.45
         Rectangle {
             width: parent.height - 4
@@ -45,7 +45,7 @@ T.Switch {
         leftPadding: root.trackWidth + 8
         text: root.text
         font.pixelSize: 12
-        color: Palette.primaryText
+        color: QuilloPalette.primaryText
         verticalAlignment: Text.AlignVCenter
     }
 }

@@ -21,9 +21,9 @@ ColumnLayout {
         Layout.fillWidth: true
         Text {
             text: root.label
-            font.pixelSize: 12.5
+            font.pointSize: 9.375
             font.weight: Font.Medium
-            color: Palette.primaryText
+            color: QuilloPalette.primaryText
         }
         Item { Layout.fillWidth: true }
         MiniSwitch {
@@ -53,6 +53,6 @@ ColumnLayout {
         text: root.login ? root.login.error : ""
         wrapMode: Text.Wrap
         font.pixelSize: 11
-        color: Palette.amber
+        color: QuilloPalette.amber
     }
 }

@@ -46,20 +46,20 @@ RowLayout {
         visible: root.quilloSuite !== null
         text: root.name
         font: QuilloFont.display(16, 600)
-        color: Palette.primaryText
+        color: QuilloPalette.primaryText
     }
     SymbolIcon {
         visible: root.quilloSuite === null
         symbol: root.quilloApp ? root.quilloApp.app.symbol : "circle"
         size: 15
-        color: Palette.quillo
+        color: QuilloPalette.quillo
     }
     Text {
         visible: root.quilloSuite === null
         text: root.name
         font.pixelSize: 13
         font.weight: Font.DemiBold
-        color: Palette.primaryText
+        color: QuilloPalette.primaryText
     }
     Item { Layout.fillWidth: true }
     MiniSwitch {

@@ -9,7 +9,7 @@ T.AbstractButton {
     property string symbol
     property real symbolSize: 13
     property real frameSize: 22
-    property color symbolColor: Palette.secondaryText
+    property color symbolColor: QuilloPalette.secondaryText
     property string help
 
     implicitWidth: frameSize

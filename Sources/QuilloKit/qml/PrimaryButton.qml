@@ -17,12 +17,12 @@ T.Button {
         text: root.text
         font.pixelSize: 13
         font.weight: Font.DemiBold
-        color: root.enabled ? "white" : Palette.secondaryText
+        color: root.enabled ? "white" : QuilloPalette.secondaryText
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }
     background: Rectangle {
         radius: 7
-        color: root.enabled ? Palette.quillo : Palette.quaternaryFill
+        color: root.enabled ? QuilloPalette.quillo : QuilloPalette.quaternaryFill
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Templates as T
 import QuilloKit
 
@@ -18,12 +19,12 @@ T.Button {
         text: root.text
         font.pixelSize: 12
         font.weight: Font.DemiBold
-        color: Palette.blue
+        color: QuilloPalette.blue
         verticalAlignment: Text.AlignVCenter
         horizontalAlignment: Text.AlignHCenter
     }
     background: Rectangle {
         radius: 6
-        color: root.down ? Palette.highlight : Palette.mist
+        color: root.down ? QuilloPalette.highlight : QuilloPalette.mist
     }
 }

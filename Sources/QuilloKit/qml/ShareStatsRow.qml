@@ -19,9 +19,9 @@ ColumnLayout {
         Layout.fillWidth: true
         Text {
             text: qsTr("Share your numbers")
-            font.pixelSize: 11.5
+            font.pointSize: 8.625
             font.weight: Font.DemiBold
-            color: Palette.primaryText
+            color: QuilloPalette.primaryText
         }
         Item { Layout.fillWidth: true }
         QuickButton {
@@ -40,7 +40,7 @@ ColumnLayout {
         Layout.fillWidth: true
         text: root.content !== undefined ? root.content.summary : ""
         font.pixelSize: 11
-        color: Palette.secondaryText
+        color: QuilloPalette.secondaryText
         elide: Text.ElideRight
     }
 }

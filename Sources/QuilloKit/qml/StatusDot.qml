@@ -10,7 +10,7 @@ Rectangle {
     width: 8
     height: 8
     radius: 4
-    color: dotState === StatusDot.On ? Palette.blue
-         : dotState === StatusDot.Attention ? Palette.amber : Palette.tertiaryText
+    color: dotState === StatusDot.On ? QuilloPalette.blue
+         : dotState === StatusDot.Attention ? QuilloPalette.amber : QuilloPalette.tertiaryText
     Accessible.ignored: true
 }

@@ -23,9 +23,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 0.27 * root.size
-        color: root.style === ToolTile.Solid ? Palette.blue
-             : root.style === ToolTile.Soft ? Qt.rgba(Palette.blue.r, Palette.blue.g, Palette.blue.b, 0.13)
-             : Qt.rgba(Palette.primaryText.r, Palette.primaryText.g, Palette.primaryText.b, 0.06)
+        color: root.style === ToolTile.Solid ? QuilloPalette.blue
+             : root.style === ToolTile.Soft ? Qt.rgba(QuilloPalette.blue.r, QuilloPalette.blue.g, QuilloPalette.blue.b, 0.13)
+             : Qt.rgba(QuilloPalette.primaryText.r, QuilloPalette.primaryText.g, QuilloPalette.primaryText.b, 0.06)
     }
 
     SymbolIcon {
@@ -33,7 +33,7 @@ Item {
         size: 0.5 * root.size
         symbol: root.symbol
         color: root.style === ToolTile.Solid ? "white"
-             : root.style === ToolTile.Soft ? Palette.blue : Palette.secondaryText
+             : root.style === ToolTile.Soft ? QuilloPalette.blue : QuilloPalette.secondaryText
     }
 
     // The mark reaches 3 beyond the top and trailing edges and does not grow with the tile.
@@ -44,8 +44,8 @@ Item {
         radius: 4
         x: root.size - 8 + 3
         y: -3
-        color: Palette.amber
+        color: QuilloPalette.amber
         border.width: 1.5
-        border.color: Palette.window
+        border.color: QuilloPalette.window
     }
 }

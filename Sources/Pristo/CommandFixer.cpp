@@ -1,0 +1,195 @@
+#include "CommandFixer.h"
+
+#include "Graphemes.h"
+#include "IcuRegex.h"
+#include "PlainText.h"
+
+#include <vector>
+
+namespace {
+
+constexpr char16_t enDash = 0x2013;
+constexpr char16_t emDash = 0x2014;
+constexpr char16_t ellipsis = 0x2026;
+
+// The character as its one code unit, or 0 when it is more than one.
+char16_t single(QStringView character)
+{
+    return character.size() == 1 ? character[0].unicode() : 0;
+}
+
+QStringView firstWord(QStringView line)
+{
+    const Graphemes characters(line);
+    qsizetype start = 0;
+    for (qsizetype pos = 0; pos < line.size();) {
+        const qsizetype end = characters.next(pos);
+        const char16_t c = single(line.mid(pos, end - pos));
+        if (c == u' ' || c == 0x00A0) {
+            if (pos > start)
+                return line.mid(start, pos - start);
+            start = end;
+        }
+        pos = end;
+    }
+    return line.mid(start);
+}
+
+} // namespace
+
+const QSet<QString> &CommandFixer::commands()
+{
+    static const QSet<QString> words = [] {
+        const char *const list[] = {
+            "git", "gh", "npm", "npx", "pnpm", "yarn", "bun", "bunx", "deno", "node", "brew", "curl", "wget", "cd",
+            "ls", "export", "python", "python3", "pip", "pip3", "pipx", "uv", "uvx", "poetry", "docker", "kubectl",
+            "helm", "ssh", "scp", "rsync", "sudo", "make", "swift", "xcrun", "xcodebuild", "cargo", "rustup", "go",
+            "java", "mvn", "gradle", "ruby", "gem", "bundle", "rails", "php", "composer", "defaults", "open", "echo",
+            "cat", "grep", "rg", "find", "sed", "awk", "rm", "mv", "cp", "mkdir", "touch", "chmod", "chown", "ln",
+            "tar", "unzip", "gcloud", "firebase", "aws", "az", "terraform", "vercel", "netlify", "wrangler",
+            "supabase", "claude", "codex", "gemini", "aider", "psql", "mysql", "sqlite3", "redis-cli", "jq", "env",
+            "source", "launchctl", "killall", "pkill", "kill", "ps", "lsof", "codesign", "security", "hdiutil",
+            "diskutil", "networksetup", "pmset", "softwareupdate", "mas", "code", "cursor", "zed", "vim", "nvim",
+            "nano", "tmux", "set", "alias", "eval", "bash", "sh", "zsh", "fish", "pod", "flutter", "dart", "dotnet",
+            "ollama",
+        };
+        QSet<QString> set;
+        for (const char *word : list)
+            set.insert(QString::fromLatin1(word));
+        return set;
+    }();
+    return words;
+}
+
+const QHash<char16_t, char16_t> &CommandFixer::quotes()
+{
+    static const QHash<char16_t, char16_t> table{
+        {0x201C, u'"'}, {0x201D, u'"'}, {0x201E, u'"'}, {0x201F, u'"'}, {0x2033, u'"'}, {0x00AB, u'"'},
+        {0x00BB, u'"'}, {0x2018, u'\''}, {0x2019, u'\''}, {0x201A, u'\''}, {0x201B, u'\''}, {0x2032, u'\''},
+    };
+    return table;
+}
+
+const QSet<char16_t> &CommandFixer::spaces()
+{
+    static const QSet<char16_t> set{0x00A0, 0x202F, 0x2007, 0x2009, 0x200A};
+    return set;
+}
+
+const QSet<char32_t> &CommandFixer::invisible()
+{
+    static const QSet<char32_t> set{0x200B, 0x200C, 0x200D, 0x2060, 0xFEFF, 0x00AD};
+    return set;
+}
+
+qsizetype CommandFixer::promptLength(QStringView line)
+{
+    const qsizetype spaces = PlainText::leadingSpaces(line);
+    const QStringView rest = line.mid(spaces);
+    if (Graphemes::startsWith(rest, u"$ ") || Graphemes::startsWith(rest, u"% "))
+        return spaces + 2;
+    return 0;
+}
+
+std::optional<CommandFixer::Result> CommandFixer::fix(const QString &text) const
+{
+    if (text.isEmpty() || (text.size() > 4000 && Graphemes::count(text) > 4000))
+        return std::nullopt;
+
+    // Invisible characters go first, as code points (all of them are single code units).
+    QString visible;
+    visible.reserve(text.size());
+    qsizetype invisibleCount = 0;
+    for (QChar c : text) {
+        if (invisible().contains(c.unicode()))
+            ++invisibleCount;
+        else
+            visible += c;
+    }
+    visible.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QStringList lines = visible.split(u'\n');
+
+    std::vector<qsizetype> nonEmpty;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!PlainText::isBlank(lines[i]))
+            nonEmpty.push_back(i);
+    }
+    if (nonEmpty.empty() || nonEmpty.size() > 30)
+        return std::nullopt;
+
+    // A non-empty line starts a command unless the one before it ends in a continuation backslash.
+    std::vector<qsizetype> starts{nonEmpty.front()};
+    for (size_t k = 1; k < nonEmpty.size(); ++k) {
+        if (!Graphemes::endsWith(PlainText::trimmed(lines[nonEmpty[k - 1]]), u"\\"))
+            starts.push_back(nonEmpty[k]);
+    }
+
+    qsizetype prompts = 0;
+    if (std::all_of(starts.begin(), starts.end(), [&](qsizetype i) { return promptLength(lines[i]) > 0; })) {
+        for (qsizetype i : starts)
+            lines[i].remove(0, promptLength(lines[i])); // spaces, "$" or "%" and a space: one unit each
+        prompts = qsizetype(starts.size());
+    }
+
+    if (prompts == 0) {
+        // The prompts are proof enough; otherwise the first word must name a command.
+        static const IcuRegex assignment(QStringLiteral("^[A-Z_][A-Z0-9_]*="));
+        const QStringView word = firstWord(PlainText::trimmed(lines[nonEmpty.front()]));
+        if (!commands().contains(word.toString()) && !Graphemes::startsWith(word, u"./")
+            && !assignment.contains(word))
+            return std::nullopt;
+    }
+
+    const QString joined = lines.join(u'\n');
+    const Graphemes characters(joined);
+    QString out;
+    out.reserve(joined.size());
+    qsizetype quoteCount = 0;
+    qsizetype dashCount = 0;
+    qsizetype spaceCount = 0;
+    qsizetype ellipsisCount = 0;
+    qsizetype previousStart = -1;
+    for (qsizetype pos = 0; pos < joined.size();) {
+        const qsizetype end = characters.next(pos);
+        const QStringView character = QStringView(joined).mid(pos, end - pos);
+        const char16_t unit = single(character);
+        if (quotes().contains(unit)) {
+            out += QChar(quotes().value(unit));
+            ++quoteCount;
+        } else if (unit == enDash || unit == emDash) {
+            // A dash after a space (or at the start) and before a letter stood for "--".
+            const bool afterSpace = previousStart < 0 || single(QStringView(joined).mid(previousStart, pos - previousStart)) == u' ';
+            const bool beforeLetter = end < joined.size() && PlainText::isLetter(characters.at(end));
+            out += afterSpace && beforeLetter ? QStringLiteral("--") : QStringLiteral("-");
+            ++dashCount;
+        } else if (spaces().contains(unit)) {
+            out += u' ';
+            ++spaceCount;
+        } else if (unit == ellipsis) {
+            out += QStringLiteral("...");
+            ++ellipsisCount;
+        } else {
+            out += character;
+        }
+        previousStart = pos;
+        pos = end;
+    }
+
+    const qsizetype replaced = invisibleCount + spaceCount;
+    QStringList parts;
+    if (prompts > 0)
+        parts << QStringLiteral("Removed ") + PlainText::countPhrase(prompts, u"prompt", u"prompts");
+    if (quoteCount > 0)
+        parts << QStringLiteral("Straightened ") + PlainText::countPhrase(quoteCount, u"curly quote", u"curly quotes");
+    if (dashCount > 0)
+        parts << QStringLiteral("Fixed ") + PlainText::countPhrase(dashCount, u"dash", u"dashes");
+    if (ellipsisCount > 0)
+        parts << QStringLiteral("Fixed ") + PlainText::countPhrase(ellipsisCount, u"ellipsis", u"ellipses");
+    if (replaced > 0)
+        parts << QStringLiteral("Replaced ")
+                + PlainText::countPhrase(replaced, u"invisible character", u"invisible characters");
+
+    if (parts.isEmpty() || out == text)
+        return std::nullopt;
+    return Result{std::move(out), std::move(parts)};
+}

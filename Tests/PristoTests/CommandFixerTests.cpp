@@ -1,0 +1,92 @@
+#include "PristoTestSupport.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct FixCase
+{
+    const char *name;
+    QString copied;
+    std::optional<CommandFixer::Result> expected;
+};
+
+class CommandFix : public ::testing::TestWithParam<FixCase>
+{
+};
+
+TEST_P(CommandFix, Repairs)
+{
+    EXPECT_EQ(CommandFixer{}.fix(GetParam().copied), GetParam().expected);
+}
+
+CommandFixer::Result fixed(const QString &text, const QStringList &parts)
+{
+    return {text, parts};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CommandFix,
+    ::testing::Values(
+        FixCase{"unknown_first_word", u"frobnicate \u201Cx\u201D"_s, std::nullopt},
+        FixCase{"prompt_is_proof_enough", u"$ frobnicate \u2014all"_s,
+                fixed(u"frobnicate --all"_s, {u"Removed 1 prompt"_s, u"Fixed 1 dash"_s})},
+        FixCase{"indented_percent_prompts", u"  % brew update\n  % brew upgrade"_s,
+                fixed(u"brew update\nbrew upgrade"_s, {u"Removed 2 prompts"_s})},
+        FixCase{"prompt_on_one_command_only", u"git commit -m \u201Cfix\u201D\n$ git push"_s,
+                fixed(u"git commit -m \"fix\"\n$ git push"_s, {u"Straightened 2 curly quotes"_s})},
+        FixCase{"first_word_decides_without_prompts", u"$ git status\nfrobnicate"_s, std::nullopt},
+        FixCase{"continued_command_needs_one_prompt", u"$ docker run \\\n    --rm \\\n    image"_s,
+                fixed(u"docker run \\\n    --rm \\\n    image"_s, {u"Removed 1 prompt"_s})},
+        FixCase{"dash_before_an_option", u"git log \u2014oneline"_s, fixed(u"git log --oneline"_s, {u"Fixed 1 dash"_s})},
+        FixCase{"en_dash_between_digits", u"echo 1\u20139"_s, fixed(u"echo 1-9"_s, {u"Fixed 1 dash"_s})},
+        FixCase{"dash_between_spaces", u"echo a \u2013 b"_s, fixed(u"echo a - b"_s, {u"Fixed 1 dash"_s})},
+        FixCase{"dash_first_in_the_text", u"$ \u2014help"_s,
+                fixed(u"--help"_s, {u"Removed 1 prompt"_s, u"Fixed 1 dash"_s})},
+        FixCase{"dash_after_a_no_break_space", u"curl\u00A0\u2014silent x"_s,
+                fixed(u"curl -silent x"_s, {u"Fixed 1 dash"_s, u"Replaced 1 invisible character"_s})},
+        FixCase{"soft_hyphen_in_a_word", u"git check\u00ADout main"_s,
+                fixed(u"git checkout main"_s, {u"Replaced 1 invisible character"_s})},
+        FixCase{"zero_width_characters", u"\uFEFFnpm\u200B install\u2060"_s,
+                fixed(u"npm install"_s, {u"Replaced 3 invisible characters"_s})},
+        FixCase{"ellipses", u"echo \u2026 and \u2026"_s, fixed(u"echo ... and ..."_s, {u"Fixed 2 ellipses"_s})},
+        FixCase{"every_typographic_quote",
+                u"echo \u201Ea\u201F \u2033b\u2033 \u00ABc\u00BB \u2018d\u2019 \u201Ae\u201B \u2032f\u2032 \u201Cg\u201D"_s,
+                fixed(u"echo \"a\" \"b\" \"c\" 'd' 'e' 'f' \"g\""_s, {u"Straightened 14 curly quotes"_s})},
+        FixCase{"unusual_spaces", u"ls\u00A0-la\u202F~"_s,
+                fixed(u"ls -la ~"_s, {u"Replaced 2 invisible characters"_s})},
+        FixCase{"environment_assignment", u"API_URL=\u201Chttps://x\u201D npm start"_s,
+                fixed(u"API_URL=\"https://x\" npm start"_s, {u"Straightened 2 curly quotes"_s})},
+        FixCase{"lower_case_assignment_is_no_command", u"api_url=\u201Cx\u201D"_s, std::nullopt},
+        FixCase{"relative_script", u"./build.sh \u2014release"_s, fixed(u"./build.sh --release"_s, {u"Fixed 1 dash"_s})},
+        FixCase{"needs_no_repair", u"git status"_s, std::nullopt},
+        FixCase{"blank_text", u"  \n\t"_s, std::nullopt}),
+    RowName());
+
+TEST(CommandFixerTest, Limits)
+{
+    const QString line = u"ls \u201Cx\u201D\n"_s;
+    EXPECT_TRUE(CommandFixer{}.fix(line.repeated(30)).has_value());
+    EXPECT_FALSE(CommandFixer{}.fix(line.repeated(31)).has_value());
+    const QString command = u"echo \u2026"_s;
+    EXPECT_TRUE(CommandFixer{}.fix(command + QString(4000 - command.size(), u'a')).has_value());
+    EXPECT_FALSE(CommandFixer{}.fix(command + QString(4001 - command.size(), u'a')).has_value());
+}
+
+TEST(CommandFixerTest, PromptLength)
+{
+    EXPECT_EQ(CommandFixer::promptLength(u"  $ ls"_s), 4);
+    EXPECT_EQ(CommandFixer::promptLength(u"% ls"_s), 2);
+    EXPECT_EQ(CommandFixer::promptLength(u"$ls"_s), 0);
+    EXPECT_EQ(CommandFixer::promptLength(u"ls $ x"_s), 0);
+}
+
+TEST(CommandFixerTest, TablesHoldTheirEntries)
+{
+    EXPECT_EQ(CommandFixer::commands().size(), 119);
+    EXPECT_EQ(CommandFixer::quotes().size(), 12);
+    EXPECT_EQ(CommandFixer::spaces().size(), 5);
+    EXPECT_EQ(CommandFixer::invisible().size(), 6);
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+// Runs one clean of <root>/home/Desktop into its rule folders and kills itself with SIGKILL once
+// <moves> files have left the Desktop: the crash test's child.
+#include "DesktopCleaner.h"
+#include "FakePlatform.h"
+#include "RuleStore.h"
+
+#include <QCoreApplication>
+
+#include <csignal>
+#include <sys/inotify.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+class RootedPaths final : public Paths
+{
+public:
+    explicit RootedPaths(QString root) : m_root(std::move(root)) {}
+    QString configHome() const override { return m_root + QStringLiteral("/config"); }
+    QString dataHome() const override { return m_root + QStringLiteral("/data"); }
+    QString userFolder(UserFolder folder) const override
+    {
+        return folder == UserFolder::Desktop ? m_root + QStringLiteral("/home/Desktop") : m_root + QStringLiteral("/home");
+    }
+
+private:
+    QString m_root;
+};
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 3)
+        return 2;
+    const QString root = QString::fromLocal8Bit(argv[1]);
+    const int killAfter = std::atoi(argv[2]);
+
+    Platform::Services services;
+    auto clock = std::make_unique<FakeClock>();
+    services.scheduler = std::make_unique<FakeScheduler>(*clock);
+    services.clock = std::move(clock);
+    services.systemInfo = std::make_unique<FakeSystemInfo>();
+    services.paths = std::make_unique<RootedPaths>(root);
+    services.settings = std::make_unique<FakeSettingsStores>();
+    services.folderWatcher = std::make_unique<FakeFolderWatcher>();
+    services.trash = std::make_unique<FakeTrash>(root + QStringLiteral("/Trash"));
+    services.appCatalog = std::make_unique<FakeAppCatalog>();
+    Platform platform(std::move(services));
+
+    const QString desktop = root + QStringLiteral("/home/Desktop");
+    const int inotify = ::inotify_init1(IN_CLOEXEC);
+    if (inotify < 0 || ::inotify_add_watch(inotify, QFile::encodeName(desktop).constData(), IN_MOVED_FROM) < 0)
+        return 3;
+    std::thread killer([inotify, killAfter] {
+        alignas(inotify_event) char buffer[65536];
+        int moved = 0;
+        for (;;) {
+            const ssize_t n = ::read(inotify, buffer, sizeof buffer);
+            if (n <= 0)
+                return;
+            for (ssize_t at = 0; at < n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if ((event->mask & IN_MOVED_FROM) && ++moved >= killAfter)
+                    ::kill(::getpid(), SIGKILL);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+    });
+    killer.detach();
+
+    FakeSettingsStore defaults;
+    RuleStore rules(root + QStringLiteral("/data/Tabulo"), platform.paths());
+    DesktopCleaner cleaner(rules, desktop, defaults, root + QStringLiteral("/data/Tabulo"), platform, QStringList{});
+    cleaner.clean();
+    return 0; // the clean finished before the kill came
+}
