@@ -10,93 +10,37 @@ namespace {
 
 constexpr QStringView fence = u"```";
 
-// Links: "[text](http(s)://address)". Written the plain way, the pattern tries again from every
-// "[" of a text that has no closing "]" (or whose address never closes), scanning to the end of
-// the line each time: quadratic on "[[[[...". This form finds the same links but, where there is
-// no link, swallows the stretch in which no later "[" could start one, so every character is read
-// a bounded number of times. Only matches with an address (group 2) are links.
-//  - the text is possessive: it cannot hold "]", so giving characters back never helps;
-//  - no link: the text and, when "](http(s)://" follows, the address up to its last "]" (a "["
-//    before that "]" would end its text there and meet the same unclosed address).
-const QString linkPattern =
-    QStringLiteral(R"(\[([^\]\n]++)(?:\]\((https?://[^)\s]++)\)|\]\(https?://[^)\s]*\])?)");
-
-const IcuRegex &linkRegex()
+// Every pattern of the flattener, compiled once (ICU syntax, no options: "^" and "$" anchor at the
+// ends of the text searched).
+struct Patterns
 {
-    static const IcuRegex regex(linkPattern);
-    return regex;
-}
+    // Links: "[text](http(s)://address)". Written the plain way, the pattern tries again from every
+    // "[" of a text that has no closing "]" (or whose address never closes), scanning to the end of
+    // the line each time: quadratic on "[[[[...". This form finds the same links but, where there
+    // is no link, swallows the stretch in which no later "[" could start one, so every character is
+    // read a bounded number of times. Only matches with an address (group 2) are links.
+    //  - the text is possessive: it cannot hold "]", so giving characters back never helps;
+    //  - no link: the text and, when "](http(s)://" follows, the address up to its last "]" (a "["
+    //    before that "]" would end its text there and meet the same unclosed address).
+    IcuRegex link{QStringLiteral(R"(\[([^\]\n]++)(?:\]\((https?://[^)\s]++)\)|\]\(https?://[^)\s]*\])?)")};
+    IcuRegex bold{QStringLiteral(R"(\*\*([^*\n]+?)\*\*)")};
+    IcuRegex underscoreBold{QStringLiteral(R"(__([^_\n]+?)__)")};
+    IcuRegex italic{QStringLiteral(R"((?<![\w*])\*(?=\S)([^*\n]+?)(?<=\S)\*(?![\w*]))")};
+    IcuRegex codeSpan{QStringLiteral(R"(`([^`\n]+)`)")};
+    IcuRegex boldRun{QStringLiteral(R"(\*\*[^*\n]+?\*\*|__[^_\n]+?__)")};
+    IcuRegex headingSign{QStringLiteral(R"(^#{1,6} \S)")};
+    IcuRegex listSign{QStringLiteral(R"(^[-*+] \S)")};
+    IcuRegex rule{QStringLiteral(R"(^(-{3,}|\*{3,}|_{3,})$)")};
+    IcuRegex heading{QStringLiteral(R"(^\s*#{1,6} )")};
+    IcuRegex bullet{QStringLiteral(R"(^(\s*)[-*+] (?=\S))")};
+    IcuRegex quote{QStringLiteral(R"(^\s*> ?)")};
+    IcuRegex assignment{QStringLiteral(R"(^[A-Za-z_][A-Za-z0-9_.\[\]]* (=|\+=|-=|:=) )")};
+};
 
-const IcuRegex &boldRegex()
+const Patterns &patterns()
 {
-    static const IcuRegex regex(QStringLiteral(R"(\*\*([^*\n]+?)\*\*)"));
-    return regex;
-}
-
-const IcuRegex &underscoreBoldRegex()
-{
-    static const IcuRegex regex(QStringLiteral(R"(__([^_\n]+?)__)"));
-    return regex;
-}
-
-const IcuRegex &italicRegex()
-{
-    static const IcuRegex regex(QStringLiteral(R"((?<![\w*])\*(?=\S)([^*\n]+?)(?<=\S)\*(?![\w*]))"));
-    return regex;
-}
-
-const IcuRegex &codeSpanRegex()
-{
-    static const IcuRegex regex(QStringLiteral(R"(`([^`\n]+)`)"));
-    return regex;
-}
-
-const IcuRegex &boldRunRegex()
-{
-    static const IcuRegex regex(QStringLiteral(R"(\*\*[^*\n]+?\*\*|__[^_\n]+?__)"));
-    return regex;
-}
-
-const IcuRegex &headingSignRegex()
-{
-    static const IcuRegex regex(QStringLiteral(R"(^#{1,6} \S)"));
-    return regex;
-}
-
-const IcuRegex &listSignRegex()
-{
-    static const IcuRegex regex(QStringLiteral(R"(^[-*+] \S)"));
-    return regex;
-}
-
-const IcuRegex &ruleRegex()
-{
-    static const IcuRegex regex(QStringLiteral(R"(^(-{3,}|\*{3,}|_{3,})$)"));
-    return regex;
-}
-
-const IcuRegex &headingRegex()
-{
-    static const IcuRegex regex(QStringLiteral(R"(^\s*#{1,6} )"));
-    return regex;
-}
-
-const IcuRegex &bulletRegex()
-{
-    static const IcuRegex regex(QStringLiteral(R"(^(\s*)[-*+] (?=\S))"));
-    return regex;
-}
-
-const IcuRegex &quoteRegex()
-{
-    static const IcuRegex regex(QStringLiteral(R"(^\s*> ?)"));
-    return regex;
-}
-
-const IcuRegex &assignmentRegex()
-{
-    static const IcuRegex regex(QStringLiteral(R"(^[A-Za-z_][A-Za-z0-9_.\[\]]* (=|\+=|-=|:=) )"));
-    return regex;
+    static const Patterns compiled;
+    return compiled;
 }
 
 qsizetype countMatches(const IcuRegex &regex, QStringView text)
@@ -111,7 +55,7 @@ qsizetype countMatches(const IcuRegex &regex, QStringView text)
 qsizetype countLinks(QStringView text)
 {
     qsizetype count = 0;
-    auto matcher = linkRegex().matcher(text);
+    auto matcher = patterns().link.matcher(text);
     while (const auto match = matcher.next()) {
         if (match->hasGroup(2))
             ++count;
@@ -213,23 +157,23 @@ bool MarkdownFlattener::looksLikeCode(QStringView line)
         if (Graphemes::startsWith(line, start))
             return true;
     }
-    return assignmentRegex().contains(line);
+    return patterns().assignment.contains(line);
 }
 
 QString MarkdownFlattener::inlineMarks(QStringView line)
 {
     const auto firstGroup = [](const QStringList &groups) { return groups[1]; };
-    QString out = replace(linkRegex(), line, [](const QStringList &groups) {
+    QString out = replace(patterns().link, line, [](const QStringList &groups) {
         if (groups[2].isEmpty())
             return groups[0]; // no link here, only the stretch the pattern skips
         if (groups[1] == groups[2])
             return groups[1];
         return groups[1] + QStringLiteral(" (") + groups[2] + QLatin1Char(')');
     });
-    out = replace(boldRegex(), out, firstGroup);
-    out = replace(underscoreBoldRegex(), out, firstGroup);
-    out = replace(italicRegex(), out, firstGroup);
-    return replace(codeSpanRegex(), out, firstGroup);
+    out = replace(patterns().bold, out, firstGroup);
+    out = replace(patterns().underscoreBold, out, firstGroup);
+    out = replace(patterns().italic, out, firstGroup);
+    return replace(patterns().codeSpan, out, firstGroup);
 }
 
 std::optional<MarkdownFlattener::Result> MarkdownFlattener::flatten(const QString &text) const
@@ -255,15 +199,15 @@ std::optional<MarkdownFlattener::Result> MarkdownFlattener::flatten(const QStrin
             inFence = !inFence;
         if (!inFence && !isFence && looksLikeCode(trimmed))
             return std::nullopt;
-        headings += headingSignRegex().contains(trimmed);
-        listItems += listSignRegex().contains(trimmed);
-        rules += ruleRegex().contains(trimmed);
+        headings += patterns().headingSign.contains(trimmed);
+        listItems += patterns().listSign.contains(trimmed);
+        rules += patterns().rule.contains(trimmed);
         fenceLines += isFence;
         quoteLines += Graphemes::startsWith(trimmed, u"> ");
     }
-    const qsizetype boldRuns = countMatches(boldRunRegex(), text);
+    const qsizetype boldRuns = countMatches(patterns().boldRun, text);
     const qsizetype links = countLinks(text);
-    const bool codeSpan = codeSpanRegex().contains(text);
+    const bool codeSpan = patterns().codeSpan.contains(text);
     const int signs = (headings >= 1) + (listItems >= 2) + (rules >= 1) + (fenceLines >= 2) + (quoteLines >= 1)
         + (boldRuns >= 1) + (links >= 1) + codeSpan;
     if (signs < 2 && boldRuns < 3 && headings < 2)
@@ -286,19 +230,19 @@ std::optional<MarkdownFlattener::Result> MarkdownFlattener::flatten(const QStrin
             out << line.toString();
             continue;
         }
-        if (ruleRegex().contains(trimmed))
+        if (patterns().rule.contains(trimmed))
             continue;
         QString rewritten = line.toString();
-        if (const auto heading = headingRegex().firstMatch(rewritten)) {
+        if (const auto heading = patterns().heading.firstMatch(rewritten)) {
             rewritten.remove(heading->start, heading->length());
             ++headingsRemoved;
         }
-        if (const auto bullet = bulletRegex().firstMatch(rewritten)) {
+        if (const auto bullet = patterns().bullet.firstMatch(rewritten)) {
             rewritten.replace(bullet->start, bullet->length(),
                               bullet->captured(rewritten, 1).toString() + QStringLiteral("\u2022 "));
             ++bullets;
         }
-        if (const auto quote = quoteRegex().firstMatch(rewritten))
+        if (const auto quote = patterns().quote.firstMatch(rewritten))
             rewritten.remove(quote->start, quote->length());
         out << inlineMarks(rewritten);
     }

@@ -364,10 +364,14 @@ std::optional<TextCleaner::Result> TextCleaner::clean(const QString &text, Confi
     }
 
     if (level == Confidence::High) {
-        const auto borderLines = std::remove_if(lines.begin(), lines.end(), [&](const QString &line) {
-            return isBorderLine(line) && (++report.borders, true);
-        });
-        lines.erase(borderLines, lines.end());
+        QStringList kept;
+        for (QString &line : lines) {
+            if (isBorderLine(line))
+                ++report.borders;
+            else
+                kept.append(std::move(line));
+        }
+        lines = std::move(kept);
 
         for (QString &line : lines) {
             const auto at = framePosition(line);
