@@ -50,6 +50,7 @@ void SuiteDesktop::didFinishLaunching()
 
 void SuiteDesktop::reopen()
 {
+    // The panel opening under the tray icon shows where the suite lives; a hint window on top
+    // would take the keyboard from the panel and so close it again.
     m_tray->showPanel();
-    QuilloAppSupport::showMenuBarHint(QuilloApp::quillo(), iconDescription);
 }

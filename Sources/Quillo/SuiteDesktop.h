@@ -30,7 +30,7 @@ public:
     // Launching finished: the one-time hint; without a tray the panel opens so the suite can
     // be reached at all.
     void didFinishLaunching();
-    // Launched again while running: the panel opens and the hint shows.
+    // Launched again while running: the panel opens.
     void reopen();
 
 private:

@@ -1,0 +1,164 @@
+#include "QtPrinters.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+// The real suite on a real X server with a tray: the icon docks, a click opens the panel, and
+// the keyboard turns a tool on, which survives a restart.
+namespace {
+
+bool waitFor(const std::function<bool()> &condition, int ms = 15000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(10000);
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// The geometry of the first visible window whose name is exactly `name` and that is `width` wide.
+std::optional<QRect> windowNamed(const QString &name, int width = -1)
+{
+    const QStringList ids = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                            QStringLiteral("--name"), QLatin1Char('^') + name + QLatin1Char('$')})
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    static const QRegularExpression position(QStringLiteral("Position: (-?\\d+),(-?\\d+)"));
+    static const QRegularExpression geometry(QStringLiteral("Geometry: (\\d+)x(\\d+)"));
+    for (const QString &id : ids) {
+        const QString info = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), id});
+        const auto p = position.match(info);
+        const auto g = geometry.match(info);
+        if (!p.hasMatch() || !g.hasMatch())
+            continue;
+        const QRect rect(p.captured(1).toInt(), p.captured(2).toInt(), g.captured(1).toInt(), g.captured(2).toInt());
+        if (width < 0 || rect.width() == width)
+            return rect;
+    }
+    return std::nullopt;
+}
+
+class QuilloPanelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            GTEST_SKIP() << "needs the X server of make test, trayer and xdotool";
+        tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                                              QStringLiteral("right"), QStringLiteral("--widthtype"),
+                                              QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("24")});
+        ASSERT_TRUE(tray.waitForStarted(10000));
+        ASSERT_TRUE(waitFor([] { return windowNamed(QStringLiteral("panel")).has_value(); }));
+        // The first-launch hint was seen before: it would take the keyboard.
+        QDir().mkpath(configDir());
+        QFile saved(settingsFile());
+        ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
+        saved.write(R"({"didShowWelcome": true})");
+    }
+    void TearDown() override
+    {
+        if (quillo.state() != QProcess::NotRunning) {
+            quillo.kill();
+            quillo.waitForFinished();
+        }
+        tray.kill();
+        tray.waitForFinished();
+    }
+
+    QString configDir() const { return home.filePath(QStringLiteral("config/quillo")); }
+    QString settingsFile() const { return configDir() + QStringLiteral("/org.quillo.quillo.json"); }
+    QByteArray settings() const
+    {
+        QFile file(settingsFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void startQuillo()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("QUILLO_REDUCE_MOTION"), QStringLiteral("1"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        quillo.setProcessEnvironment(env);
+        quillo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        quillo.start(QStringLiteral(QUILLO_EXECUTABLE), {});
+        ASSERT_TRUE(quillo.waitForStarted(10000));
+    }
+    void quit()
+    {
+        ::kill(static_cast<pid_t>(quillo.processId()), SIGTERM);
+        ASSERT_TRUE(quillo.waitForFinished(15000));
+        EXPECT_EQ(quillo.exitCode(), 0);
+    }
+
+    QTemporaryDir home;
+    QProcess tray;
+    QProcess quillo;
+};
+
+TEST_F(QuilloPanelTest, TheTrayIconOpensThePanelAndAToolTurnedOnStaysOn)
+{
+    startQuillo();
+    // The icon docks into the tray: a window of ours inside the tray's panel.
+    std::optional<QRect> icon;
+    ASSERT_TRUE(waitFor([&] {
+        const QString tree = run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+        static const QRegularExpression docked(QStringLiteral("\"Quillo\": \\(\"quillo\" \"Quillo\"\\)\\s+(\\d+)x(\\d+)\\+\\d+\\+\\d+\\s+\\+(\\d+)\\+(\\d+)"));
+        for (const auto &m : docked.globalMatch(tree)) {
+            if (m.captured(1).toInt() <= 64) { // the icon, not the panel
+                icon = QRect(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+                return true;
+            }
+        }
+        return false;
+    }));
+
+    // A click on the icon opens the 340-wide panel under it.
+    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(icon->center().x()),
+                                    QString::number(icon->center().y()), QStringLiteral("click"), QStringLiteral("1")});
+    std::optional<QRect> panel;
+    ASSERT_TRUE(waitFor([&] { return (panel = windowNamed(QStringLiteral("Quillo"), 340)).has_value(); }));
+    EXPECT_GT(panel->top(), icon->top());
+
+    // Down selects the first row (Tabulo), Return opens its page, Return turns it on.
+    for (const char *key : {"Down", "Return", "Return"}) {
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(key)});
+        QThread::msleep(300);
+    }
+    ASSERT_TRUE(waitFor([&] { return settings().contains("\"EnabledTools\""); })) << settings().toStdString();
+    EXPECT_TRUE(settings().contains("\"tabulo\""));
+    quit();
+
+    // After a restart the tool is still on and nothing was rewritten.
+    const QByteArray before = settings();
+    startQuillo();
+    QThread::msleep(1500);
+    quit();
+    EXPECT_EQ(settings(), before);
+}
+
+} // namespace
