@@ -100,6 +100,21 @@ std::optional<IcuRegex::Match> IcuRegex::Matcher::lookingAt()
     return current();
 }
 
+std::optional<IcuRegex::Match> IcuRegex::Matcher::lookingAt(qsizetype from, qsizetype to)
+{
+    if (!m_matcher || m_timedOut || from < 0 || to < from || to > m_text->length())
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    m_matcher->region(from, to, status);
+    m_matcher->useTransparentBounds(true);
+    if (!check(status))
+        return std::nullopt;
+    const bool matched = m_matcher->lookingAt(status);
+    if (!check(status) || !matched)
+        return std::nullopt;
+    return current();
+}
+
 IcuRegex::IcuRegex(const QString &pattern, unsigned flags) : m_source(pattern)
 {
     UParseError parseError{};

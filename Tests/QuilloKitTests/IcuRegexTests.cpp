@@ -29,6 +29,18 @@ TEST(IcuRegexTest, IcuSyntaxAndFlags)
               QStringLiteral("f00"));
 }
 
+TEST(IcuRegexTest, AnAnchoredMatchInARangeSeesTheTextAroundIt)
+{
+    const IcuRegex re(QStringLiteral("(?<=\\$)(\\w+)=(\\w+)(?=;)"));
+    const QString text = QStringLiteral("x $key=value; y");
+    auto m = re.matcher(text);
+    EXPECT_FALSE(m.lookingAt(2, 13)); // starts at "$", not at a match
+    const auto match = m.lookingAt(3, 12);
+    ASSERT_TRUE(match); // the look-behind sees "$" and the look-ahead ";" outside the range
+    EXPECT_EQ(match->captured(text, 2), QStringLiteral("value"));
+    EXPECT_FALSE(m.lookingAt(3, 11)); // the match must end inside the range
+}
+
 TEST(IcuRegexTest, AnInvalidPatternSaysWhyAndMatchesNothing)
 {
     const IcuRegex re(QStringLiteral("(unclosed"));

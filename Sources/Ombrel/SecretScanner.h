@@ -1,0 +1,202 @@
+#pragma once
+
+#include "IcuRegex.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class NGrams;
+class TextLines;
+
+// Finds secrets (API keys, tokens, passwords, private keys, credentials in URLs, connection
+// strings and headers) in clipboard text and makes a masked copy of it. Nine passes run in a fixed
+// order over one shared set of claims: a finding is kept only when no earlier finding covers any
+// of its text, so the earlier pass (and inside a pass the earlier rule, then the match further
+// left) wins. Offsets and lengths are UTF-16 code units of the scanned text. The scanner keeps no
+// state; its expressions and tables are built once, on first use, and are only read afterwards,
+// so it may be used from any thread.
+class SecretScanner {
+public:
+    enum class Kind {
+        privateKey,
+        awsAccessKey,
+        awsSecretKey,
+        github,
+        gitlab,
+        slackToken,
+        slackWebhook,
+        stripe,
+        stripeWebhook,
+        openAI,
+        anthropic,
+        googleAPI,
+        googleOAuth,
+        sendGrid,
+        twilio,
+        npm,
+        pypi,
+        huggingFace,
+        shopify,
+        digitalOcean,
+        telegram,
+        discordWebhook,
+        jwt,
+        azure,
+        urlPassword,
+        password,
+        apiKey,
+        token,
+        clientSecret,
+        secret,
+        authHeader,
+        cookie,
+        dsn,
+        kubernetesSecret,
+    };
+    static constexpr int kindCount = 34;
+
+    // Every kind in declaration order.
+    static const std::array<Kind, kindCount> &allKinds();
+    // The case name ("privateKey"), and the text the user is shown ("private key").
+    static QString rawValue(Kind kind);
+    static QString label(Kind kind);
+
+    struct Range {
+        qsizetype location = 0;
+        qsizetype length = 0;
+
+        qsizetype end() const { return location + length; }
+        bool operator==(const Range &) const = default;
+    };
+
+    struct Finding {
+        Range range;
+        Kind kind = Kind::secret;
+        QString replacement;
+        QString label;
+
+        bool operator==(const Finding &) const = default;
+    };
+
+    struct Result {
+        QString text;
+        std::vector<Finding> findings; // by location, ascending
+
+        // The distinct labels, in the order of their first finding in the text.
+        QStringList labels() const;
+    };
+
+    // Longer texts are not scanned at all.
+    static constexpr qsizetype maximumLength = 1000000;
+
+    // Every finding, in the order it was claimed (pass order, then order inside the pass).
+    std::vector<Finding> scan(const QString &text) const;
+    Result mask(const QString &text) const;
+
+    // The kind of a key name that ends in a sensitive word ("DB_PASSWORD"), or none.
+    static std::optional<Kind> sensitiveKind(QStringView key);
+    static QString lastWord(QStringView key);
+
+    // The replacement of a private key's body, and the label of a URL password by its scheme.
+    static QString privateKeyBody(QStringView body);
+    static QString urlPasswordLabel(QStringView scheme);
+
+    // Shared value tests. A value is a placeholder (not a secret) when, trimmed of blanks, it is
+    // empty, starts with a whole-value placeholder form, or holds a placeholder mark anywhere.
+    static bool isPlaceholder(QStringView value);
+    static bool isConfigPrefix(QStringView prefix, QStringView separator);
+    static bool isAllowedRest(QStringView rest);
+    static bool hasGeneratedDottedPart(QStringView value);
+    static bool looksRandom(QStringView value);
+    static bool alreadyMasked(QStringView text);
+    static bool isTypeWord(QStringView value);
+    static bool isCodeWord(QStringView value);
+    static bool hasCodeShape(QStringView value);
+    static QStringView unquote(QStringView value);
+    static Range trim(Range range, QStringView text);
+
+    // An expression of the scanner: compiled once and kept for the life of the process; one that
+    // does not compile is a programming error and stops the process.
+    static const IcuRegex &compiled(const QString &pattern, unsigned flags = 0);
+    static const IcuRegex &compiled(const char *pattern, unsigned flags = 0)
+    {
+        return compiled(QString::fromUtf8(pattern), flags);
+    }
+
+    // ASCII membership table of a character set (units of 128 or more are ignored).
+    using CharTable = std::array<bool, 128>;
+    static CharTable table(QStringView characters);
+
+    static constexpr QStringView wordChars = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz_-";
+    static constexpr QStringView lettersAndDigits = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz";
+    static constexpr QStringView upperAndDigits = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static constexpr QStringView lettersDigitsAndColon
+        = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz:";
+    static constexpr QStringView keyChars = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz_.-";
+    static constexpr QStringView quotes = u"\"'";
+
+    // Eight U+2022 BULLET characters, and the notice that replaces a private key's body.
+    static constexpr QStringView bulletMask = u"\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022";
+    static constexpr QStringView privateKeyNotice
+        = u"\u2022\u2022\u2022\u2022 private key masked by Veilo \u2022\u2022\u2022\u2022";
+
+private:
+    // The working state of one scan: what is claimed so far, and views of the text that several
+    // passes share (built on first use).
+    class Claims {
+    public:
+        explicit Claims(QStringView text);
+        ~Claims();
+
+        // Records a finding unless its range is empty or overlaps an earlier one.
+        void claim(Range range, Kind kind, QStringView replacement, QStringView label);
+
+        const TextLines &lines();
+        const NGrams &grams();
+        const NGrams &foldedGrams(); // of the case-folded text, for case-insensitive words
+
+        std::vector<Finding> findings;
+
+    private:
+        QStringView m_text;
+        std::map<qsizetype, qsizetype> m_covered; // start -> end, disjoint
+        std::unique_ptr<TextLines> m_lines;
+        std::unique_ptr<NGrams> m_grams;
+        std::unique_ptr<NGrams> m_foldedGrams;
+    };
+
+    struct Memo;
+    static void keyValue(const IcuRegex::Match &match, QStringView text, Claims &claims, Memo &memo);
+
+    // The nine passes, in scan order.
+    static void privateKeys(QStringView text, Claims &claims);
+    static void knownTokens(QStringView text, Claims &claims);
+    static void urlCredentials(QStringView text, Claims &claims);
+    static void connectionStrings(QStringView text, Claims &claims);
+    static void headers(QStringView text, Claims &claims);
+    static void cliFlags(QStringView text, Claims &claims);
+    static void kubernetesSecrets(QStringView text, Claims &claims);
+    static void envNameValuePairs(QStringView text, Claims &claims);
+    static void keyValues(QStringView text, Claims &claims);
+
+    // Calls `callback` on every match of `regex` over the whole text, left to right.
+    template <typename Callback> static void each(const IcuRegex &regex, QStringView text, Callback &&callback)
+    {
+        IcuRegex::Matcher matcher = regex.matcher(text);
+        while (auto match = matcher.next())
+            callback(*match);
+    }
+
+    static const CharTable &sharedTable(QStringView characters);
+    static bool preceded(qsizetype location, QStringView text, const CharTable &table);
+    static QStringView trimmedBlanks(QStringView value);
+    // User-perceived characters, counted up to `atMost`.
+    static qsizetype characterCount(QStringView value, qsizetype atMost = maximumLength);
+};

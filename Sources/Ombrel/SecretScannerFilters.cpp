@@ -1,0 +1,412 @@
+// The value tests that the passes share: placeholders and references, type names and code,
+// configuration prefixes, what may follow a value, random-looking and dotted generated values.
+#include "SecretScanner.h"
+
+#include <QTextBoundaryFinder>
+
+namespace {
+
+const QStringList placeholderWords = {
+    QStringLiteral("changeme"),
+    QStringLiteral("change_me"),
+    QStringLiteral("change-me"),
+    QStringLiteral("password"),
+    QStringLiteral("passwd"),
+    QStringLiteral("secret"),
+    QStringLiteral("token"),
+    QStringLiteral("null"),
+    QStringLiteral("nil"),
+    QStringLiteral("none"),
+    QStringLiteral("true"),
+    QStringLiteral("false"),
+    QStringLiteral("yes"),
+    QStringLiteral("no"),
+    QStringLiteral("on"),
+    QStringLiteral("off"),
+    QStringLiteral("redacted"),
+    QStringLiteral("\\[redacted\\]"),
+    QStringLiteral("example"),
+    QStringLiteral("test"),
+    QStringLiteral("string"),
+    QStringLiteral("str"),
+    QStringLiteral("number"),
+    QStringLiteral("required"),
+    QStringLiteral("optional"),
+    QStringLiteral("todo"),
+    QStringLiteral("tbd"),
+    QStringLiteral("placeholder"),
+    QStringLiteral("dummy"),
+    QStringLiteral("fake"),
+    QStringLiteral("sample"),
+    QStringLiteral("undefined"),
+    QStringLiteral("include"),
+    QStringLiteral("omit"),
+    QStringLiteral("same-origin"),
+    QStringLiteral("inherit"),
+    QStringLiteral("default"),
+    QStringLiteral("empty"),
+    QStringLiteral("hidden"),
+    QStringLiteral("masked"),
+    QStringLiteral("unknown"),
+    QStringLiteral("env"),
+    QStringLiteral("value"),
+    QStringLiteral("pass"),
+    QStringLiteral("pwd"),
+    QStringLiteral("apikey"),
+    QStringLiteral("api_key"),
+    QStringLiteral("your_token"),
+};
+
+constexpr QStringView typeWords[] = {
+    u"String",
+    u"string",
+    u"str",
+    u"Int",
+    u"int",
+    u"Integer",
+    u"number",
+    u"Number",
+    u"bool",
+    u"Bool",
+    u"boolean",
+    u"Boolean",
+    u"Data",
+    u"Date",
+    u"any",
+    u"Any",
+    u"unknown",
+    u"object",
+    u"Object",
+    u"bytes",
+    u"Bytes",
+    u"SecretStr",
+    u"SecretString",
+    u"Optional",
+    u"char",
+    u"Char",
+    u"UUID",
+    u"URL",
+    u"Token",
+    u"Credentials",
+    u"Password",
+    u"Secret",
+    u"Key",
+    u"void",
+    u"Void",
+    u"float",
+    u"Float",
+    u"Double",
+    u"double",
+};
+
+constexpr QStringView codeWords[] = {
+    u"try",
+    u"await",
+    u"new",
+    u"self",
+    u"this",
+    u"function",
+    u"async",
+    u"return",
+    u"lambda",
+    u"yield",
+    u"let",
+    u"var",
+    u"const",
+    u"nil",
+    u"None",
+    u"null",
+    u"undefined",
+    u"if",
+    u"else",
+    u"match",
+    u"case",
+    u"fn",
+    u"func",
+    u"def",
+    u"static",
+    u"readonly",
+    u"typeof",
+    u"keyof",
+};
+
+constexpr QStringView configWords[] = {
+    u"",
+    u"export",
+    u"set",
+    u"setenv",
+    u"env",
+    u"ENV",
+    u"ARG",
+    u"declare -x",
+    u"readonly",
+    u"-",
+    u"$env:",
+    u"local",
+    u"typeset -x",
+};
+
+template <std::size_t N> bool oneOf(const QStringView (&words)[N], QStringView value)
+{
+    for (QStringView word : words) {
+        if (word == value)
+            return true;
+    }
+    return false;
+}
+
+struct FilterPatterns {
+    const IcuRegex &placeholderWhole = SecretScanner::compiled(QStringLiteral("(?i)(?:\\$.*|<.*>|\\{.*\\}|%.{0,2}|(?:")
+        + placeholderWords.join(QLatin1Char('|'))
+        + QStringLiteral(
+            ")|(.)\\1{2,}|[*\u2022.\\-_#x ]+|(?:secrets|env|vars|settings|config|process\\.env|os\\.environ|"
+            "os\\.getenv|env\\[|getenv\\().*)$"));
+    const IcuRegex &placeholderPart = SecretScanner::compiled(
+        QStringLiteral("(?i)\\$\\{|\\{\\{|\\$\\(|#\\{|%\\(|example|placeholder|changeme|redacted|masked by "
+                       "ombrel|xxxx|\u2022\u2022\u2022\u2022|"
+                       "\\*\\*\\*\\*|\u2026|\\.\\.\\.|your_|your-|<your|insert_|insert-|replace_me|replace-me|"
+                       "\\((?:secrets|env|vars|settings|config)\\.|\\((?:process\\.env|os\\.environ|os\\.getenv)"));
+    const IcuRegex &codeShape
+        = SecretScanner::compiled(QStringLiteral("[(\\[<{]|->|::|^[@&*!?]|[?!]$|^[A-Za-z_]\\w*(?:\\.[A-Za-z_]\\w*)+$"));
+    // A prefix made only of NAME=value items, each followed by white space, where a value is
+    // quoted or unquoted. Written so that no text has two ways through it: a quoted value that
+    // spans words can also be read as one unquoted word followed by further items, and the plain
+    // alternation of the two readings took exponential time on a failing line. The walk below
+    // keeps both readings at once instead: after a word that opens a quote ("state S"), it either
+    // closes the quote at the next quote character (when that is followed by white space) or
+    // goes on word by word; see the logfmt tests for the equivalence with the plain form.
+    const IcuRegex &logfmtPrefix = SecretScanner::compiled(QStringLiteral(
+        "^\\s*+(?:"
+        // An item that cannot open a quote spanning words.
+        "[A-Za-z_][\\w.\\-]*+=(?!\"[^\\s\"]*+\\s)\\S++\\s++"
+        "|"
+        // An item whose value opens a quote, then the words read while that quote may be open.
+        "[A-Za-z_][\\w.\\-]*+=\"[^\\s\"]*+\\s++"
+        "(?:"
+        "(?=[^\"]*+\"\\s)(?=(?>[A-Za-z_][\\w.\\-]*+=[^\\s\"]++\\s++)*+[A-Za-z_][\\w.\\-]*+=\"\\s)[^\"]*+\"\\s++"
+        "|(?![^\"]*+\"\\s)[A-Za-z_][\\w.\\-]*+=\"[^\\s\"]*+\\s++"
+        ")*+"
+        "(?:"
+        "(?=[^\"]*+\"\\s)(?!(?>[A-Za-z_][\\w.\\-]*+=[^\\s\"]++\\s++)*+[A-Za-z_][\\w.\\-]*+=\"\\s)[^\"]*+\"\\s++"
+        "|(?![^\"]*+\"\\s)[A-Za-z_][\\w.\\-]*+=(?!\"[^\\s\"]*+\\s)\\S++\\s++"
+        ")?+"
+        ")++$"));
+};
+
+const FilterPatterns &patterns()
+{
+    static const FilterPatterns p;
+    return p;
+}
+
+// A safety net: the logfmt walk is linear, but a prefix is outside input.
+constexpr int logfmtTimeLimit = 20;
+
+bool isBlankOrBreak(QChar c)
+{
+    return c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c.unicode() == 0x85
+        || c.unicode() == 0x2028 || c.unicode() == 0x2029 || c.category() == QChar::Separator_Space;
+}
+
+QStringView trimmedAll(QStringView value)
+{
+    qsizetype start = 0;
+    qsizetype end = value.size();
+    while (start < end && isBlankOrBreak(value[start]))
+        ++start;
+    while (end > start && isBlankOrBreak(value[end - 1]))
+        --end;
+    return value.mid(start, end - start);
+}
+
+char32_t codePointAt(QStringView text, qsizetype i, qsizetype *length)
+{
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        *length = 2;
+        return QChar::surrogateToUcs4(c, text[i + 1]);
+    }
+    *length = 1;
+    return c.unicode();
+}
+
+bool isMark(char32_t c)
+{
+    const auto category = QChar::category(c);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+        || category == QChar::Mark_Enclosing;
+}
+
+} // namespace
+
+bool SecretScanner::isPlaceholder(QStringView value)
+{
+    const QStringView t = trimmedBlanks(value);
+    if (t.isEmpty())
+        return true;
+    const FilterPatterns &p = patterns();
+    auto whole = p.placeholderWhole.matcher(t);
+    return whole.lookingAt().has_value() || p.placeholderPart.contains(t);
+}
+
+bool SecretScanner::isTypeWord(QStringView value)
+{
+    return oneOf(typeWords, value);
+}
+
+bool SecretScanner::isCodeWord(QStringView value)
+{
+    return oneOf(codeWords, value);
+}
+
+bool SecretScanner::hasCodeShape(QStringView value)
+{
+    return patterns().codeShape.contains(value);
+}
+
+bool SecretScanner::isConfigPrefix(QStringView prefix, QStringView separator)
+{
+    if (oneOf(configWords, prefix))
+        return true;
+    if (prefix.endsWith(u'?') || prefix.endsWith(u'&') || prefix.endsWith(u'='))
+        return true;
+    if (prefix.endsWith(u'"') || prefix.endsWith(u'\''))
+        return true;
+    if (prefix.endsWith(u"$env:"))
+        return true;
+    if (prefix.contains(u'=')) {
+        const QString spaced = prefix.toString() + QLatin1Char(' ');
+        auto matcher = patterns().logfmtPrefix.matcher(spaced, logfmtTimeLimit);
+        if (matcher.next())
+            return true;
+    }
+    if (separator != u":")
+        return false;
+    if (prefix == u"-")
+        return true;
+    return !prefix.isEmpty()
+        && std::all_of(prefix.begin(), prefix.end(), [](QChar c) { return c == u'-' || c == u' '; });
+}
+
+bool SecretScanner::isAllowedRest(QStringView rest)
+{
+    const QStringView t = trimmedAll(rest);
+    if (t.isEmpty())
+        return true;
+    const QChar first = t.front();
+    if (first == u'#' || first == u'"' || first == u'\'' || first == u'`' || first == u'&')
+        return true;
+    if (t.startsWith(u"//") || t == u"\\")
+        return true;
+    qsizetype length = 0;
+    const char32_t head = codePointAt(t, 0, &length);
+    if (!QChar::isLetter(head) && head != U'_')
+        return false;
+    // The run of letters, numbers, "_", "." and "-" (a letter's combining marks belong to it).
+    qsizetype i = 0;
+    while (i < t.size()) {
+        const char32_t c = codePointAt(t, i, &length);
+        if (!(QChar::isLetter(c) || QChar::isNumber(c) || c == U'_' || c == U'.' || c == U'-' || (i > 0 && isMark(c))))
+            break;
+        i += length;
+    }
+    if (i >= t.size())
+        return false;
+    return t[i] == u'=';
+}
+
+bool SecretScanner::hasGeneratedDottedPart(QStringView value)
+{
+    // Any byte outside ASCII letters, digits, "_" and "." rules the value out, so UTF-16 units
+    // stand for the bytes.
+    if (value.size() < 18)
+        return false;
+    bool sawDot = false;
+    bool generated = false;
+    qsizetype partLength = 0;
+    bool partDigit = false;
+    bool partLetter = false;
+    auto endPart = [&] {
+        if (partLength >= 16 && partDigit && partLetter)
+            generated = true;
+        partLength = 0;
+        partDigit = partLetter = false;
+    };
+    for (QChar qc : value) {
+        const char16_t c = qc.unicode();
+        if (c == u'.') {
+            sawDot = true;
+            endPart();
+            continue;
+        }
+        const bool digit = c >= u'0' && c <= u'9';
+        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+        if (!digit && !letter && c != u'_')
+            return false;
+        ++partLength;
+        partDigit |= digit;
+        partLetter |= letter;
+    }
+    endPart();
+    return sawDot && generated;
+}
+
+bool SecretScanner::looksRandom(QStringView value)
+{
+    if (value.size() < 8)
+        return false;
+    if (value.contains(u' '))
+        return false;
+    bool lower = false, upper = false, digit = false;
+    for (QChar qc : value) {
+        const char16_t c = qc.unicode();
+        lower |= c >= u'a' && c <= u'z';
+        upper |= c >= u'A' && c <= u'Z';
+        digit |= c >= u'0' && c <= u'9';
+    }
+    if (int(lower) + int(upper) + int(digit) < 2)
+        return false;
+    return characterCount(value) >= 8;
+}
+
+qsizetype SecretScanner::characterCount(QStringView value, qsizetype atMost)
+{
+    // User-perceived characters; plain ASCII without CR LF pairs has one per unit.
+    const bool simple
+        = std::all_of(value.begin(), value.end(), [](QChar c) { return c.unicode() < 128 && c != u'\r'; });
+    if (simple)
+        return std::min(value.size(), atMost);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, value.toString());
+    qsizetype count = 0;
+    while (count < atMost && finder.toNextBoundary() != -1 && finder.position() > 0)
+        ++count;
+    return count;
+}
+
+bool SecretScanner::alreadyMasked(QStringView text)
+{
+    return text.contains(u"masked by Veilo") || text.contains(u"masked by Ombrel");
+}
+
+QStringView SecretScanner::unquote(QStringView value)
+{
+    if (value.size() >= 2 && value.front() == value.back() && (value.front() == u'"' || value.front() == u'\''))
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+SecretScanner::Range SecretScanner::trim(Range range, QStringView text)
+{
+    if (range.length < 1)
+        return range;
+    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    qsizetype start = range.location;
+    qsizetype end = range.end();
+    while (start < end && blank(text[start]))
+        ++start;
+    if (start == end)
+        return { end, 0 };
+    while (end > start && blank(text[end - 1]))
+        --end;
+    return { start, end - start };
+}

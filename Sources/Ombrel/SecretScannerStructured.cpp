@@ -1,0 +1,231 @@
+// Passes 6, 7 and 8: command-line flags, Kubernetes secret manifests and name/value pairs.
+#include "SecretScanner.h"
+
+#include "NGrams.h"
+#include "TextLines.h"
+
+namespace {
+
+using Kind = SecretScanner::Kind;
+
+struct StructuredPatterns {
+    const IcuRegex &secretFlag = SecretScanner::compiled(
+        R"re((?i)--?(password|passwd|pass|token|api-key|apikey|api_key|secret|client-secret|auth-token|access-token|private-key|key-password|db-password|admin-password|cookie)(?:=|[ \t]+)(['"]?)([^\s'"]+)\2)re");
+    const IcuRegex &mysql = SecretScanner::compiled(R"re((?i)mysql)re");
+    const IcuRegex &mysqlP = SecretScanner::compiled(R"re((?<=\s)-p(['"]?)([^\s'"]+)\1)re");
+    const IcuRegex &userColonPassword
+        = SecretScanner::compiled(R"re((?<![A-Za-z0-9_\-])(?:-u|--user)[ \t]+(['"]?)([^\s:'"]+):([^\s'"]+)\1)re");
+    const IcuRegex &kindSecret = SecretScanner::compiled(R"re((?m)^\s*kind:\s*["']?Secret["']?\s*$)re");
+    const IcuRegex &yamlNameValue = SecretScanner::compiled(
+        R"re((?m)^[ \t]*-?[ \t]*name:[ \t]*["']?([A-Za-z0-9_.\-]+)["']?[ \t]*\r?\n[ \t]*value:[ \t]*(\S.*)$)re");
+    const IcuRegex &jsonNameValue = SecretScanner::compiled(
+        R"re("name"\s*:\s*"([A-Za-z0-9_.\-]+)"\s*,\s*"value"\s*:\s*"((?:[^"\\\r\n]|\\.)*)")re");
+};
+
+const StructuredPatterns &patterns()
+{
+    static const StructuredPatterns p;
+    return p;
+}
+
+constexpr const char *optionWords[] = { "pass", "token", "key", "secret", "cookie" };
+
+Kind flagKind(QStringView option)
+{
+    const QString name = option.toString().toLower();
+    if (name.contains(u"pass"))
+        return Kind::password;
+    if (name.contains(u"cookie"))
+        return Kind::cookie;
+    if (name.contains(u"key"))
+        return Kind::apiKey;
+    if (name.contains(u"secret"))
+        return Kind::secret;
+    return Kind::token;
+}
+
+// A value and what is left of it before a " #" comment.
+QStringView beforeComment(QStringView value)
+{
+    const qsizetype comment = value.indexOf(u" #");
+    return comment < 0 ? value : value.left(comment);
+}
+
+bool isSecretKindLine(QStringView trimmed)
+{
+    return trimmed == u"kind: Secret" || trimmed == u"kind: \"Secret\"" || trimmed == u"kind: 'Secret'";
+}
+
+} // namespace
+
+void SecretScanner::cliFlags(QStringView text, Claims &claims)
+{
+    const StructuredPatterns &p = patterns();
+    const CharTable &word = sharedTable(wordChars);
+    const NGrams &grams = claims.grams();
+
+    // Every option name holds one of these words.
+    const NGrams &folded = claims.foldedGrams();
+    const bool mayHaveOption = std::any_of(std::begin(optionWords), std::end(optionWords),
+        [&](const char *word) { return folded.mayContain(QByteArray(word)); });
+    if (mayHaveOption) {
+        each(p.secretFlag, text, [&](const IcuRegex::Match &m) {
+            if (preceded(m.start, text, word))
+                return;
+            if (!m.hasGroup(3) || !m.hasGroup(1))
+                return;
+            const QStringView value = m.captured(text, 3);
+            if (value.startsWith(u'-') || isPlaceholder(value))
+                return;
+            const Kind kind = flagKind(m.captured(text, 1));
+            claims.claim({ m.groupStart(3), value.size() }, kind, bulletMask, label(kind));
+        });
+    }
+
+    if ((folded.mayContain(QByteArrayLiteral("mysql")) && p.mysql.contains(text))
+        || (folded.mayContain(QByteArrayLiteral("mariadb")) && text.contains(u"mariadb", Qt::CaseInsensitive))) {
+        each(p.mysqlP, text, [&](const IcuRegex::Match &m) {
+            if (!m.hasGroup(2))
+                return;
+            const auto [lineStart, lineEnd]
+                = claims.lines().lineRange(m.groupStart(2), m.groupEnd(2) - m.groupStart(2));
+            const QString line = text.mid(lineStart, lineEnd - lineStart).toString().toLower();
+            if (!line.contains(u"mysql") && !line.contains(u"mariadb"))
+                return;
+            const QStringView value = m.captured(text, 2);
+            if (isPlaceholder(value))
+                return;
+            claims.claim({ m.groupStart(2), value.size() }, Kind::password, bulletMask, label(Kind::password));
+        });
+    }
+
+    if (grams.mayContain(QByteArrayLiteral("-u"))) {
+        each(p.userColonPassword, text, [&](const IcuRegex::Match &m) {
+            if (!m.hasGroup(3))
+                return;
+            const QStringView value = m.captured(text, 3);
+            if (isPlaceholder(value))
+                return;
+            claims.claim({ m.groupStart(3), value.size() }, Kind::password, bulletMask, label(Kind::password));
+        });
+    }
+}
+
+void SecretScanner::kubernetesSecrets(QStringView text, Claims &claims)
+{
+    if (!claims.grams().mayContain(QByteArrayLiteral("Secret")) || !patterns().kindSecret.contains(text))
+        return;
+
+    // Documents, split at lines that begin with "---" (which belong to none).
+    std::vector<std::vector<TextLines::Line>> documents(1);
+    for (const TextLines::Line &line : claims.lines().lines()) {
+        if (text.mid(line.start, line.contentEnd - line.start).startsWith(u"---"))
+            documents.emplace_back();
+        else
+            documents.back().push_back(line);
+    }
+
+    const QString kindLabel = label(Kind::kubernetesSecret);
+    for (const auto &document : documents) {
+        const bool isSecret = std::any_of(document.begin(), document.end(), [&](const TextLines::Line &line) {
+            return isSecretKindLine(trimmedBlanks(text.mid(line.start, line.contentEnd - line.start)));
+        });
+        if (!isSecret)
+            continue;
+
+        bool inData = false;
+        qsizetype dataIndent = 0;
+        bool inBlock = false;
+        qsizetype blockIndent = 0;
+        for (const TextLines::Line &line : document) {
+            const QStringView lineText = text.mid(line.start, line.contentEnd - line.start);
+            qsizetype indent = 0;
+            while (indent < lineText.size() && lineText[indent] == u' ')
+                ++indent;
+            const QStringView t = trimmedBlanks(lineText);
+            if (t.isEmpty() || t.startsWith(u'#'))
+                continue;
+
+            if (inBlock) {
+                if (indent > blockIndent) {
+                    if (!isPlaceholder(t))
+                        claims.claim({ line.start + indent, lineText.size() - indent }, Kind::kubernetesSecret,
+                            bulletMask, kindLabel);
+                    continue;
+                }
+                inBlock = false;
+                blockIndent = 0;
+            }
+            if (inData && indent <= dataIndent) {
+                inData = false;
+                dataIndent = 0;
+            }
+            if (!inData) {
+                if (t == u"data:" || t == u"stringData:") {
+                    inData = true;
+                    dataIndent = indent;
+                }
+                continue;
+            }
+
+            // An entry of the section: "key: value".
+            qsizetype separator = t.indexOf(u": ");
+            qsizetype separatorLength = 2;
+            if (separator < 0) {
+                if (!t.endsWith(u':'))
+                    continue;
+                separator = t.lastIndexOf(u':');
+                separatorLength = 1;
+            }
+            QStringView v = trimmedBlanks(t.mid(separator + separatorLength));
+            if (v.startsWith(u'|') || v.startsWith(u'>')) {
+                inBlock = true;
+                blockIndent = indent;
+                continue;
+            }
+            v = beforeComment(v);
+            const QStringView u = unquote(v);
+            if (u.isEmpty() || isPlaceholder(u))
+                continue;
+            // The value is looked for after the key's separator, never inside the key itself.
+            const qsizetype valueFrom = (t.data() - lineText.data()) + separator + separatorLength;
+            const qsizetype found = lineText.indexOf(u, valueFrom);
+            if (found < 0)
+                continue;
+            claims.claim({ line.start + found, u.size() }, Kind::kubernetesSecret, bulletMask, kindLabel);
+        }
+    }
+}
+
+void SecretScanner::envNameValuePairs(QStringView text, Claims &claims)
+{
+    const StructuredPatterns &p = patterns();
+    const NGrams &grams = claims.grams();
+    auto pair = [&](const IcuRegex::Match &m) {
+        if (!m.hasGroup(1) || !m.hasGroup(2))
+            return;
+        const std::optional<Kind> kind = sensitiveKind(m.captured(text, 1));
+        if (!kind)
+            return;
+        const QStringView v = beforeComment(m.captured(text, 2));
+        const QStringView t = trimmedBlanks(v);
+        const QStringView u = unquote(t);
+        if (u.isEmpty() || isPlaceholder(u))
+            return;
+        // The claim starts where the trimmed value starts, so a value with leading blanks is
+        // masked whole.
+        qsizetype start = m.groupStart(2) + (t.data() - v.data());
+        qsizetype n = t.size();
+        if (u.size() != t.size()) {
+            start += 1;
+            n -= 2;
+        }
+        if (n < 1)
+            return;
+        claims.claim({ start, n }, *kind, bulletMask, label(*kind));
+    };
+    if (grams.mayContain(QByteArrayLiteral("name:")) && grams.mayContain(QByteArrayLiteral("value:")))
+        each(p.yamlNameValue, text, pair);
+    if (grams.mayContain(QByteArrayLiteral("\"name\"")) && grams.mayContain(QByteArrayLiteral("\"value\"")))
+        each(p.jsonNameValue, text, pair);
+}

@@ -1,0 +1,142 @@
+#include "ScannerTestSupport.h"
+
+#include <QFile>
+
+using Kind = SecretScanner::Kind;
+
+namespace {
+
+const QString githubToken = QStringLiteral("ghp_") + QStringLiteral("R8n2Kq7WzX4bT1mV9cY3pL6sD0fH5jGaQeUu");
+
+TEST(SecretScannerModel, KindsHaveTheirNamesAndLabelsInOrder)
+{
+    const auto &all = SecretScanner::allKinds();
+    ASSERT_EQ(all.size(), 34u);
+    EXPECT_EQ(all.front(), Kind::privateKey);
+    EXPECT_EQ(all.back(), Kind::kubernetesSecret);
+    EXPECT_EQ(SecretScanner::rawValue(Kind::awsSecretKey), QStringLiteral("awsSecretKey"));
+    EXPECT_EQ(SecretScanner::label(Kind::awsSecretKey), QStringLiteral("AWS secret key"));
+    EXPECT_EQ(SecretScanner::label(Kind::huggingFace), QStringLiteral("Hugging Face token"));
+    EXPECT_EQ(SecretScanner::label(Kind::dsn), QStringLiteral("DSN"));
+    EXPECT_EQ(SecretScanner::label(Kind::kubernetesSecret), QStringLiteral("Kubernetes secret"));
+    for (int i = 0; i < SecretScanner::kindCount; ++i) {
+        EXPECT_EQ(int(all[i]), i);
+        EXPECT_FALSE(SecretScanner::label(all[i]).isEmpty());
+    }
+}
+
+TEST(SecretScannerModel, EmptyTextHasNothing)
+{
+    const SecretScanner scanner;
+    EXPECT_TRUE(scanner.scan(QString()).empty());
+    const auto result = scanner.mask(QString());
+    EXPECT_TRUE(result.text.isEmpty());
+    EXPECT_TRUE(result.findings.empty());
+    EXPECT_TRUE(result.labels().isEmpty());
+}
+
+TEST(SecretScannerModel, OnlyTextUpToTheLengthLimitIsScanned)
+{
+    const QString secret = QStringLiteral("token=") + githubToken;
+    QString atLimit = secret + QString(SecretScanner::maximumLength - secret.size(), QLatin1Char(' '));
+    ASSERT_EQ(atLimit.size(), SecretScanner::maximumLength);
+    EXPECT_EQ(SecretScanner().scan(atLimit).size(), 1u);
+
+    const QString overLimit = atLimit + QLatin1Char(' ');
+    EXPECT_TRUE(SecretScanner().scan(overLimit).empty());
+    EXPECT_EQ(SecretScanner().mask(overLimit).text, overLimit);
+}
+
+TEST(SecretScannerModel, MaskReplacesFromTheEndAndOrdersFindingsByLocation)
+{
+    // The key-value pass (last) finds the password at the start, the token pass (second) the
+    // token at the end: claimed in pass order, returned by position.
+    const QString text = QStringLiteral("password=Xk29vLq0aZ\nsee ") + githubToken;
+    const SecretScanner scanner;
+    const auto claimed = scanner.scan(text);
+    ASSERT_EQ(claimed.size(), 2u);
+    EXPECT_EQ(claimed[0].kind, Kind::github);
+    EXPECT_EQ(claimed[1].kind, Kind::password);
+
+    const auto result = scanner.mask(text);
+    EXPECT_EQ(result.text, withBullets(QStringLiteral("password={B}\nsee ghp_{B}")));
+    ASSERT_EQ(result.findings.size(), 2u);
+    EXPECT_EQ(result.findings[0].kind, Kind::password);
+    EXPECT_EQ(result.findings[0].range, (SecretScanner::Range { 9, 10 }));
+    EXPECT_EQ(result.labels(), (QStringList { QStringLiteral("password"), QStringLiteral("GitHub token") }));
+}
+
+TEST(SecretScannerModel, TheSameLabelIsListedOnce)
+{
+    const QString text = githubToken + QStringLiteral("\n") + githubToken;
+    const auto result = SecretScanner().mask(text);
+    EXPECT_EQ(result.findings.size(), 2u);
+    EXPECT_EQ(result.labels(), QStringList { QStringLiteral("GitHub token") });
+}
+
+TEST(SecretScannerModel, OffsetsCountUtf16UnitsAroundCharactersOutsideTheBmp)
+{
+    const QString text = QStringLiteral("😀🔑 ") + githubToken + QStringLiteral(" 🎉");
+    const auto result = SecretScanner().mask(text);
+    ASSERT_EQ(result.findings.size(), 1u);
+    EXPECT_EQ(result.findings[0].range.location, 5); // two surrogate pairs and a space
+    EXPECT_EQ(result.text, withBullets(QStringLiteral("😀🔑 ghp_{B} 🎉")));
+}
+
+TEST(SecretScannerModel, AKeyBodyIsClaimedOnceAsAPrivateKeyEvenWhenItHoldsAToken)
+{
+    const QString text = QStringLiteral("-----BEGIN PRIVATE KEY-----\nMIIEvQIBADANBgkqhkiG9w0BAQEFAASC\n") + githubToken
+        + QStringLiteral("\n-----END PRIVATE KEY-----\n");
+    const auto result = SecretScanner().mask(text);
+    ASSERT_EQ(result.findings.size(), 1u);
+    EXPECT_EQ(result.findings[0].kind, Kind::privateKey);
+    EXPECT_EQ(result.labels(), QStringList { QStringLiteral("private key") });
+}
+
+TEST(SecretScannerModel, AnOverlappingCandidateIsDroppedWhole)
+{
+    // The token pass claims the token first; the cookie value around it would overlap, so the
+    // cookie finding is dropped entirely rather than trimmed.
+    const QString cookie = QStringLiteral("Cookie: theme=dark; gh=") + githubToken;
+    const auto cookieResult = SecretScanner().mask(cookie);
+    ASSERT_EQ(cookieResult.findings.size(), 1u);
+    EXPECT_EQ(cookieResult.findings[0].kind, Kind::github);
+    EXPECT_EQ(cookieResult.text, withBullets(QStringLiteral("Cookie: theme=dark; gh=ghp_{B}")));
+
+    // Separate findings of one line are all applied.
+    const QString text = QStringLiteral("Server=db;AccountKey=Zm9vYmFyYmF6cXV4;Password=Hunter2xyz;");
+    const auto result = SecretScanner().mask(text);
+    EXPECT_EQ(result.findings.size(), 2u);
+    EXPECT_EQ(result.text, withBullets(QStringLiteral("Server=db;AccountKey={B};Password={B};")));
+
+    // An authorization header with a bearer token gives one finding, not two.
+    const QString header = QStringLiteral("Authorization: Bearer abcdefghijklmnopqrstuvwxyz012345");
+    const auto headerResult = SecretScanner().mask(header);
+    ASSERT_EQ(headerResult.findings.size(), 1u);
+    EXPECT_EQ(headerResult.text, withBullets(QStringLiteral("Authorization: Bearer {B}")));
+}
+
+TEST(SecretScannerProperties, FindingsNeverOverlapAndTheMaskedCopyHoldsNothing)
+{
+    QFile fixture(QStringLiteral(QUILLO_FIXTURES "/Ombrel/mixed-source.txt"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QString source = QString::fromUtf8(fixture.readAll());
+    const auto result = SecretScanner().mask(source);
+    EXPECT_GE(result.findings.size(), 20u);
+    expectSoundMasking(source);
+    // Every line of the fixture marked "[mask]" holds something to mask, and no line marked
+    // "[keep]" does.
+    const QStringList before = source.split(QLatin1Char('\n'));
+    const QStringList after = result.text.split(QLatin1Char('\n'));
+    ASSERT_EQ(before.size(), after.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        if (before[i].contains(QStringLiteral("[mask]"))) {
+            EXPECT_NE(before[i], after[i]) << "line " << i + 1 << " kept its secret: " << before[i].toStdString();
+        }
+        if (before[i].contains(QStringLiteral("[keep]"))) {
+            EXPECT_EQ(before[i], after[i]) << "line " << i + 1 << " was masked: " << after[i].toStdString();
+        }
+    }
+}
+
+} // namespace
