@@ -1,5 +1,6 @@
 // Runs one clean of <root>/home/Desktop into its rule folders and kills itself with SIGKILL once
-// <moves> files have left the Desktop: the crash test's child.
+// <moves> files have left the Desktop: the crash test's child. HOME and the XDG folders are the
+// test's.
 #include "DesktopCleaner.h"
 #include "FakePlatform.h"
 #include "RuleStore.h"
@@ -10,23 +11,6 @@
 #include <sys/inotify.h>
 #include <thread>
 #include <unistd.h>
-
-namespace {
-class RootedPaths final : public Paths
-{
-public:
-    explicit RootedPaths(QString root) : m_root(std::move(root)) {}
-    QString configHome() const override { return m_root + QStringLiteral("/config"); }
-    QString dataHome() const override { return m_root + QStringLiteral("/data"); }
-    QString userFolder(UserFolder folder) const override
-    {
-        return folder == UserFolder::Desktop ? m_root + QStringLiteral("/home/Desktop") : m_root + QStringLiteral("/home");
-    }
-
-private:
-    QString m_root;
-};
-}
 
 int main(int argc, char **argv)
 {
@@ -41,7 +25,7 @@ int main(int argc, char **argv)
     services.scheduler = std::make_unique<FakeScheduler>(*clock);
     services.clock = std::move(clock);
     services.systemInfo = std::make_unique<FakeSystemInfo>();
-    services.paths = std::make_unique<RootedPaths>(root);
+    services.paths = std::make_unique<XdgPaths>();
     services.settings = std::make_unique<FakeSettingsStores>();
     services.folderWatcher = std::make_unique<FakeFolderWatcher>();
     services.trash = std::make_unique<FakeTrash>(root + QStringLiteral("/Trash"));

@@ -23,6 +23,11 @@ TEST_F(CrashTest, ACleanKilledMidwayLosesNothingAndUndoesFully)
     }
 
     QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"HOME"_s, dir.path() + u"/home"_s);
+    environment.insert(u"XDG_CONFIG_HOME"_s, dir.path() + u"/config"_s);
+    environment.insert(u"XDG_DATA_HOME"_s, dir.path() + u"/data"_s);
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(TABULO_CLEAN_CHILD), {dir.path(), QString::number(fileCount / 3)});
     ASSERT_TRUE(process.waitForFinished(60000));
     ASSERT_EQ(process.exitStatus(), QProcess::CrashExit) << "the clean ended before it was killed";
