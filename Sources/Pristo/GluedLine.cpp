@@ -22,7 +22,7 @@ bool isOneOf(QStringView character, QStringView set)
 
 } // namespace
 
-void GluedLine::CodeSigns::add(char16_t character, qsizetype end)
+inline void GluedLine::CodeSigns::add(char16_t character, qsizetype end)
 {
     const auto found = [&](Sign sign) {
         if (firstEnd[sign] < 0)
@@ -40,7 +40,7 @@ void GluedLine::CodeSigns::add(char16_t character, qsizetype end)
     last = character;
 }
 
-void GluedLine::Piece::add(char16_t character)
+inline void GluedLine::Piece::add(char16_t character)
 {
     ++length;
     hasSlash = hasSlash || character == u'/';
@@ -76,7 +76,7 @@ void GluedLine::append(QStringView glue, QStringView rest)
     }
 }
 
-void GluedLine::fold(qsizetype start, qsizetype end) const
+inline void GluedLine::fold(qsizetype start, qsizetype end) const
 {
     const char16_t unit = asciiUnit(QStringView(m_text).mid(start, end - start));
     if (unit == u' ') {

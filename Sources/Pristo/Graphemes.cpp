@@ -68,20 +68,20 @@ const UChar emptyText[1] = {0};
 
 } // namespace
 
-bool Graphemes::isSimple(char16_t unit)
+bool Graphemes::isSimpleBeyondAscii(char16_t unit)
 {
-    if (unit < 0x80)
-        return true;
     return (simpleTable()[unit / 64] >> (unit % 64)) & 1;
 }
 
-Graphemes::Graphemes(QStringView text) : m_text(text), m_id(nextId.fetch_add(1, std::memory_order_relaxed))
+Graphemes::Graphemes(QStringView text) : m_text(text)
 {
 }
 
 Graphemes::~Graphemes()
 {
     // The iterator must not outlive its text: forget the binding so a later object rebinds.
+    if (m_id == 0)
+        return;
     BoundIterator &bound = threadIterator();
     if (bound.boundTo == m_id)
         bound.boundTo = 0;
@@ -89,6 +89,8 @@ Graphemes::~Graphemes()
 
 void Graphemes::bind() const
 {
+    if (m_id == 0)
+        m_id = nextId.fetch_add(1, std::memory_order_relaxed);
     BoundIterator &bound = threadIterator();
     if (bound.boundTo == m_id || !bound.iterator)
         return;
@@ -141,11 +143,8 @@ bool Graphemes::isBoundary(qsizetype pos) const
     return icuIsBoundary(pos);
 }
 
-qsizetype Graphemes::next(qsizetype pos) const
+qsizetype Graphemes::nextBeyondAscii(qsizetype pos) const
 {
-    const qsizetype size = m_text.size();
-    if (pos + 1 >= size)
-        return size;
     const char16_t unit = m_text[pos].unicode();
     const char16_t following = m_text[pos + 1].unicode();
     if (isSimple(unit) && isSimple(following))

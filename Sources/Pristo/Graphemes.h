@@ -28,7 +28,16 @@ public:
 
     bool isBoundary(qsizetype pos) const;
     // End of the character that starts at the boundary `pos` (the text's size at most).
-    qsizetype next(qsizetype pos) const;
+    qsizetype next(qsizetype pos) const
+    {
+        if (pos + 1 >= m_text.size())
+            return m_text.size();
+        const char16_t unit = m_text[pos].unicode();
+        const char16_t following = m_text[pos + 1].unicode();
+        if (unit < 0x80 && following < 0x80) // ASCII, by far the most common
+            return unit == u'\r' && following == u'\n' ? pos + 2 : pos + 1;
+        return nextBeyondAscii(pos);
+    }
     // Start of the character that ends at the boundary `pos` (0 at least).
     qsizetype previous(qsizetype pos) const;
     // The character at the boundary `pos`, and whether it is exactly `character`.
@@ -55,14 +64,16 @@ public:
 
     // Whether a code unit can never join the character before or after it (so that the boundary
     // between two such units is certain without the break iterator).
-    static bool isSimple(char16_t unit);
+    static bool isSimple(char16_t unit) { return unit < 0x80 || isSimpleBeyondAscii(unit); }
 
 private:
+    static bool isSimpleBeyondAscii(char16_t unit);
+    qsizetype nextBeyondAscii(qsizetype pos) const;
     bool icuIsBoundary(qsizetype pos) const;
     qsizetype icuNext(qsizetype pos) const;
     qsizetype icuPrevious(qsizetype pos) const;
     void bind() const;
 
     QStringView m_text;
-    std::uint64_t m_id;
+    mutable std::uint64_t m_id = 0; // taken when the break iterator is first needed
 };

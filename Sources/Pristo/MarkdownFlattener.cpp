@@ -43,6 +43,11 @@ const Patterns &patterns()
     return compiled;
 }
 
+bool isRule(QStringView trimmed)
+{
+    return !trimmed.isEmpty() && QStringView(u"-*_").contains(trimmed[0]) && patterns().rule.contains(trimmed);
+}
+
 qsizetype countMatches(const IcuRegex &regex, QStringView text)
 {
     qsizetype count = 0;
@@ -157,23 +162,34 @@ bool MarkdownFlattener::looksLikeCode(QStringView line)
         if (Graphemes::startsWith(line, start))
             return true;
     }
-    return patterns().assignment.contains(line);
+    const QChar first = line[0];
+    const bool identifierStart = first.isLetter() || first == u'_';
+    return identifierStart && first.unicode() < 0x80 && line.contains(QLatin1String("= "))
+        && patterns().assignment.contains(line);
 }
 
 QString MarkdownFlattener::inlineMarks(QStringView line)
 {
+    // Each pattern runs only where its first mark occurs at all (a matcher per line is not free).
     const auto firstGroup = [](const QStringList &groups) { return groups[1]; };
-    QString out = replace(patterns().link, line, [](const QStringList &groups) {
-        if (groups[2].isEmpty())
-            return groups[0]; // no link here, only the stretch the pattern skips
-        if (groups[1] == groups[2])
-            return groups[1];
-        return groups[1] + QStringLiteral(" (") + groups[2] + QLatin1Char(')');
-    });
-    out = replace(patterns().bold, out, firstGroup);
-    out = replace(patterns().underscoreBold, out, firstGroup);
-    out = replace(patterns().italic, out, firstGroup);
-    return replace(patterns().codeSpan, out, firstGroup);
+    QString out = line.toString();
+    if (out.contains(u'['))
+        out = replace(patterns().link, out, [](const QStringList &groups) {
+            if (groups[2].isEmpty())
+                return groups[0]; // no link here, only the stretch the pattern skips
+            if (groups[1] == groups[2])
+                return groups[1];
+            return groups[1] + QStringLiteral(" (") + groups[2] + QLatin1Char(')');
+        });
+    if (out.contains(QLatin1String("**")))
+        out = replace(patterns().bold, out, firstGroup);
+    if (out.contains(QLatin1String("__")))
+        out = replace(patterns().underscoreBold, out, firstGroup);
+    if (out.contains(u'*'))
+        out = replace(patterns().italic, out, firstGroup);
+    if (out.contains(u'`'))
+        out = replace(patterns().codeSpan, out, firstGroup);
+    return out;
 }
 
 std::optional<MarkdownFlattener::Result> MarkdownFlattener::flatten(const QString &text) const
@@ -199,9 +215,10 @@ std::optional<MarkdownFlattener::Result> MarkdownFlattener::flatten(const QStrin
             inFence = !inFence;
         if (!inFence && !isFence && looksLikeCode(trimmed))
             return std::nullopt;
-        headings += patterns().headingSign.contains(trimmed);
-        listItems += patterns().listSign.contains(trimmed);
-        rules += patterns().rule.contains(trimmed);
+        const QChar first = trimmed.isEmpty() ? QChar() : trimmed[0];
+        headings += first == u'#' && patterns().headingSign.contains(trimmed);
+        listItems += QStringView(u"-*+").contains(first) && patterns().listSign.contains(trimmed);
+        rules += isRule(trimmed);
         fenceLines += isFence;
         quoteLines += Graphemes::startsWith(trimmed, u"> ");
     }
@@ -230,19 +247,24 @@ std::optional<MarkdownFlattener::Result> MarkdownFlattener::flatten(const QStrin
             out << line.toString();
             continue;
         }
-        if (patterns().rule.contains(trimmed))
+        if (isRule(trimmed))
             continue;
         QString rewritten = line.toString();
-        if (const auto heading = patterns().heading.firstMatch(rewritten)) {
+        const auto heading = rewritten.contains(u'#') ? patterns().heading.firstMatch(rewritten) : std::nullopt;
+        if (heading) {
             rewritten.remove(heading->start, heading->length());
             ++headingsRemoved;
         }
-        if (const auto bullet = patterns().bullet.firstMatch(rewritten)) {
+        const bool bulletMark = rewritten.contains(QLatin1String("- ")) || rewritten.contains(QLatin1String("* "))
+            || rewritten.contains(QLatin1String("+ "));
+        const auto bullet = bulletMark ? patterns().bullet.firstMatch(rewritten) : std::nullopt;
+        if (bullet) {
             rewritten.replace(bullet->start, bullet->length(),
                               bullet->captured(rewritten, 1).toString() + QStringLiteral("\u2022 "));
             ++bullets;
         }
-        if (const auto quote = patterns().quote.firstMatch(rewritten))
+        const auto quote = rewritten.contains(u'>') ? patterns().quote.firstMatch(rewritten) : std::nullopt;
+        if (quote)
             rewritten.remove(quote->start, quote->length());
         out << inlineMarks(rewritten);
     }

@@ -524,9 +524,11 @@ bool TextCleaner::looksLikeCode(QStringView line)
         if (Graphemes::startsWith(trimmed, start))
             return true;
     }
-    if (Graphemes::contains(trimmed, u" = ") && !Graphemes::contains(trimmed, u". "))
+    const bool equals = trimmed.contains(u'='); // a quick scan before the searches below
+    if (equals && Graphemes::contains(trimmed, u" = ") && !Graphemes::contains(trimmed, u". "))
         return true;
-    return Graphemes::contains(trimmed, u"=>") || Graphemes::contains(trimmed, u"->");
+    return (equals && Graphemes::contains(trimmed, u"=>"))
+        || (trimmed.contains(u'-') && Graphemes::contains(trimmed, u"->"));
 }
 
 bool TextCleaner::endsInLongToken(QStringView line)
