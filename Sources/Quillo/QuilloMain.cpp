@@ -5,12 +5,9 @@
 #include "SuiteDesktop.h"
 
 #include <QApplication>
-#include <QtQml/QQmlExtensionPlugin>
+#include "QuilloQmlPlugins.h"
 
 #include <cstdio>
-
-Q_IMPORT_QML_PLUGIN(QuilloKitPlugin)
-Q_IMPORT_QML_PLUGIN(QuilloPlugin)
 
 int main(int argc, char *argv[])
 {

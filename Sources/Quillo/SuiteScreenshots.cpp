@@ -18,12 +18,9 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
-#include <QtQml/QQmlExtensionPlugin>
+#include "QuilloQmlPlugins.h"
 
 #include <cstdio>
-
-Q_IMPORT_QML_PLUGIN(QuilloKitPlugin)
-Q_IMPORT_QML_PLUGIN(QuilloPlugin)
 
 namespace {
 

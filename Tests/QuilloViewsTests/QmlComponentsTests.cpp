@@ -4,24 +4,22 @@
 #include <QDirIterator>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QtQml/QQmlExtensionPlugin>
+#include "QuilloQmlPlugins.h"
 
 #include <gtest/gtest.h>
 
-Q_IMPORT_QML_PLUGIN(QuilloKitPlugin)
-Q_IMPORT_QML_PLUGIN(QuilloPlugin)
-
 namespace {
 
-// Every view file of the kit and of the suite compiles: a typo in a binding or an import breaks
-// a page only when it is shown, so each is compiled here.
+// Every view file of every module compiles: a typo in a binding or an import breaks a page only
+// when it is shown, so each is compiled here.
 TEST(QmlComponentsTest, EveryViewCompiles)
 {
     QQmlEngine engine;
     KitViews::prepare(engine);
     int files = 0;
-    for (const QString &module : {QStringLiteral(":/qt/qml/QuilloKit/qml"), QStringLiteral(":/qt/qml/Quillo/qml")}) {
-        QDirIterator it(module, {QStringLiteral("*.qml")});
+    QDirIterator modules(QStringLiteral(":/qt/qml"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (modules.hasNext()) {
+        QDirIterator it(modules.next() + QStringLiteral("/qml"), {QStringLiteral("*.qml")});
         while (it.hasNext()) {
             const QString path = it.next();
             QQmlComponent component(&engine, QUrl(QStringLiteral("qrc") + path));
