@@ -20,33 +20,63 @@ NGrams::NGrams(QStringView text)
     add(text.toUtf8());
 }
 
+bool NGrams::foldsToAscii(char16_t c)
+{
+    static const std::vector<bool> table = [] {
+        std::vector<bool> t(65536);
+        for (char32_t u = 128; u < 65536; ++u) {
+            if (u >= 0xD800 && u <= 0xDFFF)
+                continue;
+            const UChar in = UChar(u);
+            UChar out[8];
+            UErrorCode status = U_ZERO_ERROR;
+            const int32_t n = u_strFoldCase(out, 8, &in, 1, U_FOLD_CASE_DEFAULT, &status);
+            for (int32_t k = 0; U_SUCCESS(status) && k < n; ++k) {
+                if (out[k] < 128)
+                    t[u] = true;
+            }
+        }
+        return t;
+    }();
+    return c >= 128 && table[c];
+}
+
 NGrams NGrams::folded(QStringView text)
 {
-    // ASCII folds to lower case directly; anything else goes through ICU's full case folding, so
-    // that a character folding to ASCII letters (U+212A KELVIN SIGN to "k", U+00DF to "ss") leaves
-    // the same pairs as the letters it matches.
+    // ASCII folds to lower case directly. A character that folds to ASCII letters (U+212A KELVIN
+    // SIGN to "k", U+00DF to "ss") goes through ICU's full case folding, so that it leaves the
+    // same pairs as the letters it matches; anything else cannot take part in an ASCII literal
+    // and stays as it is.
     QString folded;
     folded.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
+    for (QChar qc : text) {
+        const char16_t c = qc.unicode();
         if (c < 128) {
             folded.append(QChar(c >= u'A' && c <= u'Z' ? c + 32 : c));
             continue;
         }
-        const qsizetype length
-            = QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        if (!foldsToAscii(c)) {
+            folded.append(qc);
+            continue;
+        }
+        const UChar in = c;
         UChar out[8];
         UErrorCode status = U_ZERO_ERROR;
-        const int32_t n = u_strFoldCase(
-            out, 8, reinterpret_cast<const UChar *>(text.utf16() + i), int32_t(length), U_FOLD_CASE_DEFAULT, &status);
+        const int32_t n = u_strFoldCase(out, 8, &in, 1, U_FOLD_CASE_DEFAULT, &status);
         if (U_SUCCESS(status))
             folded.append(reinterpret_cast<const QChar *>(out), n);
         else
-            folded.append(text.mid(i, length));
-        i += length - 1;
+            folded.append(qc);
     }
     NGrams grams;
     grams.add(folded.toUtf8());
+    return grams;
+}
+
+NGrams NGrams::ofBytes(const QByteArray &bytes)
+{
+    NGrams grams;
+    grams.add(bytes);
     return grams;
 }
 

@@ -16,6 +16,11 @@ public:
     // The same over the text's case folding, for literals that expressions match in any case: a
     // folded literal can only occur when its folded pairs and triples do.
     static NGrams folded(QStringView text);
+    // Of bytes as they are.
+    static NGrams ofBytes(const QByteArray &bytes);
+
+    // Whether a character outside ASCII case-folds to text holding ASCII letters.
+    static bool foldsToAscii(char16_t c);
 
     // False only when `hint` (given as UTF-8, or as text) cannot be a substring of the text.
     bool mayContain(const QByteArray &hint) const;

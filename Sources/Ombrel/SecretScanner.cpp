@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -118,18 +119,164 @@ const TextLines &SecretScanner::Claims::lines()
     return *m_lines;
 }
 
+// The gates only ever ask about ASCII literals, and those pairs and triples are the same in the
+// byte views (ASCII kept, every other unit one non-ASCII byte) as in the UTF-8 text: ASCII
+// characters are adjacent in one exactly when they are in the other. Only where a character
+// folds to ASCII letters does the folded gate need the real case folding.
 const NGrams &SecretScanner::Claims::grams()
 {
-    if (!m_grams)
-        m_grams = std::make_unique<NGrams>(m_text);
+    if (!m_grams) {
+        lowered();
+        m_grams = std::make_unique<NGrams>(NGrams::ofBytes(m_bytes));
+    }
     return *m_grams;
 }
 
 const NGrams &SecretScanner::Claims::foldedGrams()
 {
-    if (!m_foldedGrams)
-        m_foldedGrams = std::make_unique<NGrams>(NGrams::folded(m_text));
+    if (!m_foldedGrams) {
+        lowered();
+        m_foldedGrams
+            = std::make_unique<NGrams>(m_foldSensitive ? NGrams::folded(m_text) : NGrams::ofBytes(m_loweredBytes));
+    }
     return *m_foldedGrams;
+}
+
+QStringView SecretScanner::Claims::lowered()
+{
+    if (!m_haveLowered) {
+        m_haveLowered = true;
+        const qsizetype n = m_text.size();
+        m_lowered.resize(n);
+        // Literals are ASCII: every other unit becomes a byte that no literal holds, so byte
+        // offsets stay the text's offsets.
+        m_bytes.resize(n);
+        m_loweredBytes.resize(n);
+        const char16_t *in = m_text.utf16();
+        char16_t *out = reinterpret_cast<char16_t *>(m_lowered.data());
+        char *bytes = m_bytes.data();
+        char *loweredBytes = m_loweredBytes.data();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = in[i];
+            if (c < 128) {
+                const char16_t lower = c >= u'A' && c <= u'Z' ? c + 32 : c;
+                out[i] = lower;
+                bytes[i] = char(c);
+                loweredBytes[i] = char(lower);
+            } else {
+                out[i] = c;
+                bytes[i] = loweredBytes[i] = char(0x80);
+                if (!m_foldSensitive && NGrams::foldsToAscii(c))
+                    m_foldSensitive = true;
+            }
+        }
+    }
+    return m_lowered;
+}
+
+bool SecretScanner::Claims::foldSensitive()
+{
+    lowered();
+    return m_foldSensitive;
+}
+
+SecretScanner::Claims::Haystack SecretScanner::Claims::plain()
+{
+    lowered();
+    return { m_text, &m_bytes, &grams() };
+}
+
+SecretScanner::Claims::Haystack SecretScanner::Claims::folded()
+{
+    lowered();
+    return { m_lowered, &m_loweredBytes, &foldedGrams() };
+}
+
+qsizetype SecretScanner::Claims::Haystack::find(QStringView literal, qsizetype from) const
+{
+    if (!bytes)
+        return text.indexOf(literal, from);
+    char needle[64];
+    const qsizetype n = literal.size();
+    if (n == 0 || n > qsizetype(sizeof needle) || from > bytes->size())
+        return text.indexOf(literal, from);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (literal[i].unicode() >= 128)
+            return text.indexOf(literal, from);
+        needle[i] = char(literal[i].unicode());
+    }
+    const void *hit = memmem(bytes->constData() + from, std::size_t(bytes->size() - from), needle, std::size_t(n));
+    return hit ? static_cast<const char *>(hit) - bytes->constData() : -1;
+}
+
+void SecretScanner::eachFrom(
+    const IcuRegex &regex, QStringView text, Claims &claims, const Starts &starts, const MatchCallback &callback)
+{
+    if (starts.foldCase && claims.foldSensitive()) {
+        // Lower-case search could miss a match here: let the expression look everywhere.
+        each(regex, text, callback);
+        return;
+    }
+    walkStarts(regex, text, starts.foldCase ? claims.folded() : claims.plain(), starts, callback);
+}
+
+void SecretScanner::eachFrom(
+    const AnyCase &regex, QStringView text, Claims &claims, const Starts &starts, const MatchCallback &callback)
+{
+    if (claims.foldSensitive()) {
+        each(*regex.anyCase, text, callback);
+        return;
+    }
+    // Offsets in the lowered text are those of the text, so the callback reads the groups from
+    // the text itself.
+    walkStarts(*regex.lowered, claims.lowered(), claims.folded(), starts, callback);
+}
+
+void SecretScanner::walkStarts(const IcuRegex &regex, QStringView matchText, const Claims::Haystack &haystack,
+    const Starts &starts, const MatchCallback &callback)
+{
+    // The next occurrence of each literal at or after the last place asked, -1 for none left.
+    std::vector<qsizetype> next(starts.literals.size(), -2);
+    auto nextLiteral = [&](qsizetype from) {
+        qsizetype best = -1;
+        for (std::size_t i = 0; i < next.size(); ++i) {
+            if (next[i] == -1)
+                continue;
+            if (next[i] == -2 && haystack.grams && !haystack.grams->mayContain(starts.literals[i]))
+                next[i] = -1;
+            else if (next[i] < from)
+                next[i] = haystack.find(starts.literals[i], from);
+            if (next[i] >= 0 && (best < 0 || next[i] < best))
+                best = next[i];
+        }
+        return best;
+    };
+
+    IcuRegex::Matcher matcher = regex.matcher(matchText);
+    qsizetype from = 0; // no match starts before this
+    qsizetype literalFrom = starts.backMin;
+    while (literalFrom <= matchText.size()) {
+        const qsizetype at = nextLiteral(literalFrom);
+        if (at < 0)
+            return;
+        bool matched = false;
+        for (qsizetype start = at - starts.backMax; start <= at - starts.backMin; ++start) {
+            if (start < from)
+                continue;
+            const auto match = matcher.lookingAt(start, matchText.size());
+            if (matcher.timedOut())
+                return;
+            if (!match)
+                continue;
+            callback(*match);
+            from = std::max(match->end, start + 1);
+            matched = true;
+            break;
+        }
+        if (!matched)
+            from = std::max(from, at - starts.backMin + 1);
+        literalFrom = std::max(at + 1, from + starts.backMin);
+    }
 }
 
 std::vector<SecretScanner::Finding> SecretScanner::scan(const QString &text) const
@@ -177,6 +324,11 @@ const IcuRegex &SecretScanner::compiled(const QString &pattern, unsigned flags)
     if (!regex->isValid())
         qFatal("SecretScanner: pattern does not compile: %s", qPrintable(regex->errorString()));
     return *regex;
+}
+
+SecretScanner::AnyCase SecretScanner::compiledAnyCase(const QString &pattern, unsigned flags)
+{
+    return { &compiled(pattern, flags | IcuRegex::CaseInsensitive), &compiled(pattern, flags) };
 }
 
 SecretScanner::CharTable SecretScanner::table(QStringView characters)

@@ -2,11 +2,13 @@
 
 #include "IcuRegex.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -129,7 +131,29 @@ public:
     {
         return compiled(QString::fromUtf8(pattern), flags);
     }
+    // An expression matched in any letter case, compiled twice: as written with the
+    // case-insensitive flag, and plain for the text with its ASCII letters in lower case (its
+    // literal letters are written in lower case). The second finds the same matches faster
+    // whenever the text holds no character that folds to ASCII letters.
+    struct AnyCase {
+        const IcuRegex *anyCase = nullptr;
+        const IcuRegex *lowered = nullptr;
+    };
+    static AnyCase compiledAnyCase(const QString &pattern, unsigned flags = 0);
+    static AnyCase compiledAnyCase(const char *pattern, unsigned flags = 0)
+    {
+        return compiledAnyCase(QString::fromUtf8(pattern), flags);
+    }
 
+    // For the passes: where the matches of an expression can start: every match begins with one of `literals`
+    // (or `backMin` to `backMax` units before one). Trying the expression only there, found by
+    // plain literal search, gives the same matches as its own walk over the whole text.
+    struct Starts {
+        std::vector<QString> literals; // in lower case when `foldCase`
+        bool foldCase = false;
+        int backMin = 0;
+        int backMax = 0;
+    };
     // ASCII membership table of a character set (units of 128 or more are ignored).
     using CharTable = std::array<bool, 128>;
     static CharTable table(QStringView characters);
@@ -161,6 +185,24 @@ private:
         const TextLines &lines();
         const NGrams &grams();
         const NGrams &foldedGrams(); // of the case-folded text, for case-insensitive words
+        // The text with ASCII letters in lower case (same offsets), and whether it holds a
+        // character that folds to ASCII letters (U+212A KELVIN SIGN, U+017F LONG S, ...), in
+        // which case a lower-case search does not see every case-insensitive match.
+        QStringView lowered();
+        bool foldSensitive();
+
+        // Where literal searches run: the text (or its lowered form), with the same as bytes
+        // (ASCII kept, every other unit one byte outside ASCII), which are searched much faster
+        // for the scanner's ASCII literals.
+        struct Haystack {
+            QStringView text;
+            const QByteArray *bytes = nullptr;
+            const NGrams *grams = nullptr; // a literal this rules out is not searched for
+
+            qsizetype find(QStringView literal, qsizetype from) const;
+        };
+        Haystack plain();
+        Haystack folded();
 
         std::vector<Finding> findings;
 
@@ -170,7 +212,20 @@ private:
         std::unique_ptr<TextLines> m_lines;
         std::unique_ptr<NGrams> m_grams;
         std::unique_ptr<NGrams> m_foldedGrams;
+        QString m_lowered;
+        bool m_haveLowered = false;
+        bool m_foldSensitive = false;
+        QByteArray m_bytes;
+        QByteArray m_loweredBytes;
     };
+
+    using MatchCallback = std::function<void(const IcuRegex::Match &)>;
+    static void eachFrom(
+        const IcuRegex &regex, QStringView text, Claims &claims, const Starts &starts, const MatchCallback &callback);
+    static void eachFrom(
+        const AnyCase &regex, QStringView text, Claims &claims, const Starts &starts, const MatchCallback &callback);
+    static void walkStarts(const IcuRegex &regex, QStringView matchText, const Claims::Haystack &haystack,
+        const Starts &starts, const MatchCallback &callback);
 
     struct Memo;
     static void keyValue(const IcuRegex::Match &match, QStringView text, Claims &claims, Memo &memo);

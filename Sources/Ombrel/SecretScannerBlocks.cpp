@@ -24,15 +24,15 @@ struct BlockPatterns {
     // password holding "@" is masked whole.
     const IcuRegex &urlCredential
         = SecretScanner::compiled(R"re(://([^\s:/@'"<>]*):([^\s/'"<>]+)@(?=[A-Za-z0-9\[]))re");
-    const IcuRegex &adoPassword
-        = SecretScanner::compiled(R"re((?:^|(?<=[;\s"']))(?:password|pwd)\s*=\s*([^;\r\n"']+)(?=[;"']|$))re",
-            IcuRegex::CaseInsensitive | IcuRegex::Multiline);
+    const SecretScanner::AnyCase adoPassword = SecretScanner::compiledAnyCase(
+        R"re((?:^|(?<=[;\s"']))(?:password|pwd)\s*=\s*([^;\r\n"']+)(?=[;"']|$))re", IcuRegex::Multiline);
     const IcuRegex &connectionStringKeys = SecretScanner::compiled(
         R"re((?i)(?:^|(?<=[;\s"']))(?:server|data source|host|database|initial catalog|user id|uid|user|endpoint|accountname|port)\s*=[^;]*;)re");
-    const IcuRegex &authorization = SecretScanner::compiled(
-        R"re((?i)authorization["']?\s*:\s*["'`]?(?:(bearer|basic|token|bot|digest|negotiate|apikey|key)\s+)?([^\s'"`\\,;]+))re");
-    const IcuRegex &bearer = SecretScanner::compiled(R"re((?i)bearer\s+([A-Za-z0-9\-._~+/]{16,}=*))re");
-    const IcuRegex &cookie = SecretScanner::compiled(R"re((?i)cookie["']?\s*:\s*["']?([^'"\r\n]*=[^'"\r\n]*))re");
+    const SecretScanner::AnyCase authorization = SecretScanner::compiledAnyCase(
+        R"re(authorization["']?\s*:\s*["'`]?(?:(bearer|basic|token|bot|digest|negotiate|apikey|key)\s+)?([^\s'"`\\,;]+))re");
+    const SecretScanner::AnyCase bearer = SecretScanner::compiledAnyCase(R"re(bearer\s+([A-Za-z0-9\-._~+/]{16,}=*))re");
+    const SecretScanner::AnyCase cookie
+        = SecretScanner::compiledAnyCase(R"re(cookie["']?\s*:\s*["']?([^'"\r\n]*=[^'"\r\n]*))re");
 };
 
 const BlockPatterns &patterns()
@@ -82,7 +82,7 @@ QString SecretScanner::urlPasswordLabel(QStringView scheme)
 
 void SecretScanner::privateKeys(QStringView text, Claims &claims)
 {
-    if (!claims.grams().mayContain(QByteArrayLiteral("PRIVATE KEY")))
+    if (!text.contains(u"PRIVATE KEY"))
         return;
     const BlockPatterns &p = patterns();
     const QString keyLabel = label(Kind::privateKey);
@@ -91,24 +91,26 @@ void SecretScanner::privateKeys(QStringView text, Claims &claims)
     // walk there keeps a text of many unfinished blocks from being searched to its end again for
     // every begin line.
     qsizetype lastEnd = 0;
-    each(p.privateKeyEnd, text, [&](const IcuRegex::Match &m) { lastEnd = m.end; });
-    each(p.privateKeyBlock, text.left(lastEnd), [&](const IcuRegex::Match &m) {
-        if (!m.hasGroup(4))
-            return;
-        const QStringView body = m.captured(text, 4);
-        if (alreadyMasked(body))
-            return;
-        qsizetype start = 0, end = body.size();
-        while (start < end && isWhitespaceOrBreak(body[start]))
-            ++start;
-        while (end > start && isWhitespaceOrBreak(body[end - 1]))
-            --end;
-        if (characterCount(body.mid(start, end - start), 9) < 9)
-            return;
-        claims.claim({ m.groupStart(4), body.size() }, Kind::privateKey, privateKeyBody(body), keyLabel);
-    });
+    eachFrom(p.privateKeyEnd, text, claims, { { QStringLiteral("-----END ") } },
+        [&](const IcuRegex::Match &m) { lastEnd = m.end; });
+    eachFrom(p.privateKeyBlock, text.left(lastEnd), claims, { { QStringLiteral("-----BEGIN ") } },
+        [&](const IcuRegex::Match &m) {
+            if (!m.hasGroup(4))
+                return;
+            const QStringView body = m.captured(text, 4);
+            if (alreadyMasked(body))
+                return;
+            qsizetype start = 0, end = body.size();
+            while (start < end && isWhitespaceOrBreak(body[start]))
+                ++start;
+            while (end > start && isWhitespaceOrBreak(body[end - 1]))
+                --end;
+            if (characterCount(body.mid(start, end - start), 9) < 9)
+                return;
+            claims.claim({ m.groupStart(4), body.size() }, Kind::privateKey, privateKeyBody(body), keyLabel);
+        });
 
-    each(p.privateKeyOpen, text, [&](const IcuRegex::Match &m) {
+    eachFrom(p.privateKeyOpen, text, claims, { { QStringLiteral("-----BEGIN ") } }, [&](const IcuRegex::Match &m) {
         if (!m.hasGroup(1))
             return;
         const QStringView lines = m.captured(text, 1);
@@ -124,7 +126,7 @@ void SecretScanner::urlCredentials(QStringView text, Claims &claims)
 {
     if (!claims.grams().mayContain(QByteArrayLiteral("://")))
         return;
-    each(patterns().urlCredential, text, [&](const IcuRegex::Match &m) {
+    eachFrom(patterns().urlCredential, text, claims, { { QStringLiteral("://") } }, [&](const IcuRegex::Match &m) {
         if (!m.hasGroup(2))
             return;
         // The scheme: letters, digits, "+", "-" and "." before "://", at most 24 units.
@@ -154,19 +156,21 @@ void SecretScanner::connectionStrings(QStringView text, Claims &claims)
     if (!folded.mayContain(QByteArrayLiteral("password")) && !folded.mayContain(QByteArrayLiteral("pwd")))
         return;
     const BlockPatterns &p = patterns();
-    each(p.adoPassword, text, [&](const IcuRegex::Match &m) {
-        if (!m.hasGroup(1))
-            return;
-        const auto [lineStart, lineEnd] = claims.lines().lineRange(m.groupStart(1), m.groupEnd(1) - m.groupStart(1));
-        const QStringView line = text.mid(lineStart, lineEnd - lineStart);
-        if (!line.contains(u';') || !p.connectionStringKeys.contains(line))
-            return;
-        const QStringView value = m.captured(text, 1);
-        if (characterCount(trimmedBlanks(value)) < 3 || isPlaceholder(value))
-            return;
-        const Range range = trim({ m.groupStart(1), value.size() }, text);
-        claims.claim(range, Kind::password, bulletMask, label(Kind::password));
-    });
+    eachFrom(p.adoPassword, text, claims, { { QStringLiteral("password"), QStringLiteral("pwd") }, true },
+        [&](const IcuRegex::Match &m) {
+            if (!m.hasGroup(1))
+                return;
+            const auto [lineStart, lineEnd]
+                = claims.lines().lineRange(m.groupStart(1), m.groupEnd(1) - m.groupStart(1));
+            const QStringView line = text.mid(lineStart, lineEnd - lineStart);
+            if (!line.contains(u';') || !p.connectionStringKeys.contains(line))
+                return;
+            const QStringView value = m.captured(text, 1);
+            if (characterCount(trimmedBlanks(value)) < 3 || isPlaceholder(value))
+                return;
+            const Range range = trim({ m.groupStart(1), value.size() }, text);
+            claims.claim(range, Kind::password, bulletMask, label(Kind::password));
+        });
 }
 
 void SecretScanner::headers(QStringView text, Claims &claims)
@@ -177,25 +181,27 @@ void SecretScanner::headers(QStringView text, Claims &claims)
     const QString headerLabel = label(Kind::authHeader);
 
     if (folded.mayContain(QByteArrayLiteral("authorization"))) {
-        each(p.authorization, text, [&](const IcuRegex::Match &m) {
-            if (preceded(m.start, text, alnum) || !m.hasGroup(2))
-                return;
-            const QStringView credential = m.captured(text, 2);
-            if (characterCount(credential) < 6 || isPlaceholder(credential))
-                return;
-            if (isTypeWord(credential) || isCodeWord(credential))
-                return;
-            if (!hasGeneratedDottedPart(credential) && hasCodeShape(credential))
-                return;
-            const QString lower = credential.toString().toLower();
-            if (std::find(std::begin(authSchemes), std::end(authSchemes), QStringView(lower)) != std::end(authSchemes))
-                return;
-            claims.claim({ m.groupStart(2), credential.size() }, Kind::authHeader, bulletMask, headerLabel);
-        });
+        eachFrom(p.authorization, text, claims, { { QStringLiteral("authorization") }, true },
+            [&](const IcuRegex::Match &m) {
+                if (preceded(m.start, text, alnum) || !m.hasGroup(2))
+                    return;
+                const QStringView credential = m.captured(text, 2);
+                if (characterCount(credential) < 6 || isPlaceholder(credential))
+                    return;
+                if (isTypeWord(credential) || isCodeWord(credential))
+                    return;
+                if (!hasGeneratedDottedPart(credential) && hasCodeShape(credential))
+                    return;
+                const QString lower = credential.toString().toLower();
+                if (std::find(std::begin(authSchemes), std::end(authSchemes), QStringView(lower))
+                    != std::end(authSchemes))
+                    return;
+                claims.claim({ m.groupStart(2), credential.size() }, Kind::authHeader, bulletMask, headerLabel);
+            });
     }
 
     if (folded.mayContain(QByteArrayLiteral("bearer"))) {
-        each(p.bearer, text, [&](const IcuRegex::Match &m) {
+        eachFrom(p.bearer, text, claims, { { QStringLiteral("bearer") }, true }, [&](const IcuRegex::Match &m) {
             if (preceded(m.start, text, alnum) || !m.hasGroup(1))
                 return;
             const QStringView token = m.captured(text, 1);
@@ -206,7 +212,7 @@ void SecretScanner::headers(QStringView text, Claims &claims)
     }
 
     if (folded.mayContain(QByteArrayLiteral("cookie"))) {
-        each(p.cookie, text, [&](const IcuRegex::Match &m) {
+        eachFrom(p.cookie, text, claims, { { QStringLiteral("cookie") }, true }, [&](const IcuRegex::Match &m) {
             if (preceded(m.start, text, alnum) || !m.hasGroup(1))
                 return;
             const QStringView value = m.captured(text, 1);

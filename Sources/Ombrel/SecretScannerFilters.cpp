@@ -156,13 +156,14 @@ template <std::size_t N> bool oneOf(const QStringView (&words)[N], QStringView v
 }
 
 struct FilterPatterns {
-    const IcuRegex &placeholderWhole = SecretScanner::compiled(QStringLiteral("(?i)(?:\\$.*|<.*>|\\{.*\\}|%.{0,2}|(?:")
-        + placeholderWords.join(QLatin1Char('|'))
+    // Matched in any case (the plain forms serve values made only of ASCII, lowered).
+    const SecretScanner::AnyCase placeholderWhole = SecretScanner::compiledAnyCase(
+        QStringLiteral("(?:\\$.*|<.*>|\\{.*\\}|%.{0,2}|(?:") + placeholderWords.join(QLatin1Char('|'))
         + QStringLiteral(
             ")|(.)\\1{2,}|[*\u2022.\\-_#x ]+|(?:secrets|env|vars|settings|config|process\\.env|os\\.environ|"
             "os\\.getenv|env\\[|getenv\\().*)$"));
-    const IcuRegex &placeholderPart = SecretScanner::compiled(
-        QStringLiteral("(?i)\\$\\{|\\{\\{|\\$\\(|#\\{|%\\(|example|placeholder|changeme|redacted|masked by "
+    const SecretScanner::AnyCase placeholderPart = SecretScanner::compiledAnyCase(
+        QStringLiteral("\\$\\{|\\{\\{|\\$\\(|#\\{|%\\(|example|placeholder|changeme|redacted|masked by "
                        "ombrel|xxxx|\u2022\u2022\u2022\u2022|"
                        "\\*\\*\\*\\*|\u2026|\\.\\.\\.|your_|your-|<your|insert_|insert-|replace_me|replace-me|"
                        "\\((?:secrets|env|vars|settings|config)\\.|\\((?:process\\.env|os\\.environ|os\\.getenv)"));
@@ -245,8 +246,21 @@ bool SecretScanner::isPlaceholder(QStringView value)
     if (t.isEmpty())
         return true;
     const FilterPatterns &p = patterns();
-    auto whole = p.placeholderWhole.matcher(t);
-    return whole.lookingAt().has_value() || p.placeholderPart.contains(t);
+    // A value made only of ASCII is matched in lower case by the plain forms, which is the same
+    // and much faster than case-insensitive matching (a back-reference compares in any case too,
+    // and lowering keeps it so).
+    const bool ascii = std::all_of(t.begin(), t.end(), [](QChar c) { return c.unicode() < 128; });
+    if (ascii) {
+        QString lower(t.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            const char16_t c = t[i].unicode();
+            lower[i] = QChar(c >= u'A' && c <= u'Z' ? c + 32 : c);
+        }
+        auto whole = p.placeholderWhole.lowered->matcher(lower);
+        return whole.lookingAt().has_value() || p.placeholderPart.lowered->contains(lower);
+    }
+    auto whole = p.placeholderWhole.anyCase->matcher(t);
+    return whole.lookingAt().has_value() || p.placeholderPart.anyCase->contains(t);
 }
 
 bool SecretScanner::isTypeWord(QStringView value)

@@ -25,23 +25,24 @@ constexpr const char *anchorWords[]
 struct KeyPatterns {
     struct Anchor {
         QByteArray word;
-        const IcuRegex *regex;
+        SecretScanner::AnyCase regex;
     };
+    // The rest of the key name is taken possessively: what may follow it (a quote, blanks, an
+    // operator) is never a key character, so giving characters back could not help, and a long
+    // run of key characters is read once instead of once per character.
     std::vector<Anchor> keyAnchors = [] {
         std::vector<Anchor> out;
         for (const char *word : anchorWords) {
-            const QString pattern = QStringLiteral("(?i)") + QString::fromLatin1(word)
-                + QStringLiteral("(?=[A-Za-z0-9_.\\-]*[\"'`]?[ \\t]*(?::=|=>|=|:)(?![=:]))");
-            out.push_back({ QByteArray(word), &SecretScanner::compiled(pattern) });
+            const QByteArray pattern
+                = QByteArray(word) + R"re((?=[A-Za-z0-9_.\-]*+["'`]?[ \t]*(?::=|=>|=|:)(?![=:])))re";
+            out.push_back({ QByteArray(word), SecretScanner::compiledAnyCase(pattern.constData()) });
         }
         return out;
     }();
-    const IcuRegex &keyValue
-        = SecretScanner::compiled(QStringLiteral("([\"']?)([A-Za-z0-9_.\\-]*?") + QString::fromLatin1(keyWordsPattern)
-                + QStringLiteral(")\\1[ \\t]*(:=|=>|=|:)(?![=:])[ "
-                                 "\\t]*(\"(?:[^\"\\\\\\r\\n]|\\\\.)*\"|'(?:[^'\\\\\\r\\n]|\\\\.)*'|`[^`\\r\\n]*`|"
-                                 "[^\\s'\"`,;&)}\\]]+)"),
-            IcuRegex::CaseInsensitive);
+    const SecretScanner::AnyCase keyValue = SecretScanner::compiledAnyCase((
+        QByteArray(R"re((["']?)([A-Za-z0-9_.\-]*?)re") + keyWordsPattern
+        + R"re()\1[ \t]*(:=|=>|=|:)(?![=:])[ \t]*("(?:[^"\\\r\n]|\\.)*"|'(?:[^'\\\r\n]|\\.)*'|`[^`\r\n]*`|[^\s'"`,;&)}\]]+))re")
+                                                                               .constData());
     const IcuRegex &keyFilter = SecretScanner::compiled(QStringLiteral("(?i)") + QString::fromLatin1(keyWordsPattern));
 };
 
@@ -179,33 +180,62 @@ void SecretScanner::keyValues(QStringView text, Claims &claims)
     const NGrams &folded = claims.foldedGrams();
     Memo memo;
     std::set<qsizetype> seen;
+    // Without characters that fold to ASCII letters, the lower-cased text is matched by the plain
+    // forms of the expressions; offsets are the same, and groups are read from the text itself.
+    const bool folding = claims.foldSensitive();
+    const QStringView matchText = folding ? text : claims.lowered();
     std::optional<IcuRegex::Matcher> pairMatcher;
+
+    auto anchored = [&](const IcuRegex::Match &m) {
+        qsizetype keyStart = m.start;
+        while (keyStart > 0 && preceded(keyStart, text, keyTable))
+            --keyStart;
+        if (!seen.insert(keyStart).second)
+            return;
+        const qsizetype lineEnd = claims.lines().lineRange(m.start).second;
+
+        qsizetype candidates[2] = { keyStart, -1 };
+        if (keyStart > 0 && preceded(keyStart, text, quoteTable)) {
+            candidates[0] = keyStart - 1;
+            candidates[1] = keyStart;
+        }
+        if (!pairMatcher)
+            pairMatcher.emplace((folding ? p.keyValue.anyCase : p.keyValue.lowered)->matcher(matchText));
+        for (qsizetype start : candidates) {
+            if (start < 0)
+                break;
+            if (auto pair = pairMatcher->lookingAt(start, lineEnd)) {
+                keyValue(*pair, text, claims, memo);
+                break;
+            }
+        }
+    };
 
     for (const KeyPatterns::Anchor &anchor : p.keyAnchors) {
         if (!folded.mayContain(anchor.word))
             continue;
-        each(*anchor.regex, text, [&](const IcuRegex::Match &m) {
-            qsizetype keyStart = m.start;
-            while (keyStart > 0 && preceded(keyStart, text, keyTable))
-                --keyStart;
-            if (!seen.insert(keyStart).second)
-                return;
-            const qsizetype lineEnd = claims.lines().lineRange(m.start).second;
-
-            qsizetype candidates[2] = { keyStart, -1 };
-            if (keyStart > 0 && preceded(keyStart, text, quoteTable))
-                candidates[0] = keyStart - 1, candidates[1] = keyStart;
-            if (!pairMatcher)
-                pairMatcher.emplace(p.keyValue.matcher(text));
-            for (qsizetype start : candidates) {
-                if (start < 0)
-                    break;
-                if (auto pair = pairMatcher->lookingAt(start, lineEnd)) {
-                    keyValue(*pair, text, claims, memo);
-                    break;
-                }
-            }
-        });
+        if (folding) {
+            each(*anchor.regex.anyCase, text, anchored);
+            continue;
+        }
+        // Every occurrence of the word inside one run of key characters has the same key start
+        // and the same look-ahead answer (the rest of the run, then an operator or not), so only
+        // the first one in each run is tried.
+        const QString word = QString::fromLatin1(anchor.word);
+        const Claims::Haystack haystack = claims.folded();
+        IcuRegex::Matcher matcher = anchor.regex.lowered->matcher(matchText);
+        qsizetype runEnd = -1;
+        for (qsizetype at = haystack.find(word, 0); at >= 0; at = haystack.find(word, at + 1)) {
+            if (at < runEnd)
+                continue;
+            runEnd = at;
+            while (runEnd < text.size() && text[runEnd].unicode() < 128 && keyTable[text[runEnd].unicode()])
+                ++runEnd;
+            if (auto m = matcher.lookingAt(at, text.size()))
+                anchored(*m);
+            if (matcher.timedOut())
+                break;
+        }
     }
 }
 

@@ -9,8 +9,8 @@ namespace {
 using Kind = SecretScanner::Kind;
 
 struct StructuredPatterns {
-    const IcuRegex &secretFlag = SecretScanner::compiled(
-        R"re((?i)--?(password|passwd|pass|token|api-key|apikey|api_key|secret|client-secret|auth-token|access-token|private-key|key-password|db-password|admin-password|cookie)(?:=|[ \t]+)(['"]?)([^\s'"]+)\2)re");
+    const SecretScanner::AnyCase secretFlag = SecretScanner::compiledAnyCase(
+        R"re(--?(password|passwd|pass|token|api-key|apikey|api_key|secret|client-secret|auth-token|access-token|private-key|key-password|db-password|admin-password|cookie)(?:=|[ \t]+)(['"]?)([^\s'"]+)\2)re");
     const IcuRegex &mysql = SecretScanner::compiled(R"re((?i)mysql)re");
     const IcuRegex &mysqlP = SecretScanner::compiled(R"re((?<=\s)-p(['"]?)([^\s'"]+)\1)re");
     const IcuRegex &userColonPassword
@@ -29,6 +29,22 @@ const StructuredPatterns &patterns()
 }
 
 constexpr const char *optionWords[] = { "pass", "token", "key", "secret", "cookie" };
+
+// A secret option starts with one or two hyphens right before the first word of its name.
+const SecretScanner::Starts &optionStarts()
+{
+    static const SecretScanner::Starts starts = [] {
+        SecretScanner::Starts out;
+        for (const char *word :
+            { "pass", "token", "api", "secret", "client", "auth", "access", "private", "key", "db", "admin", "cookie" })
+            out.literals.push_back(QString::fromLatin1(word));
+        out.foldCase = true;
+        out.backMin = 1;
+        out.backMax = 2;
+        return out;
+    }();
+    return starts;
+}
 
 Kind flagKind(QStringView option)
 {
@@ -69,7 +85,7 @@ void SecretScanner::cliFlags(QStringView text, Claims &claims)
     const bool mayHaveOption = std::any_of(std::begin(optionWords), std::end(optionWords),
         [&](const char *word) { return folded.mayContain(QByteArray(word)); });
     if (mayHaveOption) {
-        each(p.secretFlag, text, [&](const IcuRegex::Match &m) {
+        eachFrom(p.secretFlag, text, claims, optionStarts(), [&](const IcuRegex::Match &m) {
             if (preceded(m.start, text, word))
                 return;
             if (!m.hasGroup(3) || !m.hasGroup(1))
@@ -82,9 +98,12 @@ void SecretScanner::cliFlags(QStringView text, Claims &claims)
         });
     }
 
-    if ((folded.mayContain(QByteArrayLiteral("mysql")) && p.mysql.contains(text))
-        || (folded.mayContain(QByteArrayLiteral("mariadb")) && text.contains(u"mariadb", Qt::CaseInsensitive))) {
-        each(p.mysqlP, text, [&](const IcuRegex::Match &m) {
+    // The two client names the line test accepts, in any case.
+    const bool namesClient = claims.foldSensitive()
+        ? p.mysql.contains(text) || text.contains(u"mariadb", Qt::CaseInsensitive)
+        : claims.folded().find(u"mysql", 0) >= 0 || claims.folded().find(u"mariadb", 0) >= 0;
+    if (namesClient) {
+        eachFrom(p.mysqlP, text, claims, { { QStringLiteral("-p") } }, [&](const IcuRegex::Match &m) {
             if (!m.hasGroup(2))
                 return;
             const auto [lineStart, lineEnd]
@@ -100,20 +119,22 @@ void SecretScanner::cliFlags(QStringView text, Claims &claims)
     }
 
     if (grams.mayContain(QByteArrayLiteral("-u"))) {
-        each(p.userColonPassword, text, [&](const IcuRegex::Match &m) {
-            if (!m.hasGroup(3))
-                return;
-            const QStringView value = m.captured(text, 3);
-            if (isPlaceholder(value))
-                return;
-            claims.claim({ m.groupStart(3), value.size() }, Kind::password, bulletMask, label(Kind::password));
-        });
+        eachFrom(p.userColonPassword, text, claims, { { QStringLiteral("-u") }, false, 0, 1 },
+            [&](const IcuRegex::Match &m) {
+                if (!m.hasGroup(3))
+                    return;
+                const QStringView value = m.captured(text, 3);
+                if (isPlaceholder(value))
+                    return;
+                claims.claim({ m.groupStart(3), value.size() }, Kind::password, bulletMask, label(Kind::password));
+            });
     }
 }
 
 void SecretScanner::kubernetesSecrets(QStringView text, Claims &claims)
 {
-    if (!claims.grams().mayContain(QByteArrayLiteral("Secret")) || !patterns().kindSecret.contains(text))
+    const Claims::Haystack plain = claims.plain();
+    if (plain.find(u"kind:", 0) < 0 || plain.find(u"Secret", 0) < 0 || !patterns().kindSecret.contains(text))
         return;
 
     // Documents, split at lines that begin with "---" (which belong to none).
@@ -227,5 +248,5 @@ void SecretScanner::envNameValuePairs(QStringView text, Claims &claims)
     if (grams.mayContain(QByteArrayLiteral("name:")) && grams.mayContain(QByteArrayLiteral("value:")))
         each(p.yamlNameValue, text, pair);
     if (grams.mayContain(QByteArrayLiteral("\"name\"")) && grams.mayContain(QByteArrayLiteral("\"value\"")))
-        each(p.jsonNameValue, text, pair);
+        eachFrom(p.jsonNameValue, text, claims, { { QStringLiteral("\"name\"") } }, pair);
 }

@@ -15,6 +15,8 @@ struct TokenRule {
     std::optional<int> keepGroup = 1;
     const SecretScanner::CharTable *before = nullptr; // none: no test
     bool (*check)(QStringView) = nullptr;
+    SecretScanner::Starts starts; // where matches begin: the hints, unless the rule says otherwise
+    std::optional<SecretScanner::AnyCase> anyCase; // matched in any case: `regex` is its case-insensitive form
 };
 
 bool containsLetter(QStringView s)
@@ -42,6 +44,8 @@ void SecretScanner::knownTokens(QStringView text, Claims &claims)
         auto rule = [](const char *pattern, Kind kind, std::vector<QByteArray> hints, const CharTable *before) {
             TokenRule r { &compiled(pattern), kind, std::move(hints) };
             r.before = before;
+            for (const QByteArray &hint : r.hints)
+                r.starts.literals.push_back(QString::fromUtf8(hint));
             return r;
         };
         std::vector<TokenRule> table;
@@ -76,10 +80,12 @@ void SecretScanner::knownTokens(QStringView text, Claims &claims)
         // 11. Slack incoming webhooks and workflow triggers.
         table.push_back(rule(R"re((https://hooks\.slack\.com/(?:services|workflows|triggers)/)[A-Za-z0-9_/\-]+)re",
             Kind::slackWebhook, hints({ "hooks.slack.com" }), nullptr));
+        table.back().starts = { { QStringLiteral("https://hooks.slack.com/") } };
         // 12. Discord webhooks, on either domain and the two release channels.
         table.push_back(
             rule(R"re((https://(?:(?:ptb|canary)\.)?discord(?:app)?\.com/api/webhooks/\d+/)[A-Za-z0-9_\-]+)re",
                 Kind::discordWebhook, hints({ "/api/webhooks/" }), nullptr));
+        table.back().starts = { { QStringLiteral("https://") } };
         // 13. AWS access key ids: long-term, temporary, bearer and context-specific.
         table.push_back(rule(R"re(((?:AKIA|ASIA|ABIA|ACCA))[A-Z0-9]{16}(?![A-Z0-9]))re", Kind::awsAccessKey,
             hints({ "AKIA", "ASIA", "ABIA", "ACCA" }), upper));
@@ -106,17 +112,28 @@ void SecretScanner::knownTokens(QStringView text, Claims &claims)
         // 22. DigitalOcean personal, OAuth and refresh tokens.
         table.push_back(
             rule(R"re((do[opr]_v1_)[a-f0-9]{64}(?![A-Za-z0-9_\-]))re", Kind::digitalOcean, hints({ "_v1_" }), word));
+        table.back().starts = { { QStringLiteral("dop_v1_"), QStringLiteral("doo_v1_"), QStringLiteral("dor_v1_") } };
         // 23. Telegram bot tokens: the bot's number stays.
         table.push_back(rule(R"re(([0-9]{8,10}:)AA[A-Za-z0-9_\-]{33}(?![A-Za-z0-9_\-]))re", Kind::telegram,
             hints({ ":AA" }), alnumColon));
         table.back().check = &containsLetter;
+        table.back().starts.backMin = 8; // the bot's number stands before ":AA"
+        table.back().starts.backMax = 10;
         // 24. Azure storage and service-bus keys in connection strings: only the value goes.
-        table.push_back(rule(R"re((?i)(?:AccountKey|SharedAccessKey|SharedAccessSignature)\s*=\s*([^;"'\s]+))re",
-            Kind::azure, hints({ "AccountKey", "SharedAccess", "accountkey", "ACCOUNTKEY" }), alnum));
+        const AnyCase azureKey
+            = compiledAnyCase(R"re((?:accountkey|sharedaccesskey|sharedaccesssignature)\s*=\s*([^;"'\s]+))re");
+        table.push_back(TokenRule {
+            azureKey.anyCase, Kind::azure, hints({ "AccountKey", "SharedAccess", "accountkey", "ACCOUNTKEY" }) });
+        table.back().before = alnum;
+        table.back().anyCase = azureKey;
+        table.back().starts = { { QStringLiteral("accountkey"), QStringLiteral("sharedaccesskey"),
+                                    QStringLiteral("sharedaccesssignature") },
+            true };
         table.back().maskGroup = 1;
         table.back().keepGroup.reset();
         // 25. Azure shared access signatures in URLs.
         table.push_back(rule(R"re([?&]sig=([A-Za-z0-9%+/=]{20,}))re", Kind::azure, hints({ "sig=" }), nullptr));
+        table.back().starts.backMin = table.back().starts.backMax = 1;
         table.back().maskGroup = 1;
         table.back().keepGroup.reset();
         return table;
@@ -127,7 +144,7 @@ void SecretScanner::knownTokens(QStringView text, Claims &claims)
         if (std::none_of(
                 rule.hints.begin(), rule.hints.end(), [&](const QByteArray &h) { return grams.mayContain(h); }))
             continue;
-        each(*rule.regex, text, [&](const IcuRegex::Match &m) {
+        auto match = [&](const IcuRegex::Match &m) {
             if (rule.before && preceded(m.start, text, *rule.before))
                 return;
             if (!m.hasGroup(rule.maskGroup))
@@ -143,6 +160,10 @@ void SecretScanner::knownTokens(QStringView text, Claims &claims)
             replacement += bulletMask;
             const qsizetype start = m.groupStart(rule.maskGroup);
             claims.claim({ start, m.groupEnd(rule.maskGroup) - start }, rule.kind, replacement, label(rule.kind));
-        });
+        };
+        if (rule.anyCase)
+            eachFrom(*rule.anyCase, text, claims, rule.starts, match);
+        else
+            eachFrom(*rule.regex, text, claims, rule.starts, match);
     }
 }

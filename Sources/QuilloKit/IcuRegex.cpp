@@ -107,6 +107,7 @@ std::optional<IcuRegex::Match> IcuRegex::Matcher::lookingAt(qsizetype from, qsiz
     UErrorCode status = U_ZERO_ERROR;
     m_matcher->region(from, to, status);
     m_matcher->useTransparentBounds(true);
+    m_matcher->useAnchoringBounds(false);
     if (!check(status))
         return std::nullopt;
     const bool matched = m_matcher->lookingAt(status);

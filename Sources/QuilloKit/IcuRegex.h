@@ -60,8 +60,8 @@ public:
         // Whether the whole text matches; whether the text starts with a match.
         bool matchesWhole();
         std::optional<Match> lookingAt();
-        // A match that starts exactly at `from` and ends by `to`; look-arounds still see the text
-        // outside [from, to).
+        // A match that starts exactly at `from` and ends by `to`; look-arounds, "^" and "$" still
+        // see the text outside [from, to).
         std::optional<Match> lookingAt(qsizetype from, qsizetype to);
         bool timedOut() const { return m_timedOut; }
 

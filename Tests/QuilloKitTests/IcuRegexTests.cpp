@@ -39,6 +39,11 @@ TEST(IcuRegexTest, AnAnchoredMatchInARangeSeesTheTextAroundIt)
     ASSERT_TRUE(match); // the look-behind sees "$" and the look-ahead ";" outside the range
     EXPECT_EQ(match->captured(text, 2), QStringLiteral("value"));
     EXPECT_FALSE(m.lookingAt(3, 11)); // the match must end inside the range
+
+    const IcuRegex line(QStringLiteral("(?m)^b"));
+    auto lm = line.matcher(QStringLiteral("ab\nb"));
+    EXPECT_FALSE(lm.lookingAt(1, 4)); // "^" is a line start of the text, not the range's start
+    EXPECT_TRUE(lm.lookingAt(3, 4));
 }
 
 TEST(IcuRegexTest, AnInvalidPatternSaysWhyAndMatchesNothing)

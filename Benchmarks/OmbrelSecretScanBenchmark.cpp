@@ -1,0 +1,156 @@
+// How long a paste waits for the secret scanner. Goals: 64 KB of mixed source under 5 ms, 1 MB
+// of code under 80 ms, each adversarial input under 10 ms. "Mixed source" is ordinary code in
+// several languages with a secret every few kilobytes; the secret-dense inputs hold one on nearly
+// every line, the worst case for the gates that keep most expressions from running.
+#include "SecretScanner.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QString fixture(const char *name)
+{
+    QFile file(QStringLiteral(QUILLO_FIXTURES "/Ombrel/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture");
+    return QString::fromUtf8(file.readAll());
+}
+
+QString repeatedTo(const QString &piece, qsizetype size)
+{
+    QString out;
+    out.reserve(size + piece.size());
+    while (out.size() < size)
+        out += piece;
+    out.truncate(size);
+    return out;
+}
+
+QString minifiedJson()
+{
+    // One line of just under 1,000,000 units, with five sensitive members in every record.
+    QString out = QStringLiteral("{\"users\":[");
+    QRandomGenerator random(7);
+    for (int i = 0; out.size() < 999000; ++i) {
+        const QString id = QString::number(random.generate64(), 36);
+        out += QStringLiteral("{\"id\":%1,\"name\":\"user%1\",\"email\":\"user%1@shop.internal\",\"password\":\"Pw%2\","
+                              "\"api_key\":\"ak_%2x\",\"accessToken\":\"tok%2Z9\",\"client_secret\":\"cs%2Q\","
+                              "\"sessionId\":\"s%2Y\",\"theme\":\"dark\",\"tags\":[\"a\",\"b\"]},")
+                   .arg(i)
+                   .arg(id);
+    }
+    out += QStringLiteral("{}]}");
+    return out;
+}
+
+QString base64Megabyte()
+{
+    QByteArray bytes(740000, Qt::Uninitialized);
+    QRandomGenerator random(11);
+    random.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+QString adversarialLogfmt()
+{
+    // Thirty items whose quoted values each read two ways, a word that spoils the line, then a
+    // key: deciding whether the key stands in a configuration place must not explore 2^30 ways.
+    QString line;
+    for (int i = 0; i < 30; ++i)
+        line += QStringLiteral("k%1=\"v w%1=\" ").arg(i);
+    return line + QStringLiteral("oops token=Zq2Lm7Vx4Nc9");
+}
+
+QString manyOpenKeys()
+{
+    // Begin lines without end lines, and one complete block at the start.
+    QString out
+        = QStringLiteral("-----BEGIN PRIVATE KEY-----\nMIIEvQIBADANBgkqhkiG9w0BAQEFAASC\n-----END PRIVATE KEY-----\n");
+    while (out.size() < 64 * 1024)
+        out += QStringLiteral("-----BEGIN RSA PRIVATE KEY----- x\n");
+    return out;
+}
+
+QString keyWordRun()
+{
+    // One long identifier full of anchor words and no assignment.
+    return repeatedTo(QStringLiteral("passkeytokensecret_"), 64 * 1024);
+}
+
+void scan(benchmark::State &state, const QString &text)
+{
+    const SecretScanner scanner;
+    scanner.mask(text); // the expressions and tables are built on first use
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scanner.mask(text));
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.size() * 2);
+}
+
+void BM_MixedSource64KB(benchmark::State &state)
+{
+    static const QString text = repeatedTo(fixture("plain-source.txt"), 64 * 1024);
+    scan(state, text);
+}
+
+void BM_Code1MB(benchmark::State &state)
+{
+    static const QString text = repeatedTo(fixture("plain-source.txt"), 1000000);
+    scan(state, text);
+}
+
+void BM_SecretDenseSource64KB(benchmark::State &state)
+{
+    static const QString text = repeatedTo(fixture("mixed-source.txt"), 64 * 1024);
+    scan(state, text);
+}
+
+void BM_SecretDenseCode1MB(benchmark::State &state)
+{
+    static const QString text = repeatedTo(fixture("mixed-source.txt"), 1000000);
+    scan(state, text);
+}
+
+void BM_MinifiedJson1MB(benchmark::State &state)
+{
+    static const QString text = minifiedJson();
+    scan(state, text);
+}
+
+void BM_Base64OneLine1MB(benchmark::State &state)
+{
+    static const QString text = base64Megabyte();
+    scan(state, text);
+}
+
+void BM_AdversarialLogfmtLine(benchmark::State &state)
+{
+    static const QString text = adversarialLogfmt();
+    scan(state, text);
+}
+
+void BM_AdversarialOpenKeys64KB(benchmark::State &state)
+{
+    static const QString text = manyOpenKeys();
+    scan(state, text);
+}
+
+void BM_AdversarialKeyWordRun64KB(benchmark::State &state)
+{
+    static const QString text = keyWordRun();
+    scan(state, text);
+}
+
+} // namespace
+
+BENCHMARK(BM_MixedSource64KB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Code1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SecretDenseSource64KB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SecretDenseCode1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MinifiedJson1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Base64OneLine1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdversarialLogfmtLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdversarialOpenKeys64KB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdversarialKeyWordRun64KB)->Unit(benchmark::kMillisecond);
