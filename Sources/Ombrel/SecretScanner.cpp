@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -329,6 +330,16 @@ const IcuRegex &SecretScanner::compiled(const QString &pattern, unsigned flags)
 SecretScanner::AnyCase SecretScanner::compiledAnyCase(const QString &pattern, unsigned flags)
 {
     return { &compiled(pattern, flags | IcuRegex::CaseInsensitive), &compiled(pattern, flags) };
+}
+
+IcuRegex::Matcher &SecretScanner::reusableMatcher(const IcuRegex &regex, QStringView text)
+{
+    thread_local std::unordered_map<const IcuRegex *, IcuRegex::Matcher> matchers;
+    auto it = matchers.find(&regex);
+    if (it == matchers.end())
+        return matchers.emplace(&regex, regex.matcher(text)).first->second;
+    it->second.reset(text);
+    return it->second;
 }
 
 SecretScanner::CharTable SecretScanner::table(QStringView characters)

@@ -250,6 +250,9 @@ private:
     }
 
     static const CharTable &sharedTable(QStringView characters);
+    // A matcher of `regex` kept for this thread and pointed at `text`: the value tests run for
+    // every candidate, and a new ICU matcher each time costs more than the match itself.
+    static IcuRegex::Matcher &reusableMatcher(const IcuRegex &regex, QStringView text);
     static bool preceded(qsizetype location, QStringView text, const CharTable &table);
     static QStringView trimmedBlanks(QStringView value);
     // User-perceived characters, counted up to `atMost`.

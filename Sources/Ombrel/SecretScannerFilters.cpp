@@ -256,11 +256,11 @@ bool SecretScanner::isPlaceholder(QStringView value)
             const char16_t c = t[i].unicode();
             lower[i] = QChar(c >= u'A' && c <= u'Z' ? c + 32 : c);
         }
-        auto whole = p.placeholderWhole.lowered->matcher(lower);
-        return whole.lookingAt().has_value() || p.placeholderPart.lowered->contains(lower);
+        return reusableMatcher(*p.placeholderWhole.lowered, lower).lookingAt().has_value()
+            || reusableMatcher(*p.placeholderPart.lowered, lower).next().has_value();
     }
-    auto whole = p.placeholderWhole.anyCase->matcher(t);
-    return whole.lookingAt().has_value() || p.placeholderPart.anyCase->contains(t);
+    return reusableMatcher(*p.placeholderWhole.anyCase, t).lookingAt().has_value()
+        || reusableMatcher(*p.placeholderPart.anyCase, t).next().has_value();
 }
 
 bool SecretScanner::isTypeWord(QStringView value)
@@ -275,7 +275,7 @@ bool SecretScanner::isCodeWord(QStringView value)
 
 bool SecretScanner::hasCodeShape(QStringView value)
 {
-    return patterns().codeShape.contains(value);
+    return reusableMatcher(patterns().codeShape, value).next().has_value();
 }
 
 bool SecretScanner::isConfigPrefix(QStringView prefix, QStringView separator)

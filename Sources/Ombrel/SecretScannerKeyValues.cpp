@@ -306,7 +306,8 @@ void SecretScanner::keyValue(const IcuRegex::Match &match, QStringView text, Cla
 
     if (quoted && inner.contains(u' ')) {
         const QChar last = inner.back();
-        if (patterns().keyFilter.contains(inner) || last == u'.' || last == u'?' || last == u'!' || last == u':')
+        if (reusableMatcher(patterns().keyFilter, inner).next().has_value() || last == u'.' || last == u'?'
+            || last == u'!' || last == u':')
             return;
     }
 

@@ -100,6 +100,16 @@ std::optional<IcuRegex::Match> IcuRegex::Matcher::lookingAt()
     return current();
 }
 
+void IcuRegex::Matcher::reset(QStringView text)
+{
+    m_timedOut = false;
+    if (!m_matcher)
+        return;
+    auto alias = std::make_unique<icu::UnicodeString>(false, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+    m_matcher->reset(*alias);
+    m_text = std::move(alias);
+}
+
 std::optional<IcuRegex::Match> IcuRegex::Matcher::lookingAt(qsizetype from, qsizetype to)
 {
     if (!m_matcher || m_timedOut || from < 0 || to < from || to > m_text->length())

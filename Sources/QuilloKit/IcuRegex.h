@@ -64,6 +64,9 @@ public:
         // see the text outside [from, to).
         std::optional<Match> lookingAt(qsizetype from, qsizetype to);
         bool timedOut() const { return m_timedOut; }
+        // Starts over on another text (not copied: it must outlive the matcher), keeping the
+        // compiled matcher, which is cheaper than a new one for many short texts.
+        void reset(QStringView text);
 
     private:
         friend class IcuRegex;

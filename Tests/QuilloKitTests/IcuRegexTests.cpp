@@ -46,6 +46,20 @@ TEST(IcuRegexTest, AnAnchoredMatchInARangeSeesTheTextAroundIt)
     EXPECT_TRUE(lm.lookingAt(3, 4));
 }
 
+TEST(IcuRegexTest, AMatcherStartsOverOnAnotherText)
+{
+    const IcuRegex re(QStringLiteral("b+"));
+    const QString first = QStringLiteral("abba");
+    const QString second = QStringLiteral("bab");
+    auto m = re.matcher(first);
+    ASSERT_TRUE(m.next());
+    m.reset(second);
+    const auto match = m.next();
+    ASSERT_TRUE(match);
+    EXPECT_EQ(match->start, 0);
+    EXPECT_EQ(m.next()->start, 2);
+}
+
 TEST(IcuRegexTest, AnInvalidPatternSaysWhyAndMatchesNothing)
 {
     const IcuRegex re(QStringLiteral("(unclosed"));
