@@ -83,11 +83,12 @@ TEST_F(QuilloExecutableTest, RunsOnceReopensOnASecondLaunchAndQuitsCleanlyOnSigt
     if (qEnvironmentVariableIsEmpty("DISPLAY") || !QDBusConnection::sessionBus().isConnected())
         GTEST_SKIP() << "needs the X server and session bus that make test starts";
 
-    // The user had Pristo and Tabulo on; quitting must not rewrite that.
+    // The user had Pristo and Tabulo on and has seen the first-launch hint; quitting must not
+    // rewrite any of that.
     QDir().mkpath(home.filePath(QStringLiteral("config/quillo")));
     QFile saved(home.filePath(QStringLiteral("config/quillo/org.quillo.quillo.json")));
     ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
-    saved.write(R"({"EnabledTools": ["pristo", "tabulo"]})");
+    saved.write(R"({"EnabledTools": ["pristo", "tabulo"], "didShowWelcome": true})");
     saved.close();
 
     QProcess first;
@@ -110,7 +111,7 @@ TEST_F(QuilloExecutableTest, RunsOnceReopensOnASecondLaunchAndQuitsCleanlyOnSigt
     EXPECT_TRUE(waitFor([&] { return !bus->isServiceRegistered(busName).value(); }));
 
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(saved.readAll(), QByteArray(R"({"EnabledTools": ["pristo", "tabulo"]})"));
+    EXPECT_EQ(saved.readAll(), QByteArray(R"({"EnabledTools": ["pristo", "tabulo"], "didShowWelcome": true})"));
 }
 
 } // namespace
