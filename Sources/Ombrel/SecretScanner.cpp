@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <unordered_map>
 
 namespace {
@@ -321,10 +323,15 @@ SecretScanner::Result SecretScanner::mask(const QString &text) const
 
 const IcuRegex &SecretScanner::compiled(const QString &pattern, unsigned flags)
 {
-    auto *regex = new IcuRegex(pattern, flags);
-    if (!regex->isValid())
-        qFatal("SecretScanner: pattern does not compile: %s", qPrintable(regex->errorString()));
-    return *regex;
+    // Every expression lives here until the process ends; the tables that use them may be built
+    // from several threads at once.
+    static std::mutex mutex;
+    static std::deque<IcuRegex> expressions;
+    const std::lock_guard<std::mutex> lock(mutex);
+    const IcuRegex &regex = expressions.emplace_back(pattern, flags);
+    if (!regex.isValid())
+        qFatal("SecretScanner: pattern does not compile: %s", qPrintable(regex.errorString()));
+    return regex;
 }
 
 SecretScanner::AnyCase SecretScanner::compiledAnyCase(const QString &pattern, unsigned flags)

@@ -8,8 +8,8 @@ namespace {
 using Kind = SecretScanner::Kind;
 
 struct TokenRule {
-    const IcuRegex *regex;
-    Kind kind;
+    const IcuRegex *regex = nullptr;
+    Kind kind = Kind::secret;
     std::vector<QByteArray> hints;
     int maskGroup = 0;
     std::optional<int> keepGroup = 1;
@@ -42,7 +42,10 @@ void SecretScanner::knownTokens(QStringView text, Claims &claims)
         const CharTable *upper = &sharedTable(upperAndDigits);
         const CharTable *alnumColon = &sharedTable(lettersDigitsAndColon);
         auto rule = [](const char *pattern, Kind kind, std::vector<QByteArray> hints, const CharTable *before) {
-            TokenRule r { &compiled(pattern), kind, std::move(hints) };
+            TokenRule r;
+            r.regex = &compiled(pattern);
+            r.kind = kind;
+            r.hints = std::move(hints);
             r.before = before;
             for (const QByteArray &hint : r.hints)
                 r.starts.literals.push_back(QString::fromUtf8(hint));
@@ -122,8 +125,10 @@ void SecretScanner::knownTokens(QStringView text, Claims &claims)
         // 24. Azure storage and service-bus keys in connection strings: only the value goes.
         const AnyCase azureKey
             = compiledAnyCase(R"re((?:accountkey|sharedaccesskey|sharedaccesssignature)\s*=\s*([^;"'\s]+))re");
-        table.push_back(TokenRule {
-            azureKey.anyCase, Kind::azure, hints({ "AccountKey", "SharedAccess", "accountkey", "ACCOUNTKEY" }) });
+        table.emplace_back();
+        table.back().regex = azureKey.anyCase;
+        table.back().kind = Kind::azure;
+        table.back().hints = hints({ "AccountKey", "SharedAccess", "accountkey", "ACCOUNTKEY" });
         table.back().before = alnum;
         table.back().anyCase = azureKey;
         table.back().starts = { { QStringLiteral("accountkey"), QStringLiteral("sharedaccesskey"),
