@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "TextLines.h"
+
 using Kind = SecretScanner::Kind;
 
 namespace {
@@ -137,6 +139,45 @@ TEST(SecretScannerProperties, FindingsNeverOverlapAndTheMaskedCopyHoldsNothing)
             EXPECT_EQ(before[i], after[i]) << "line " << i + 1 << " was masked: " << after[i].toStdString();
         }
     }
+}
+
+TEST(SecretScannerModel, CharactersThatFoldToAsciiLettersStillMatchInAnyCase)
+{
+    // "Coo<KELVIN SIGN>ie" is "cookie" to a case-insensitive expression.
+    EXPECT_EQ(masked(u"Coo\u212Aie: session=Zq2Lm7Vx4Nc9"_s), withBullets(u"Coo\u212Aie: {B}"_s));
+}
+
+TEST(SecretScannerProperties, TheFastSearchesFindWhatTheExpressionsFindAlone)
+{
+    // A character that folds to ASCII letters anywhere in the text turns the lower-case searches
+    // off and lets every expression look for itself: the findings must not change.
+    QFile fixture(QStringLiteral(QUILLO_FIXTURES "/Ombrel/mixed-source.txt"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QString source = QString::fromUtf8(fixture.readAll());
+    const auto fast = SecretScanner().scan(source + u"\n"_s);
+    for (const QString &folding : { u"\u212A"_s, u"\u017F"_s, u"\u00df"_s }) {
+        const auto slow = SecretScanner().scan(source + folding);
+        ASSERT_EQ(slow.size(), fast.size()) << folding.toStdString();
+        for (std::size_t i = 0; i < fast.size(); ++i)
+            EXPECT_EQ(slow[i], fast[i]);
+    }
+}
+
+TEST(TextLinesTest, LinesEndAtEveryKindOfBreak)
+{
+    const QString text = u"a\r\nb\rc\u2028d\n\ne"_s;
+    const TextLines lines(text);
+    ASSERT_EQ(lines.lines().size(), 6u);
+    EXPECT_EQ(lines.lineRange(0), std::make_pair(qsizetype(0), qsizetype(3))); // "a" and CR LF
+    EXPECT_EQ(lines.lineRange(2), std::make_pair(qsizetype(0), qsizetype(3)));
+    EXPECT_EQ(lines.lineRange(3), std::make_pair(qsizetype(3), qsizetype(5))); // "b" and CR
+    EXPECT_EQ(lines.lineRange(7), std::make_pair(qsizetype(7), qsizetype(9))); // "d" and LF
+    EXPECT_EQ(lines.lineRange(9), std::make_pair(qsizetype(9), qsizetype(10))); // the empty line
+    EXPECT_EQ(lines.lineRange(10), std::make_pair(qsizetype(10), qsizetype(11)));
+    EXPECT_EQ(lines.lineRange(11), std::make_pair(qsizetype(10), qsizetype(11))); // the end, no break
+    EXPECT_EQ(lines.lineRange(1, 4), std::make_pair(qsizetype(0), qsizetype(5)));
+    EXPECT_EQ(TextLines(u"x\n"_s).lineRange(2), std::make_pair(qsizetype(2), qsizetype(2)));
+    EXPECT_EQ(TextLines(u"x\n"_s).lines().size(), 1u);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ScannerTestSupport.h"
 
+#include "NGrams.h"
+
 using Kind = SecretScanner::Kind;
 
 namespace {
@@ -122,6 +124,28 @@ TEST(TokenRules, TheGateComparesBytesSoTheAzureKeyNeedsOneOfItsSpellings)
     EXPECT_EQ(masked(u"a=1;AccountKey=Zq2Lm7Vx4Nc9Kd1Pf6Rg0="_s), withBullets(u"a=1;AccountKey={B}"_s));
     EXPECT_EQ(masked(u"a=1;accountkey=Zq2Lm7Vx4Nc9Kd1Pf6Rg0="_s), withBullets(u"a=1;accountkey={B}"_s));
     EXPECT_EQ(masked(u"a=1;accountKEY=Zq2Lm7Vx4Nc9Kd1Pf6Rg0="_s), u"a=1;accountKEY=Zq2Lm7Vx4Nc9Kd1Pf6Rg0="_s);
+}
+
+TEST(NGramGate, PairsAreExactAndLongerHintsAlsoNeedTheirTriples)
+{
+    const NGrams grams(u"xx SK yy sk_l ive_"_s);
+    EXPECT_TRUE(grams.mayContain(QByteArrayLiteral("SK")));
+    EXPECT_FALSE(grams.mayContain(QByteArrayLiteral("KS")));
+    EXPECT_TRUE(grams.mayContain(QByteArrayLiteral("S"))); // fewer than two bytes: always maybe
+    EXPECT_FALSE(grams.mayContain(QByteArrayLiteral("sk_live_"))); // "_li" never occurs
+    EXPECT_TRUE(grams.mayContain(QByteArrayLiteral("sk_l")));
+    EXPECT_FALSE(NGrams(u"a"_s).mayContain(QByteArrayLiteral("ab")));
+    // Bytes of the UTF-8 encoding: a hint spanning a non-ASCII character.
+    EXPECT_TRUE(NGrams(u"caf\u00e9s"_s).mayContain(u"f\u00e9s"_s));
+}
+
+TEST(NGramGate, TheFoldedGateSeesCharactersThatFoldToAsciiLetters)
+{
+    // U+212A KELVIN SIGN matches "k" in any-case expressions, so the folded gate must see "key".
+    EXPECT_TRUE(NGrams::folded(u"API_\u212AEY"_s).mayContain(QByteArrayLiteral("key")));
+    EXPECT_TRUE(NGrams::folded(u"PASSWORD"_s).mayContain(QByteArrayLiteral("password")));
+    EXPECT_TRUE(NGrams::folded(u"STRA\u00dfE"_s).mayContain(QByteArrayLiteral("ss")));
+    EXPECT_FALSE(NGrams::folded(u"PASSWORD"_s).mayContain(QByteArrayLiteral("token")));
 }
 
 } // namespace
