@@ -77,7 +77,20 @@ QString SecretScanner::rawValue(Kind kind)
 
 QString SecretScanner::label(Kind kind)
 {
-    return QString::fromLatin1(kinds[int(kind)].label);
+    // Built once, then shared by every finding that carries them.
+    static const std::array<QString, kindCount> labels = [] {
+        std::array<QString, kindCount> out;
+        for (int i = 0; i < kindCount; ++i)
+            out[i] = QString::fromLatin1(kinds[i].label);
+        return out;
+    }();
+    return labels[int(kind)];
+}
+
+const QString &SecretScanner::bullets()
+{
+    static const QString shared = bulletMask.toString();
+    return shared;
 }
 
 QStringList SecretScanner::Result::labels() const
@@ -100,7 +113,7 @@ SecretScanner::Claims::Claims(QStringView text)
 
 SecretScanner::Claims::~Claims() = default;
 
-void SecretScanner::Claims::claim(Range range, Kind kind, QStringView replacement, QStringView label)
+void SecretScanner::Claims::claim(Range range, Kind kind, const QString &replacement, const QString &label)
 {
     if (range.length < 1)
         return;
@@ -112,7 +125,7 @@ void SecretScanner::Claims::claim(Range range, Kind kind, QStringView replacemen
     if (next != m_covered.begin() && std::prev(next)->second > range.location)
         return;
     m_covered.emplace(range.location, range.end());
-    findings.push_back({ range, kind, replacement.toString(), label.toString() });
+    findings.push_back({ range, kind, replacement, label });
 }
 
 const TextLines &SecretScanner::Claims::lines()

@@ -180,7 +180,7 @@ private:
         ~Claims();
 
         // Records a finding unless its range is empty or overlaps an earlier one.
-        void claim(Range range, Kind kind, QStringView replacement, QStringView label);
+        void claim(Range range, Kind kind, const QString &replacement, const QString &label);
 
         const TextLines &lines();
         const NGrams &grams();
@@ -255,6 +255,7 @@ private:
     static IcuRegex::Matcher &reusableMatcher(const IcuRegex &regex, QStringView text);
     static bool preceded(qsizetype location, QStringView text, const CharTable &table);
     static QStringView trimmedBlanks(QStringView value);
+    static const QString &bullets(); // the bullet mask, shared by the findings
     // User-perceived characters, counted up to `atMost`.
     static qsizetype characterCount(QStringView value, qsizetype atMost = maximumLength);
 };

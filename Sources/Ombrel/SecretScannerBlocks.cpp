@@ -146,7 +146,7 @@ void SecretScanner::urlCredentials(QStringView text, Claims &claims)
         if (isPlaceholder(password))
             return;
         const QString passwordLabel = urlPasswordLabel(text.mid(start, m.start - start));
-        claims.claim({ m.groupStart(2), password.size() }, Kind::urlPassword, bulletMask, passwordLabel);
+        claims.claim({ m.groupStart(2), password.size() }, Kind::urlPassword, bullets(), passwordLabel);
     });
 }
 
@@ -169,7 +169,7 @@ void SecretScanner::connectionStrings(QStringView text, Claims &claims)
             if (characterCount(trimmedBlanks(value)) < 3 || isPlaceholder(value))
                 return;
             const Range range = trim({ m.groupStart(1), value.size() }, text);
-            claims.claim(range, Kind::password, bulletMask, label(Kind::password));
+            claims.claim(range, Kind::password, bullets(), label(Kind::password));
         });
 }
 
@@ -196,7 +196,7 @@ void SecretScanner::headers(QStringView text, Claims &claims)
                 if (std::find(std::begin(authSchemes), std::end(authSchemes), QStringView(lower))
                     != std::end(authSchemes))
                     return;
-                claims.claim({ m.groupStart(2), credential.size() }, Kind::authHeader, bulletMask, headerLabel);
+                claims.claim({ m.groupStart(2), credential.size() }, Kind::authHeader, bullets(), headerLabel);
             });
     }
 
@@ -207,7 +207,7 @@ void SecretScanner::headers(QStringView text, Claims &claims)
             const QStringView token = m.captured(text, 1);
             if (isPlaceholder(token))
                 return;
-            claims.claim({ m.groupStart(1), token.size() }, Kind::authHeader, bulletMask, headerLabel);
+            claims.claim({ m.groupStart(1), token.size() }, Kind::authHeader, bullets(), headerLabel);
         });
     }
 
@@ -219,7 +219,7 @@ void SecretScanner::headers(QStringView text, Claims &claims)
             if (characterCount(trimmedBlanks(value)) < 6 || isPlaceholder(value))
                 return;
             const Range range = trim({ m.groupStart(1), value.size() }, text);
-            claims.claim(range, Kind::cookie, bulletMask, label(Kind::cookie));
+            claims.claim(range, Kind::cookie, bullets(), label(Kind::cookie));
         });
     }
 }

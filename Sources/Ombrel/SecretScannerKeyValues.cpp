@@ -311,5 +311,5 @@ void SecretScanner::keyValue(const IcuRegex::Match &match, QStringView text, Cla
             return;
     }
 
-    claims.claim({ innerStart, inner.size() }, *kind, bulletMask, label(*kind));
+    claims.claim({ innerStart, inner.size() }, *kind, bullets(), label(*kind));
 }

@@ -94,7 +94,7 @@ void SecretScanner::cliFlags(QStringView text, Claims &claims)
             if (value.startsWith(u'-') || isPlaceholder(value))
                 return;
             const Kind kind = flagKind(m.captured(text, 1));
-            claims.claim({ m.groupStart(3), value.size() }, kind, bulletMask, label(kind));
+            claims.claim({ m.groupStart(3), value.size() }, kind, bullets(), label(kind));
         });
     }
 
@@ -114,7 +114,7 @@ void SecretScanner::cliFlags(QStringView text, Claims &claims)
             const QStringView value = m.captured(text, 2);
             if (isPlaceholder(value))
                 return;
-            claims.claim({ m.groupStart(2), value.size() }, Kind::password, bulletMask, label(Kind::password));
+            claims.claim({ m.groupStart(2), value.size() }, Kind::password, bullets(), label(Kind::password));
         });
     }
 
@@ -126,7 +126,7 @@ void SecretScanner::cliFlags(QStringView text, Claims &claims)
                 const QStringView value = m.captured(text, 3);
                 if (isPlaceholder(value))
                     return;
-                claims.claim({ m.groupStart(3), value.size() }, Kind::password, bulletMask, label(Kind::password));
+                claims.claim({ m.groupStart(3), value.size() }, Kind::password, bullets(), label(Kind::password));
             });
     }
 }
@@ -171,7 +171,7 @@ void SecretScanner::kubernetesSecrets(QStringView text, Claims &claims)
                 if (indent > blockIndent) {
                     if (!isPlaceholder(t))
                         claims.claim({ line.start + indent, lineText.size() - indent }, Kind::kubernetesSecret,
-                            bulletMask, kindLabel);
+                            bullets(), kindLabel);
                     continue;
                 }
                 inBlock = false;
@@ -213,7 +213,7 @@ void SecretScanner::kubernetesSecrets(QStringView text, Claims &claims)
             const qsizetype found = lineText.indexOf(u, valueFrom);
             if (found < 0)
                 continue;
-            claims.claim({ line.start + found, u.size() }, Kind::kubernetesSecret, bulletMask, kindLabel);
+            claims.claim({ line.start + found, u.size() }, Kind::kubernetesSecret, bullets(), kindLabel);
         }
     }
 }
@@ -243,7 +243,7 @@ void SecretScanner::envNameValuePairs(QStringView text, Claims &claims)
         }
         if (n < 1)
             return;
-        claims.claim({ start, n }, *kind, bulletMask, label(*kind));
+        claims.claim({ start, n }, *kind, bullets(), label(*kind));
     };
     if (grams.mayContain(QByteArrayLiteral("name:")) && grams.mayContain(QByteArrayLiteral("value:")))
         each(p.yamlNameValue, text, pair);
