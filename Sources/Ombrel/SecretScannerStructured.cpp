@@ -30,17 +30,17 @@ const StructuredPatterns &patterns()
 
 constexpr const char *optionWords[] = { "pass", "token", "key", "secret", "cookie" };
 
-// A secret option starts with one or two hyphens right before the first word of its name.
+// A secret option is a hyphen, maybe a second one, and a name starting with one of these letters:
+// a match starts at a hyphen followed by one of them, or one unit before (the first of two).
 const SecretScanner::Starts &optionStarts()
 {
     static const SecretScanner::Starts starts = [] {
         SecretScanner::Starts out;
-        for (const char *word :
-            { "pass", "token", "api", "secret", "client", "auth", "access", "private", "key", "db", "admin", "cookie" })
-            out.literals.push_back(QString::fromLatin1(word));
+        for (const char *lead : { "-p", "-t", "-a", "-s", "-c", "-k", "-d" })
+            out.literals.push_back(QString::fromLatin1(lead));
         out.foldCase = true;
-        out.backMin = 1;
-        out.backMax = 2;
+        out.backMin = 0;
+        out.backMax = 1;
         return out;
     }();
     return starts;
