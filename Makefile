@@ -44,9 +44,11 @@ bench: build
 	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b" --benchmark_min_time=0.2; \
 	done
 
-# The panel's pages, light and dark, rendered headless to build/screenshots/*.png.
+# The panel's pages, light and dark, rendered headless to build/screenshots/*.png; then Tabulo's
+# panel pages and rules editor over a scratch home folder.
 screenshots: build
 	$(BUILD_DIR)/bin/quillo-screenshots $(BUILD_DIR)/screenshots
+	$(BUILD_DIR)/bin/tabulo-screenshots $(BUILD_DIR)/screenshots
 
 clean:
 	rm -rf $(BUILD_DIR) $(FUZZ_DIR)

@@ -38,6 +38,22 @@ const QHash<QString, QString> &table()
         {QStringLiteral("waveform.badge.mic"), QStringLiteral("audio-waveform")},
         {QStringLiteral("hands.clap.fill"), QStringLiteral("hand")},
         {QStringLiteral("circle"), QStringLiteral("circle")},
+        {QStringLiteral("tray.and.arrow.down"), QStringLiteral("archive-arrow-down")},
+        {QStringLiteral("sparkles"), QStringLiteral("sparkles")},
+        {QStringLiteral("photo"), QStringLiteral("image")},
+        {QStringLiteral("doc.text"), QStringLiteral("file-text")},
+        {QStringLiteral("shippingbox"), QStringLiteral("package")},
+        {QStringLiteral("trash"), QStringLiteral("trash-2")},
+        {QStringLiteral("checkmark.circle.fill"), QStringLiteral("circle-check")},
+        {QStringLiteral("arrow.uturn.backward.circle.fill"), QStringLiteral("undo-2")},
+        {QStringLiteral("lock.fill"), QStringLiteral("lock")},
+        {QStringLiteral("plus"), QStringLiteral("plus")},
+        {QStringLiteral("minus"), QStringLiteral("minus")},
+        {QStringLiteral("list.bullet.rectangle"), QStringLiteral("square-list")},
+        {QStringLiteral("folder.fill"), QStringLiteral("folder-open")},
+        {QStringLiteral("magnifyingglass"), QStringLiteral("search")},
+        {QStringLiteral("arrow.right.arrow.left"), QStringLiteral("arrow-left-right")},
+        {QStringLiteral("chevron.down"), QStringLiteral("chevron-down")},
     };
     return names;
 }

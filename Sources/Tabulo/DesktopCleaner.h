@@ -106,6 +106,9 @@ public:
     void setTrashesInstalledInstallers(bool on);
     RuleStore &rules() const { return m_rules; }
     const QStringList &appFolders() const { return m_appFolders; }
+    // The services the cleaner was made with, for the views that word its state.
+    const Clock &clock() const { return m_clock; }
+    const Paths &paths() const { return m_paths; }
     QuilloStats &stats() { return m_stats; }
     const QuilloStats &stats() const { return m_stats; }
 

@@ -93,3 +93,8 @@ std::optional<ToolAction> TabuloTool::quickAction() const
                           [cleaner] { cleaner->clean(); }};
     return std::nullopt;
 }
+
+QUrl TabuloTool::panel() const
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Tabulo/qml/PanelView.qml"));
+}

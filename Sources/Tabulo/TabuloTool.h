@@ -13,6 +13,7 @@ class Platform;
 class TabuloTool : public ToolModule
 {
     Q_OBJECT
+    Q_PROPERTY(DesktopCleaner *cleaner READ cleanerObject CONSTANT FINAL)
 
 public:
     explicit TabuloTool(Platform &platform, QObject *parent = nullptr);
@@ -24,6 +25,7 @@ public:
     std::optional<ToolAttention> attention() const override;
     std::optional<ToolTally> today() const override;
     std::optional<ToolAction> quickAction() const override;
+    QUrl panel() const override;
 
     // How long after a clean its "just now" line and the Undo action are offered.
     static constexpr qint64 recentSeconds = 600;
@@ -33,6 +35,7 @@ protected:
     void stop() override;
 
 private:
+    DesktopCleaner *cleanerObject() const { return const_cast<DesktopCleaner *>(&m_cleaner); }
     QString folderName() const;
     bool recentlyCleaned() const;
 

@@ -1,0 +1,59 @@
+#include "FileActions.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace {
+constexpr int fileManagerTimeoutMs = 2000;
+}
+
+FileActions FileActions::desktop()
+{
+    return {&FileActions::revealInFileManager, &FileActions::openFolder, &FileActions::chooseFolderInDialog};
+}
+
+void FileActions::revealInFileManager(const QString &path)
+{
+    // Any file manager that implements the freedesktop interface selects the item in its folder;
+    // without one, the folder that holds the item opens.
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, fileManagerTimeoutMs);
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return;
+    openFolder(QFileInfo(path).absolutePath());
+}
+
+void FileActions::openFolder(const QString &folder)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+std::optional<QString> FileActions::chooseFolderInDialog(const FolderRequest &request)
+{
+    QFileDialog dialog(nullptr, request.message, request.start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    // A read-only dialog offers no "New Folder".
+    dialog.setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
+    dialog.setLabelText(QFileDialog::Accept, request.prompt);
+    QList<QUrl> places{QUrl::fromLocalFile(QDir::homePath())};
+    for (const auto location : {QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation,
+                                QStandardPaths::DownloadLocation, QStandardPaths::PicturesLocation}) {
+        const QString folder = QStandardPaths::writableLocation(location);
+        if (!folder.isEmpty() && QFileInfo(folder).isDir() && !places.contains(QUrl::fromLocalFile(folder)))
+            places << QUrl::fromLocalFile(folder);
+    }
+    dialog.setSidebarUrls(places);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return QDir::cleanPath(dialog.selectedFiles().constFirst());
+}

@@ -1,0 +1,139 @@
+// Renders Tabulo's panel pages and its rules editor to PNG files without a display, light and dark:
+//   tabulo-screenshots <output folder>
+// The pages show a scratch home folder with a few loose files; nothing of the user's is read or
+// written. Exits non-zero when a page fails to load.
+#include "DesktopCleaner.h"
+#include "KitViews.h"
+#include "LoginItem.h"
+#include "LoginItemSwitch.h"
+#include "Paths.h"
+#include "Platform.h"
+#include "PlatformLoader.h"
+#include "QuilloAppContext.h"
+#include "RuleStore.h"
+#include "RulesWindow.h"
+#include "SettingsStore.h"
+#include "TabuloApp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QThread>
+#include "QuilloQmlPlugins.h"
+
+#include <cstdio>
+
+namespace {
+
+void touch(const QString &path, const QByteArray &content = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(content);
+}
+
+bool save(const QImage &image, const QString &path)
+{
+    if (image.isNull() || !image.save(path)) {
+        std::fprintf(stderr, "tabulo-screenshots: could not write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s (%dx%d)\n", qPrintable(path), image.width(), image.height());
+    return true;
+}
+
+bool render(QQuickView &view, const QString &path)
+{
+    QCoreApplication::processEvents();
+    if (QQuickItem *root = view.rootObject())
+        view.resize(root->size().toSize());
+    QCoreApplication::processEvents();
+    return save(view.grabWindow(), path);
+}
+
+}
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
+    qputenv("QUILLO_REDUCE_MOTION", "1");
+    QTemporaryDir scratch;
+    const QString home = scratch.filePath(QStringLiteral("home"));
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(scratch.filePath(QStringLiteral("data"))));
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tabulo"));
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
+    QDir().mkpath(out);
+
+    const std::unique_ptr<Platform> platform = makePlatform();
+    const QString desktop = platform->paths().userFolder(Paths::UserFolder::Desktop);
+    for (const char *name : {"Beach.jpg", "Screenshot 2026-03-02.png", "Screenshot 2026-03-03.png", "Scan 12.png",
+                             "Invoice March.pdf", "notes.md", "song.mp3", "Figma-124.3.deb"})
+        touch(desktop + QLatin1Char('/') + QLatin1String(name));
+    // An app installed after its installer was downloaded.
+    QThread::msleep(20);
+    const QString apps = scratch.filePath(QStringLiteral("applications"));
+    touch(apps + QStringLiteral("/com.figma.Desktop.desktop"), "[Desktop Entry]\nType=Application\nName=Figma\nExec=figma\n");
+
+    const QString support = QuilloApp::tabulo().supportDirectory(platform->paths());
+    const std::unique_ptr<SettingsStore> store = platform->openSettings(TabuloApp::standardDomain());
+    RuleStore rules(support, platform->paths());
+    DesktopCleaner cleaner(rules, std::nullopt, *store, support, *platform, QStringList{apps});
+
+    XdgAutostartLoginItem loginItem(scratch.filePath(QStringLiteral("config")), TabuloApp::standardDomain(),
+                                    QStringLiteral("Tabulo"), QCoreApplication::applicationFilePath());
+    LoginItemSwitch loginSwitch(loginItem, QStringLiteral("Tabulo"));
+    QuilloApp record = QuilloApp::tabulo();
+    record.symbol = QStringLiteral("tray.and.arrow.down");
+    QuilloAppContext context(record, &loginSwitch);
+
+    bool ok = true;
+    for (const char *scheme : {"light", "dark"}) {
+        qputenv("QUILLO_COLOR_SCHEME", scheme);
+        const QString suffix = QLatin1Char('-') + QLatin1String(scheme) + QStringLiteral(".png");
+        cleaner.setSource(desktop);
+        cleaner.undo();
+        cleaner.setSource(desktop);
+        QQmlEngine engine;
+        KitViews::prepare(engine);
+        QQuickView view(&engine, nullptr);
+        view.setResizeMode(QQuickView::SizeViewToRootObject);
+        view.setInitialProperties({{QStringLiteral("cleaner"), QVariant::fromValue(&cleaner)},
+                                   {QStringLiteral("quilloApp"), QVariant::fromValue(&context)}});
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Tabulo/qml/TabuloPanelWindow.qml")));
+        if (view.status() != QQuickView::Ready) {
+            for (const QQmlError &error : view.errors())
+                std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
+            return 1;
+        }
+        view.show();
+        QObject *panel = view.rootObject()->findChild<QObject *>(QStringLiteral("panel"));
+
+        ok &= render(view, out + QStringLiteral("/tabulo-clean") + suffix);
+        cleaner.clean();
+        ok &= render(view, out + QStringLiteral("/tabulo-cleaned") + suffix);
+        panel->setProperty("showingSettings", true);
+        ok &= render(view, out + QStringLiteral("/tabulo-settings") + suffix);
+        panel->setProperty("showingSettings", false);
+        cleaner.setSource(home + QStringLiteral("/Gone"));
+        ok &= render(view, out + QStringLiteral("/tabulo-no-access") + suffix);
+
+        auto *rulesWindow = engine.singletonInstance<RulesWindow *>(qmlTypeId("Tabulo", 1, 0, "RulesWindow"));
+        rulesWindow->show(&rules);
+        if (!rulesWindow->window())
+            return 1;
+        QCoreApplication::processEvents();
+        ok &= save(rulesWindow->window()->grabWindow(), out + QStringLiteral("/tabulo-rules") + suffix);
+    }
+    return ok ? 0 : 1;
+}

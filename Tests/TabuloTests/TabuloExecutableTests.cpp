@@ -1,0 +1,160 @@
+#include "QtPrinters.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+// The stand-alone Tabulo on a real X server with a tray: its icon docks, a click opens the panel,
+// Return cleans the folder, Ctrl+Z undoes the clean.
+namespace {
+
+bool waitFor(const std::function<bool()> &condition, int ms = 15000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(10000);
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+class TabuloExecutableTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            GTEST_SKIP() << "needs the X server of make test, trayer and xdotool";
+        tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                                              QStringLiteral("right"), QStringLiteral("--widthtype"),
+                                              QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("24")});
+        ASSERT_TRUE(tray.waitForStarted(10000));
+        // The first-launch hint was seen before: it would take the keyboard.
+        QDir().mkpath(home.filePath(QStringLiteral("config/quillo")));
+        QFile saved(home.filePath(QStringLiteral("config/quillo/org.quillo.tabulo.app.json")));
+        ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
+        saved.write(R"({"didShowWelcome": true})");
+        saved.close();
+        QDir().mkpath(desktop());
+    }
+    void TearDown() override
+    {
+        if (tabulo.state() != QProcess::NotRunning) {
+            tabulo.kill();
+            tabulo.waitForFinished();
+        }
+        tray.kill();
+        tray.waitForFinished();
+    }
+
+    QString desktop() const { return home.filePath(QStringLiteral("Desktop")); }
+    bool onDesktop(const QString &name) const { return QFile::exists(desktop() + QLatin1Char('/') + name); }
+    void touch(const QString &path)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+
+    void start()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("QUILLO_REDUCE_MOTION"), QStringLiteral("1"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        tabulo.setProcessEnvironment(env);
+        tabulo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        tabulo.start(QStringLiteral(TABULO_EXECUTABLE), {});
+        ASSERT_TRUE(tabulo.waitForStarted(10000));
+    }
+    // Where the icon docked: a small window of ours inside the tray.
+    std::optional<QRect> icon() const
+    {
+        const QString tree = run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+        static const QRegularExpression docked(
+            QStringLiteral("\\(\"tabulo\" \"Tabulo\"\\)\\s+(\\d+)x(\\d+)\\+-?\\d+\\+-?\\d+\\s+\\+(-?\\d+)\\+(-?\\d+)"));
+        for (const auto &m : docked.globalMatch(tree)) {
+            if (m.captured(1).toInt() <= 64)
+                return QRect(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+        }
+        return std::nullopt;
+    }
+    bool panelShown() const
+    {
+        return !run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                QStringLiteral("--name"), QStringLiteral("^Tabulo$")})
+                    .trimmed()
+                    .isEmpty();
+    }
+    void key(const char *name)
+    {
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(name)});
+    }
+
+    QTemporaryDir home;
+    QProcess tray;
+    QProcess tabulo;
+};
+
+TEST_F(TabuloExecutableTest, StartsSortsTheFolderAndUndoesIt)
+{
+    touch(desktop() + QStringLiteral("/photo.png"));
+    touch(desktop() + QStringLiteral("/report.pdf"));
+    touch(desktop() + QStringLiteral("/song.mp3"));
+    start();
+
+    // The icon may be listed before the tray has placed it or before it takes clicks: look it up
+    // and click again until the panel shows.
+    ASSERT_TRUE(waitFor([&] {
+        const std::optional<QRect> docked = icon();
+        if (!docked)
+            return false;
+        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(docked->center().x()),
+                                        QString::number(docked->center().y()), QStringLiteral("click"), QStringLiteral("1")});
+        return waitFor([&] { return panelShown(); }, 2000);
+    }, 30000));
+    QThread::msleep(300);
+
+    // Return is the Clean button's key.
+    key("Return");
+    ASSERT_TRUE(waitFor([&] { return onDesktop(QStringLiteral("Images/photo.png")); }));
+    EXPECT_TRUE(onDesktop(QStringLiteral("Documents/report.pdf")));
+    EXPECT_FALSE(onDesktop(QStringLiteral("photo.png")));
+    EXPECT_TRUE(onDesktop(QStringLiteral("song.mp3")));
+    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("data/Tabulo/last-clean.json"))));
+
+    // Ctrl+Z is the Undo button's key.
+    key("ctrl+z");
+    ASSERT_TRUE(waitFor([&] { return onDesktop(QStringLiteral("photo.png")); }));
+    EXPECT_TRUE(onDesktop(QStringLiteral("report.pdf")));
+    EXPECT_FALSE(QDir(desktop() + QStringLiteral("/Images")).exists());
+    EXPECT_FALSE(QDir(desktop() + QStringLiteral("/Documents")).exists());
+
+    ::kill(static_cast<pid_t>(tabulo.processId()), SIGTERM);
+    ASSERT_TRUE(tabulo.waitForFinished(15000));
+    EXPECT_EQ(tabulo.exitCode(), 0);
+}
+
+} // namespace
