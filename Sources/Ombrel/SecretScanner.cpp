@@ -11,7 +11,45 @@
 #include <mutex>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
+
+// The first occurrence of `needle` (at least two bytes) in `haystack`, or null. Sixteen places are
+// tested at once for the needle's first and last bytes, and only where both agree is the rest
+// compared: the scanner searches a long text for some twenty literals, and on text whose
+// characters are spread evenly (base64, hex) a byte-by-byte search costs most of the scan.
+const char *findBytes(const char *haystack, std::size_t size, const char *needle, std::size_t n)
+{
+    if (n > size)
+        return nullptr;
+    const std::size_t last = size - n; // the last place the needle can start
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(needle[0]);
+    const __m128i lastByte = _mm_set1_epi8(needle[n - 1]);
+    for (; i + 16 <= last + 1; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(haystack + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(haystack + i + n - 1));
+        unsigned mask
+            = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, lastByte))));
+        while (mask) {
+            const unsigned bit = unsigned(__builtin_ctz(mask));
+            if (std::memcmp(haystack + i + bit + 1, needle + 1, n - 2) == 0)
+                return haystack + i + bit;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i <= last; ++i) {
+        if (haystack[i] == needle[0] && haystack[i + n - 1] == needle[n - 1]
+            && std::memcmp(haystack + i + 1, needle + 1, n - 2) == 0)
+            return haystack + i;
+    }
+    return nullptr;
+}
 
 struct KindInfo {
     SecretScanner::Kind kind;
@@ -221,7 +259,9 @@ qsizetype SecretScanner::Claims::Haystack::find(QStringView literal, qsizetype f
             return text.indexOf(literal, from);
         needle[i] = char(literal[i].unicode());
     }
-    const void *hit = memmem(bytes->constData() + from, std::size_t(bytes->size() - from), needle, std::size_t(n));
+    const char *start = bytes->constData() + from;
+    const std::size_t size = std::size_t(bytes->size() - from);
+    const void *hit = n == 1 ? std::memchr(start, needle[0], size) : findBytes(start, size, needle, std::size_t(n));
     return hit ? static_cast<const char *>(hit) - bytes->constData() : -1;
 }
 

@@ -110,6 +110,19 @@ public:
     static QString privateKeyBody(QStringView body);
     static QString urlPasswordLabel(QStringView scheme);
 
+    // The name/value syntax of the key-value pass, read by hand on text whose ASCII letters are in
+    // lower case: the same match (groups included) that `keyValueExpression()` finds from `from`
+    // within [from, to), or that there is none. A value holding a unit outside ASCII is left
+    // undecided, for the expression to read.
+    enum class Reading { match, noMatch, undecided };
+    static Reading readKeyValue(QStringView lowered, qsizetype from, qsizetype to, IcuRegex::Match &match);
+    // Whether the rest of a key name, then an assignment, follows `from`: the look-ahead of the
+    // expressions of `keyAnchorExpressions()`, each its word followed by it.
+    static bool keyFollows(QStringView lowered, qsizetype from);
+    // The expressions the two readings stand in for, in their plain forms (for lower-cased text).
+    static const IcuRegex &keyValueExpression();
+    static std::vector<std::pair<QString, const IcuRegex *>> keyAnchorExpressions();
+
     // Shared value tests. A value is a placeholder (not a secret) when, trimmed of blanks, it is
     // empty, starts with a whole-value placeholder form, or holds a placeholder mark anywhere.
     static bool isPlaceholder(QStringView value);

@@ -7,6 +7,7 @@
 
 #include <QHash>
 
+#include <array>
 #include <set>
 
 namespace {
@@ -104,6 +105,70 @@ bool isLower(QChar c)
     return c.isLower();
 }
 
+// Every text the key words of `keyWordsPattern` match, by last letter: a key name in the
+// name/value syntax ends with one of them, right where its run of key characters ends.
+const std::array<std::vector<QString>, 128> &keyWordsByLastLetter()
+{
+    static const std::array<std::vector<QString>, 128> byLast = [] {
+        std::vector<QString> all;
+        auto add = [&](const QString &w) { all.push_back(w); };
+        for (const char *w : { "password", "passwd", "pwd", "pass", "secret", "token", "apikey", "credential",
+                 "credentials", "bearer", "cookie", "dsn" })
+            add(QString::fromLatin1(w));
+        const QString separators[] = { QString(), QStringLiteral("_"), QStringLiteral("-") };
+        const std::pair<const char *, const char *> joined[] = { { "api", "key" }, { "access", "key" },
+            { "private", "key" }, { "client", "secret" }, { "auth", "token" }, { "session", "id" },
+            { "session", "key" }, { "session", "token" }, { "signing", "key" }, { "encryption", "key" },
+            { "webhook", "secret" }, { "master", "key" }, { "app", "key" }, { "secret", "key" } };
+        for (const QString &a : separators) {
+            for (const auto &[head, tail] : joined)
+                add(QLatin1String(head) + a + QLatin1String(tail));
+            for (const QString &b : separators) {
+                add(QStringLiteral("secret") + a + QStringLiteral("key") + b + QStringLiteral("base"));
+                add(QStringLiteral("client") + a + QStringLiteral("key") + b + QStringLiteral("data"));
+            }
+        }
+        std::array<std::vector<QString>, 128> out;
+        for (const QString &w : all)
+            out[w.back().unicode()].push_back(w);
+        return out;
+    }();
+    return byLast;
+}
+
+// What `\s` and `.` match among ASCII characters, asked of ICU itself so that the hand reading
+// agrees with the expression to the letter.
+SecretScanner::CharTable asciiMatches(const char *pattern)
+{
+    const IcuRegex regex(QString::fromLatin1(pattern));
+    SecretScanner::CharTable out {};
+    for (char16_t c = 0; c < 128; ++c)
+        out[c] = regex.matchesWhole(QStringView(&c, 1));
+    return out;
+}
+
+bool isBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+// The operators of the name/value syntax in the order the expression tries them, each followed
+// by neither "=" nor ":" (looked at beyond the end of the range too).
+template <typename Then> bool eachOperator(QStringView t, qsizetype at, qsizetype to, Then &&then)
+{
+    static constexpr QStringView operators[] = { u":=", u"=>", u"=", u":" };
+    for (QStringView op : operators) {
+        if (at + op.size() > to || t.mid(at, op.size()) != op)
+            continue;
+        const qsizetype after = at + op.size();
+        if (after < t.size() && (t[after] == u'=' || t[after] == u':'))
+            continue;
+        if (then(after))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 struct SecretScanner::Memo {
@@ -172,6 +237,136 @@ QString SecretScanner::lastWord(QStringView key)
     return last.isEmpty() ? lower : last;
 }
 
+const IcuRegex &SecretScanner::keyValueExpression()
+{
+    return *patterns().keyValue.lowered;
+}
+
+std::vector<std::pair<QString, const IcuRegex *>> SecretScanner::keyAnchorExpressions()
+{
+    std::vector<std::pair<QString, const IcuRegex *>> out;
+    for (const KeyPatterns::Anchor &anchor : patterns().keyAnchors)
+        out.emplace_back(QString::fromLatin1(anchor.word), anchor.regex.lowered);
+    return out;
+}
+
+bool SecretScanner::keyFollows(QStringView t, qsizetype from)
+{
+    const CharTable &keyTable = sharedTable(keyChars);
+    const qsizetype n = t.size();
+    qsizetype i = from;
+    while (i < n && t[i].unicode() < 128 && keyTable[t[i].unicode()])
+        ++i;
+    auto assignment = [&](qsizetype j) {
+        while (j < n && isBlank(t[j].unicode()))
+            ++j;
+        return eachOperator(t, j, n, [](qsizetype) { return true; });
+    };
+    const char16_t c = i < n ? t[i].unicode() : 0;
+    return ((c == u'"' || c == u'\'' || c == u'`') && assignment(i + 1)) || assignment(i);
+}
+
+SecretScanner::Reading SecretScanner::readKeyValue(QStringView t, qsizetype from, qsizetype to, IcuRegex::Match &match)
+{
+    static const CharTable space = asciiMatches("\\s");
+    static const CharTable dot = asciiMatches(".");
+    const CharTable &keyTable = sharedTable(keyChars);
+    to = std::min(to, t.size());
+    if (from >= to)
+        return Reading::noMatch;
+    auto at = [&](qsizetype i) { return i < to ? t[i].unicode() : char16_t(0); };
+
+    // An opening quote must close the key (the key cannot start with one, so giving it back
+    // never helps); the key is then the whole run of key characters, ending in a key word.
+    const char16_t quote = at(from) == u'"' || at(from) == u'\'' ? at(from) : 0;
+    const qsizetype keyStart = from + (quote ? 1 : 0);
+    qsizetype keyEnd = keyStart;
+    while (keyEnd < to && t[keyEnd].unicode() < 128 && keyTable[t[keyEnd].unicode()])
+        ++keyEnd;
+    if (keyEnd == keyStart)
+        return Reading::noMatch;
+    const QStringView key = t.mid(keyStart, keyEnd - keyStart);
+    const char16_t last = key.back().unicode();
+    const std::vector<QString> &words = keyWordsByLastLetter()[last];
+    if (std::none_of(words.begin(), words.end(), [&](const QString &w) { return key.endsWith(w); }))
+        return Reading::noMatch;
+    qsizetype opStart = keyEnd;
+    if (quote) {
+        if (at(opStart) != quote)
+            return Reading::noMatch;
+        ++opStart;
+    }
+    while (opStart < to && isBlank(t[opStart].unicode()))
+        ++opStart;
+
+    bool undecided = false;
+    const bool found = eachOperator(t, opStart, to, [&](qsizetype opEnd) {
+        qsizetype v = opEnd;
+        while (v < to && isBlank(t[v].unicode()))
+            ++v;
+        const char16_t first = at(v);
+        qsizetype end = -1;
+        if (v >= to) {
+            return false;
+        } else if (first == u'"' || first == u'\'') {
+            for (qsizetype i = v + 1; i < to; ++i) {
+                const char16_t c = t[i].unicode();
+                if (c == first) {
+                    end = i + 1;
+                    break;
+                }
+                if (c == u'\r' || c == u'\n')
+                    break;
+                if (c == u'\\') {
+                    if (i + 1 >= to)
+                        break;
+                    const char16_t escaped = t[i + 1].unicode();
+                    if (escaped >= 128) {
+                        undecided = true;
+                        return true;
+                    }
+                    if (!dot[escaped])
+                        break;
+                    ++i;
+                }
+            }
+        } else if (first == u'`') {
+            for (qsizetype i = v + 1; i < to; ++i) {
+                const char16_t c = t[i].unicode();
+                if (c == u'`') {
+                    end = i + 1;
+                    break;
+                }
+                if (c == u'\r' || c == u'\n')
+                    break;
+            }
+        } else {
+            qsizetype i = v;
+            for (; i < to; ++i) {
+                const char16_t c = t[i].unicode();
+                if (c >= 128) {
+                    undecided = true;
+                    return true;
+                }
+                if (space[c] || c == u'\'' || c == u'"' || c == u'`' || c == u',' || c == u';' || c == u'&' || c == u')'
+                    || c == u'}' || c == u']')
+                    break;
+            }
+            if (i > v)
+                end = i;
+        }
+        if (end < 0)
+            return false;
+        match.start = from;
+        match.end = end;
+        match.groups = { { from, keyStart }, { keyStart, keyEnd }, { opStart, opEnd }, { v, end } };
+        return true;
+    });
+    if (undecided)
+        return Reading::undecided;
+    return found ? Reading::match : Reading::noMatch;
+}
+
 void SecretScanner::keyValues(QStringView text, Claims &claims)
 {
     const KeyPatterns &p = patterns();
@@ -186,24 +381,32 @@ void SecretScanner::keyValues(QStringView text, Claims &claims)
     const QStringView matchText = folding ? text : claims.lowered();
     std::optional<IcuRegex::Matcher> pairMatcher;
 
-    auto anchored = [&](const IcuRegex::Match &m) {
-        qsizetype keyStart = m.start;
+    auto anchored = [&](qsizetype anchorStart) {
+        qsizetype keyStart = anchorStart;
         while (keyStart > 0 && preceded(keyStart, text, keyTable))
             --keyStart;
         if (!seen.insert(keyStart).second)
             return;
-        const qsizetype lineEnd = claims.lines().lineRange(m.start).second;
+        const qsizetype lineEnd = claims.lines().lineRange(anchorStart).second;
 
         qsizetype candidates[2] = { keyStart, -1 };
         if (keyStart > 0 && preceded(keyStart, text, quoteTable)) {
             candidates[0] = keyStart - 1;
             candidates[1] = keyStart;
         }
-        if (!pairMatcher)
-            pairMatcher.emplace((folding ? p.keyValue.anyCase : p.keyValue.lowered)->matcher(matchText));
         for (qsizetype start : candidates) {
             if (start < 0)
                 break;
+            IcuRegex::Match read;
+            const Reading reading = folding ? Reading::undecided : readKeyValue(matchText, start, lineEnd, read);
+            if (reading == Reading::match) {
+                keyValue(read, text, claims, memo);
+                break;
+            }
+            if (reading == Reading::noMatch)
+                continue;
+            if (!pairMatcher)
+                pairMatcher.emplace((folding ? p.keyValue.anyCase : p.keyValue.lowered)->matcher(matchText));
             if (auto pair = pairMatcher->lookingAt(start, lineEnd)) {
                 keyValue(*pair, text, claims, memo);
                 break;
@@ -215,7 +418,7 @@ void SecretScanner::keyValues(QStringView text, Claims &claims)
         if (!folded.mayContain(anchor.word))
             continue;
         if (folding) {
-            each(*anchor.regex.anyCase, text, anchored);
+            each(*anchor.regex.anyCase, text, [&](const IcuRegex::Match &m) { anchored(m.start); });
             continue;
         }
         // Every occurrence of the word inside one run of key characters has the same key start
@@ -223,7 +426,6 @@ void SecretScanner::keyValues(QStringView text, Claims &claims)
         // the first one in each run is tried.
         const QString word = QString::fromLatin1(anchor.word);
         const Claims::Haystack haystack = claims.folded();
-        IcuRegex::Matcher matcher = anchor.regex.lowered->matcher(matchText);
         qsizetype runEnd = -1;
         for (qsizetype at = haystack.find(word, 0); at >= 0; at = haystack.find(word, at + 1)) {
             if (at < runEnd)
@@ -231,10 +433,8 @@ void SecretScanner::keyValues(QStringView text, Claims &claims)
             runEnd = at;
             while (runEnd < text.size() && text[runEnd].unicode() < 128 && keyTable[text[runEnd].unicode()])
                 ++runEnd;
-            if (auto m = matcher.lookingAt(at, text.size()))
-                anchored(*m);
-            if (matcher.timedOut())
-                break;
+            if (keyFollows(matchText, at + word.size()))
+                anchored(at);
         }
     }
 }

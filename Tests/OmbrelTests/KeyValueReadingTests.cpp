@@ -1,0 +1,149 @@
+// The key-value pass reads its name/value syntax by hand; these tests hold that reading to the
+// expressions it stands in for, on many generated lines made of the pieces that matter to them.
+#include "ScannerTestSupport.h"
+
+#include "TextLines.h"
+
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QStringList pieces = {
+    u"pass"_s,
+    u"password"_s,
+    u"pwd"_s,
+    u"secret"_s,
+    u"key"_s,
+    u"token"_s,
+    u"api"_s,
+    u"session"_s,
+    u"id"_s,
+    u"credential"_s,
+    u"s"_s,
+    u"dsn"_s,
+    u"client"_s,
+    u"data"_s,
+    u"base"_s,
+    u"app"_s,
+    u"bypass"_s,
+    u"x"_s,
+    u"9"_s,
+    u"_"_s,
+    u"-"_s,
+    u"."_s,
+    u"\""_s,
+    u"'"_s,
+    u"`"_s,
+    u" "_s,
+    u"\t"_s,
+    u":"_s,
+    u"="_s,
+    u">"_s,
+    u":="_s,
+    u"=>"_s,
+    u"\\"_s,
+    u"\n"_s,
+    u"\r"_s,
+    u"\r\n"_s,
+    u"\v"_s,
+    u"\f"_s,
+    u","_s,
+    u";"_s,
+    u"&"_s,
+    u")"_s,
+    u"}"_s,
+    u"]"_s,
+    u"\x01"_s,
+    u"\x1c"_s,
+    u"\x1f"_s,
+    u"\x7f"_s,
+    u"\u00e9"_s,
+    u"\u00a0"_s,
+    u"\u0085"_s,
+    u"\u2028"_s,
+    u"\u3000"_s,
+    u"\U0001F511"_s,
+    u"Zq2Lm7"_s,
+};
+
+QString generatedLine(QRandomGenerator &random)
+{
+    QString out;
+    const int count = 1 + int(random.bounded(14));
+    for (int i = 0; i < count; ++i)
+        out += pieces[int(random.bounded(pieces.size()))];
+    return out;
+}
+
+bool hasNonAscii(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 128; });
+}
+
+void expectSameMatch(
+    const IcuRegex::Match &expected, const IcuRegex::Match &actual, const QString &text, qsizetype from)
+{
+    const auto where = [&] { return "text \"" + text.toStdString() + "\" from " + std::to_string(from); };
+    EXPECT_EQ(actual.start, expected.start) << where();
+    EXPECT_EQ(actual.end, expected.end) << where();
+    EXPECT_EQ(actual.groups, expected.groups) << where();
+}
+
+TEST(KeyValueReading, FindsWhatTheExpressionFindsOnGeneratedLines)
+{
+    const IcuRegex &expression = SecretScanner::keyValueExpression();
+    QRandomGenerator random(20261217);
+    int matches = 0, undecided = 0;
+    for (int n = 0; n < 20000; ++n) {
+        const QString text = generatedLine(random);
+        const TextLines lines(text);
+        IcuRegex::Matcher matcher = expression.matcher(text);
+        for (qsizetype from = 0; from < text.size(); ++from) {
+            for (const qsizetype to : { lines.lineRange(from).second, text.size() }) {
+                IcuRegex::Match read;
+                const SecretScanner::Reading reading = SecretScanner::readKeyValue(text, from, to, read);
+                if (reading == SecretScanner::Reading::undecided) {
+                    EXPECT_TRUE(hasNonAscii(text)) << text.toStdString();
+                    ++undecided;
+                    continue;
+                }
+                const std::optional<IcuRegex::Match> expected = matcher.lookingAt(from, to);
+                ASSERT_FALSE(matcher.timedOut());
+                ASSERT_EQ(reading == SecretScanner::Reading::match, expected.has_value())
+                    << "text \"" << text.toStdString() << "\" from " << from << " to " << to;
+                if (expected) {
+                    expectSameMatch(*expected, read, text, from);
+                    ++matches;
+                }
+            }
+        }
+    }
+    // The generator must reach the interesting cases, not only lines that never match.
+    EXPECT_GT(matches, 2000);
+    EXPECT_GT(undecided, 100);
+}
+
+TEST(KeyValueReading, KeyLookAheadAgreesWithTheAnchorExpressions)
+{
+    const auto anchors = SecretScanner::keyAnchorExpressions();
+    ASSERT_FALSE(anchors.empty());
+    QRandomGenerator random(61217);
+    int follows = 0;
+    for (int n = 0; n < 6000; ++n) {
+        const QString text = generatedLine(random);
+        for (const auto &[word, expression] : anchors) {
+            IcuRegex::Matcher matcher = expression->matcher(text);
+            for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
+                const bool expected = matcher.lookingAt(at, text.size()).has_value();
+                ASSERT_EQ(SecretScanner::keyFollows(text, at + word.size()), expected)
+                    << "text \"" << text.toStdString() << "\" word " << word.toStdString() << " at " << at;
+                follows += expected ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(follows, 500);
+}
+
+} // namespace
