@@ -96,6 +96,10 @@ TEST_F(TabuloPanelTest, TheSuiteHandsTheToolAndThePanelFindsItsCleaner)
 
 TEST_F(TabuloPanelTest, TheRulesWindowIsMadeOnceAndKeepsItsState)
 {
+    // The module's types are registered when it is first imported.
+    QQmlComponent importer(&engine);
+    importer.setData("import Tabulo\nimport QtQml\nQtObject {}", QUrl());
+    std::unique_ptr<QObject>(importer.create());
     auto *windows = engine.singletonInstance<RulesWindow *>(qmlTypeId("Tabulo", 1, 0, "RulesWindow"));
     ASSERT_NE(windows, nullptr);
     windows->show(&rules());
