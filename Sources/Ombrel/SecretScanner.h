@@ -126,6 +126,9 @@ public:
     // Shared value tests. A value is a placeholder (not a secret) when, trimmed of blanks, it is
     // empty, starts with a whole-value placeholder form, or holds a placeholder mark anywhere.
     static bool isPlaceholder(QStringView value);
+    // The same answer from the placeholder expressions alone, without the quick test that
+    // settles most values first.
+    static bool isPlaceholderByExpressions(QStringView value);
     static bool isConfigPrefix(QStringView prefix, QStringView separator);
     static bool isAllowedRest(QStringView rest);
     static bool hasGeneratedDottedPart(QStringView value);

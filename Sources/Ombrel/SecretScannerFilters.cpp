@@ -200,6 +200,49 @@ const FilterPatterns &patterns()
     return p;
 }
 
+// Whether the placeholder expressions could match a value made only of ASCII, in lower case:
+// false only when no alternative of either can, since each needs its opening character, its
+// word or its letters somewhere in the value. Most values are settled here, the rest by the
+// expressions themselves.
+bool mayBePlaceholder(QStringView lower)
+{
+    static const std::vector<QString> words = [] {
+        std::vector<QString> out;
+        for (QString word : placeholderWords)
+            out.push_back(word.remove(QLatin1Char('\\')));
+        return out;
+    }();
+    static constexpr QStringView wholePrefixes[]
+        = { u"secrets", u"env", u"vars", u"settings", u"config", u"process", u"os.", u"getenv" };
+    static constexpr QStringView partWords[] = { u"example", u"placeholder", u"changeme", u"redacted", u"masked by",
+        u"xxxx", u"****", u"...", u"your", u"insert", u"replace" };
+    static constexpr QStringView marks = u"${#%(<";
+    static constexpr QStringView fillers = u"*.-_#x ";
+
+    bool sameCharacter = lower.size() >= 3;
+    bool allFillers = true;
+    for (QChar c : lower) {
+        // "$" may also match before a line break that ends the value: leave those to the expressions.
+        if (c.unicode() >= 0x0a && c.unicode() <= 0x0d)
+            return true;
+        if (marks.contains(c))
+            return true;
+        sameCharacter = sameCharacter && c == lower.front();
+        allFillers = allFillers && fillers.contains(c);
+    }
+    if (sameCharacter || allFillers)
+        return true;
+    for (QStringView prefix : wholePrefixes) {
+        if (lower.startsWith(prefix))
+            return true;
+    }
+    for (QStringView word : partWords) {
+        if (lower.contains(word))
+            return true;
+    }
+    return std::any_of(words.begin(), words.end(), [&](const QString &word) { return lower == word; });
+}
+
 // A safety net: the logfmt walk is linear, but a prefix is outside input.
 constexpr int logfmtTimeLimit = 20;
 
@@ -241,6 +284,21 @@ bool isMark(char32_t c)
 } // namespace
 
 bool SecretScanner::isPlaceholder(QStringView value)
+{
+    const QStringView t = trimmedBlanks(value);
+    if (t.isEmpty())
+        return true;
+    if (t.size() > 512 || std::any_of(t.begin(), t.end(), [](QChar c) { return c.unicode() >= 128; }))
+        return isPlaceholderByExpressions(value);
+    char16_t buffer[512];
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        buffer[i] = c >= u'A' && c <= u'Z' ? c + 32 : c;
+    }
+    return mayBePlaceholder(QStringView(buffer, t.size())) && isPlaceholderByExpressions(value);
+}
+
+bool SecretScanner::isPlaceholderByExpressions(QStringView value)
 {
     const QStringView t = trimmedBlanks(value);
     if (t.isEmpty())

@@ -146,4 +146,29 @@ TEST(KeyValueReading, KeyLookAheadAgreesWithTheAnchorExpressions)
     EXPECT_GT(follows, 500);
 }
 
+// Values built from the words and marks of the placeholder expressions, in mixed case, with
+// ordinary characters around them.
+TEST(KeyValueReading, PlaceholderQuickTestAgreesWithTheExpressions)
+{
+    const QStringList valuePieces = { u"Example"_s, u"PLACEHOLDER"_s, u"change"_s, u"me"_s, u"redact"_s, u"ed"_s,
+        u"masked by ombrel"_s, u"xx"_s, u"X"_s, u"**"_s, u"."_s, u"-"_s, u"_"_s, u"#"_s, u" "_s, u"\t"_s, u"$"_s,
+        u"{"_s, u"}"_s, u"("_s, u"<"_s, u">"_s, u"%"_s, u"your"_s, u"insert"_s, u"replace"_s, u"env"_s, u"secrets"_s,
+        u"os"_s, u"getenv"_s, u"process"_s, u"None"_s, u"true"_s, u"No"_s, u"pwd"_s, u"api_key"_s, u"[redacted]"_s,
+        u"aaa"_s, u"a"_s, u"Zq2"_s, u"7"_s, u"\n"_s, u"\r"_s, u"\v"_s, u"\u2022"_s, u"\u2026"_s, u"\u00a0"_s,
+        u"\u212a"_s, u"\u0085"_s };
+    QRandomGenerator random(1217);
+    int placeholders = 0;
+    for (int n = 0; n < 60000; ++n) {
+        QString value;
+        const int count = 1 + int(random.bounded(5));
+        for (int i = 0; i < count; ++i)
+            value += valuePieces[int(random.bounded(valuePieces.size()))];
+        const bool expected = SecretScanner::isPlaceholderByExpressions(value);
+        ASSERT_EQ(SecretScanner::isPlaceholder(value), expected) << "value \"" << value.toStdString() << "\"";
+        placeholders += expected ? 1 : 0;
+    }
+    EXPECT_GT(placeholders, 5000);
+    EXPECT_LT(placeholders, 55000);
+}
+
 } // namespace
