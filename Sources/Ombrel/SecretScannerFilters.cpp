@@ -219,6 +219,28 @@ bool mayBePlaceholder(QStringView lower)
     static constexpr QStringView marks = u"${#%(<";
     static constexpr QStringView fillers = u"*.-_#x ";
 
+    // Which of the characters a-z, "*" and "." the value holds: a word missing one is not
+    // searched for.
+    auto letterMask = [](QStringView text) {
+        std::uint32_t mask = 0;
+        for (QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= u'a' && u <= u'z')
+                mask |= std::uint32_t(1) << (u - u'a');
+            else if (u == u'*')
+                mask |= std::uint32_t(1) << 26;
+            else if (u == u'.')
+                mask |= std::uint32_t(1) << 27;
+        }
+        return mask;
+    };
+    static const std::vector<std::uint32_t> partMasks = [&] {
+        std::vector<std::uint32_t> out;
+        for (QStringView word : partWords)
+            out.push_back(letterMask(word));
+        return out;
+    }();
+
     bool sameCharacter = lower.size() >= 3;
     bool allFillers = true;
     for (QChar c : lower) {
@@ -236,11 +258,13 @@ bool mayBePlaceholder(QStringView lower)
         if (lower.startsWith(prefix))
             return true;
     }
-    for (QStringView word : partWords) {
-        if (lower.contains(word))
+    const std::uint32_t present = letterMask(lower);
+    for (std::size_t i = 0; i < std::size(partWords); ++i) {
+        if ((partMasks[i] & ~present) == 0 && lower.contains(partWords[i]))
             return true;
     }
-    return std::any_of(words.begin(), words.end(), [&](const QString &word) { return lower == word; });
+    return std::any_of(
+        words.begin(), words.end(), [&](const QString &word) { return word.size() == lower.size() && lower == word; });
 }
 
 // A safety net: the logfmt walk is linear, but a prefix is outside input.
