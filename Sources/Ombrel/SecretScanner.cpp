@@ -210,7 +210,7 @@ QStringView SecretScanner::Claims::lowered()
         char16_t *out = reinterpret_cast<char16_t *>(m_lowered.data());
         char *bytes = m_bytes.data();
         char *loweredBytes = m_loweredBytes.data();
-        for (qsizetype i = 0; i < n; ++i) {
+        auto one = [&](qsizetype i) {
             const char16_t c = in[i];
             if (c < 128) {
                 const char16_t lower = c >= u'A' && c <= u'Z' ? c + 32 : c;
@@ -223,7 +223,31 @@ QStringView SecretScanner::Claims::lowered()
                 if (!m_foldSensitive && NGrams::foldsToAscii(c))
                     m_foldSensitive = true;
             }
+        };
+        qsizetype i = 0;
+#if defined(__SSE2__)
+        // Eight units at a time where they are all ASCII (most text): A-Z lowered, both forms
+        // narrowed to bytes.
+        const __m128i upperA = _mm_set1_epi16(u'A' - 1);
+        const __m128i upperZ = _mm_set1_epi16(u'Z' + 1);
+        const __m128i caseBit = _mm_set1_epi16(32);
+        const __m128i nonAscii = _mm_set1_epi16(qint16(0xff80));
+        for (; i + 8 <= n; i += 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, nonAscii), _mm_setzero_si128())) != 0xffff) {
+                for (qsizetype k = i; k < i + 8; ++k)
+                    one(k);
+                continue;
+            }
+            const __m128i upper = _mm_and_si128(_mm_cmpgt_epi16(units, upperA), _mm_cmplt_epi16(units, upperZ));
+            const __m128i lower = _mm_add_epi16(units, _mm_and_si128(upper, caseBit));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), lower);
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(bytes + i), _mm_packus_epi16(units, units));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(loweredBytes + i), _mm_packus_epi16(lower, lower));
         }
+#endif
+        for (; i < n; ++i)
+            one(i);
     }
     return m_lowered;
 }
