@@ -3,11 +3,18 @@
 #include "AppCatalog.h"
 #include "Clock.h"
 #include "FolderWatcher.h"
+#include "KeyEvents.h"
 #include "Paths.h"
 #include "Scheduler.h"
 #include "SettingsStore.h"
 #include "SystemInfo.h"
 #include "Trash.h"
+#include "WindowInspector.h"
+
+Platform::Services::Services() = default;
+Platform::Services::Services(Services &&) noexcept = default;
+Platform::Services &Platform::Services::operator=(Services &&) noexcept = default;
+Platform::Services::~Services() = default;
 
 Platform::Platform(Services services) : m_services(std::move(services)) {}
 

@@ -7,12 +7,14 @@
 class AppCatalog;
 class Clock;
 class FolderWatcher;
+class KeyEvents;
 class Paths;
 class Scheduler;
 class SettingsStore;
 class SettingsStores;
 class SystemInfo;
 class Trash;
+class WindowInspector;
 
 // One instance of every platform service. The composition root (the suite's main, or a
 // stand-alone tool's main) makes it once and passes it down by reference; tests build it from
@@ -22,6 +24,13 @@ class Platform
 public:
     struct Services
     {
+        // Made and destroyed where every service is a complete type, so code that fills in only
+        // the services it needs does not have to include the others.
+        Services();
+        Services(Services &&) noexcept;
+        Services &operator=(Services &&) noexcept;
+        ~Services();
+
         std::unique_ptr<Clock> clock;
         std::unique_ptr<Scheduler> scheduler;
         std::unique_ptr<SystemInfo> systemInfo;
@@ -30,6 +39,8 @@ public:
         std::unique_ptr<FolderWatcher> folderWatcher;
         std::unique_ptr<Trash> trash;
         std::unique_ptr<AppCatalog> appCatalog;
+        std::unique_ptr<KeyEvents> keyEvents;
+        std::unique_ptr<WindowInspector> windowInspector;
     };
 
     explicit Platform(Services services);
@@ -45,6 +56,8 @@ public:
     FolderWatcher &folderWatcher() const { return *m_services.folderWatcher; }
     Trash &trash() const { return *m_services.trash; }
     AppCatalog &appCatalog() const { return *m_services.appCatalog; }
+    KeyEvents &keyEvents() const { return *m_services.keyEvents; }
+    WindowInspector &windowInspector() const { return *m_services.windowInspector; }
 
     std::unique_ptr<SettingsStore> openSettings(const QString &domain) const;
 

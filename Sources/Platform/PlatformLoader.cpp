@@ -2,17 +2,36 @@
 
 #include "FreedesktopTrash.h"
 #include "InotifyFolderWatcher.h"
+#include "KeyEventsUnavailable.h"
+#include "KeyEventsX11.h"
 #include "JsonSettingsStore.h"
 #include "Paths.h"
 #include "Platform.h"
 #include "SystemClock.h"
 #include "SystemInfo.h"
 #include "TimerScheduler.h"
+#include "WindowInspectorUnavailable.h"
+#include "WindowInspectorX11.h"
 #include "XdgAppCatalog.h"
 
 #include <QByteArray>
 
 #include <X11/Xlib.h>
+
+namespace {
+
+// A service that cannot work here (no X11 session, a missing extension) is replaced by its
+// unavailable backend, which carries the reason.
+template<typename Service, typename Backend, typename Unavailable>
+std::unique_ptr<Service> probed()
+{
+    auto backend = std::make_unique<Backend>();
+    if (const QString problem = backend->unavailableReason(); !problem.isEmpty())
+        return std::make_unique<Unavailable>(problem);
+    return backend;
+}
+
+}
 
 std::unique_ptr<Platform> makePlatform()
 {
@@ -26,6 +45,8 @@ std::unique_ptr<Platform> makePlatform()
     services.folderWatcher = std::make_unique<InotifyFolderWatcher>();
     services.trash = std::make_unique<FreedesktopTrash>();
     services.appCatalog = std::make_unique<XdgAppCatalog>();
+    services.keyEvents = probed<KeyEvents, KeyEventsX11, KeyEventsUnavailable>();
+    services.windowInspector = probed<WindowInspector, WindowInspectorX11, WindowInspectorUnavailable>();
     return std::make_unique<Platform>(std::move(services));
 }
 

@@ -14,6 +14,8 @@ Platform::Services fakeServices()
     services.settings = std::make_unique<FakeSettingsStores>();
     services.folderWatcher = std::make_unique<FakeFolderWatcher>();
     services.appCatalog = std::make_unique<FakeAppCatalog>();
+    services.keyEvents = std::make_unique<FakeKeyEvents>();
+    services.windowInspector = std::make_unique<FakeWindowInspector>();
     return services;
 }
 }

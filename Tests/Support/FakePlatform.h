@@ -3,11 +3,13 @@
 #include "FakeAppCatalog.h"
 #include "FakeClock.h"
 #include "FakeFolderWatcher.h"
+#include "FakeKeyEvents.h"
 #include "FakePaths.h"
 #include "FakeScheduler.h"
 #include "FakeSettingsStore.h"
 #include "FakeSystemInfo.h"
 #include "FakeTrash.h"
+#include "FakeWindowInspector.h"
 #include "Platform.h"
 
 // The platform made of fakes, each reachable by its concrete type.
@@ -24,4 +26,6 @@ public:
     FakeFolderWatcher &fakeFolderWatcher() const { return static_cast<FakeFolderWatcher &>(folderWatcher()); }
     FakeTrash &fakeTrash() const { return static_cast<FakeTrash &>(trash()); }
     FakeAppCatalog &fakeAppCatalog() const { return static_cast<FakeAppCatalog &>(appCatalog()); }
+    FakeKeyEvents &fakeKeyEvents() const { return static_cast<FakeKeyEvents &>(keyEvents()); }
+    FakeWindowInspector &fakeWindowInspector() const { return static_cast<FakeWindowInspector &>(windowInspector()); }
 };

@@ -1,0 +1,199 @@
+#include "X11Connection.h"
+#include "KeyEventsX11.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+// GoogleTest before Xlib, whose macros (None, Bool) would break its headers.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+
+// The keyboard service on the X server of `make test`: a window of the test's own holds the
+// focus and records the keys it gets, and xdotool types as the user would.
+namespace {
+
+void xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    ASSERT_TRUE(process.waitForFinished(10000));
+}
+
+class KeyEventsX11Test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            GTEST_SKIP() << "needs the X server of make test and xdotool";
+        display = X11Connection::open(qgetenv("DISPLAY"));
+        ASSERT_NE(display, nullptr);
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 100, 0, 0, 0);
+        XSelectInput(display, window, KeyPressMask | StructureNotifyMask);
+        XMapWindow(display, window);
+        for (XEvent event; XWindowEvent(display, window, StructureNotifyMask, &event), event.type != MapNotify;) {
+        }
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        XSync(display, False);
+        keys = std::make_unique<KeyEventsX11>();
+        ASSERT_EQ(keys->unavailableReason(), QString());
+    }
+
+    void TearDown() override
+    {
+        keys.reset();
+        if (display) {
+            XDestroyWindow(display, window);
+            XCloseDisplay(display);
+        }
+    }
+
+    // The key presses the window got, as "ctrl+v" or "a", while Qt's events are served.
+    QStringList typed(int waitMs = 1500, int expected = 1)
+    {
+        QStringList out;
+        QDeadlineTimer deadline(waitMs);
+        while (!deadline.hasExpired() && out.size() < expected) {
+            QCoreApplication::processEvents();
+            while (XPending(display)) {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type != KeyPress)
+                    continue;
+                const KeySym sym = XLookupKeysym(&event.xkey, 0);
+                if (sym == XK_Control_L || sym == XK_Shift_L || sym == XK_Alt_L || sym == XK_Super_L)
+                    continue;
+                QString name = QString::fromLatin1(XKeysymToString(sym));
+                if (event.xkey.state & ShiftMask)
+                    name.prepend(QStringLiteral("shift+"));
+                if (event.xkey.state & ControlMask)
+                    name.prepend(QStringLiteral("ctrl+"));
+                out << name;
+            }
+            QThread::msleep(10);
+        }
+        return out;
+    }
+
+    void serve(int ms)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!deadline.hasExpired()) {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        }
+    }
+
+    Display *display = nullptr;
+    Window window = 0;
+    std::unique_ptr<KeyEventsX11> keys;
+};
+
+TEST_F(KeyEventsX11Test, AnInterceptedPasteReachesTheWindowAfterTheHandler)
+{
+    std::vector<KeyEvents::PasteGesture> seen;
+    keys->interceptPastes(KeyEvents::PasteGesture::ControlV, [&](KeyEvents::PasteGesture gesture) { seen.push_back(gesture); });
+    serve(100);
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
+    EXPECT_EQ(typed(), QStringList{QStringLiteral("ctrl+v")});
+    EXPECT_EQ(seen, std::vector{KeyEvents::PasteGesture::ControlV});
+
+    // The keyboard is free: the next key arrives without a handler call.
+    xdotool({QStringLiteral("key"), QStringLiteral("a")});
+    EXPECT_EQ(typed(), QStringList{QStringLiteral("a")});
+    EXPECT_EQ(seen.size(), 1u);
+}
+
+TEST_F(KeyEventsX11Test, GesturesNotAskedForAreNotHeld)
+{
+    int calls = 0;
+    keys->interceptPastes(KeyEvents::PasteGesture::ControlShiftV, [&](KeyEvents::PasteGesture) { ++calls; });
+    serve(100);
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
+    EXPECT_EQ(typed(), QStringList{QStringLiteral("ctrl+v")});
+    keys->interceptPastes({}, {});
+    serve(100);
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+v")});
+    EXPECT_EQ(typed(), QStringList{QStringLiteral("ctrl+shift+v")});
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(KeyEventsX11Test, AHandlerThatRunsTooLongDoesNotKeepTheKey)
+{
+    QStringList duringHandler;
+    keys->interceptPastes(KeyEvents::PasteGesture::ControlV, [&](KeyEvents::PasteGesture) {
+        // Still inside the handler, the window gets the key once the hold limit passes.
+        duringHandler = typed(int(KeyEvents::holdLimit * 1000) + 1500);
+    });
+    serve(100);
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
+    serve(int(KeyEvents::holdLimit * 1000) + 2000);
+    EXPECT_EQ(duringHandler, QStringList{QStringLiteral("ctrl+v")});
+    xdotool({QStringLiteral("key"), QStringLiteral("a")});
+    EXPECT_EQ(typed(), QStringList{QStringLiteral("a")});
+}
+
+TEST_F(KeyEventsX11Test, OurPostedPastePassesWithoutTheHandler)
+{
+    int calls = 0;
+    keys->interceptPastes(KeyEvents::PasteGesture::ControlV, [&](KeyEvents::PasteGesture) { ++calls; });
+    serve(100);
+    ASSERT_TRUE(keys->postPaste());
+    EXPECT_EQ(typed(), QStringList{QStringLiteral("ctrl+v")});
+    EXPECT_EQ(calls, 0);
+    // The token was used up: the user's own paste right after is handled.
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
+    EXPECT_EQ(typed(), QStringList{QStringLiteral("ctrl+v")});
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(KeyEventsX11Test, AShortcutCallsItsOwnerUntilGivenBack)
+{
+    const KeyEvents::Shortcut shortcut{Qt::Key_V, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier};
+    int presses = 0;
+    auto registration = keys->registerHotKey(shortcut, [&] { ++presses; });
+    ASSERT_NE(registration, nullptr);
+    serve(100);
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+super+v")});
+    serve(300);
+    EXPECT_EQ(presses, 1);
+    EXPECT_TRUE(typed(300).isEmpty());
+
+    registration.reset();
+    serve(100);
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+super+v")});
+    EXPECT_EQ(typed(), QStringList{QStringLiteral("ctrl+v")});
+    EXPECT_EQ(presses, 1);
+}
+
+TEST_F(KeyEventsX11Test, AShortcutAnotherProgramHoldsIsRefused)
+{
+    const KeyCode v = XKeysymToKeycode(display, XK_v);
+    XGrabKey(display, v, ControlMask | ShiftMask | Mod1Mask, DefaultRootWindow(display), False, GrabModeAsync,
+             GrabModeAsync);
+    XSync(display, False);
+    EXPECT_EQ(keys->registerHotKey({Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier}, [] {}), nullptr);
+    XUngrabKey(display, v, ControlMask | ShiftMask | Mod1Mask, DefaultRootWindow(display));
+    XSync(display, False);
+}
+
+TEST_F(KeyEventsX11Test, TellsWhichKeysAreDown)
+{
+    EXPECT_FALSE(keys->isHeld(Qt::ShiftModifier | Qt::AltModifier, Qt::Key_V));
+    xdotool({QStringLiteral("keydown"), QStringLiteral("shift")});
+    EXPECT_TRUE(keys->isHeld(Qt::ShiftModifier, std::nullopt));
+    EXPECT_FALSE(keys->isHeld(Qt::AltModifier, Qt::Key_V));
+    xdotool({QStringLiteral("keyup"), QStringLiteral("shift")});
+    xdotool({QStringLiteral("keydown"), QStringLiteral("v")});
+    EXPECT_TRUE(keys->isHeld({}, Qt::Key_V));
+    xdotool({QStringLiteral("keyup"), QStringLiteral("v")});
+    EXPECT_FALSE(keys->isHeld(Qt::ShiftModifier, Qt::Key_V));
+}
+
+}

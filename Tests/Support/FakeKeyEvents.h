@@ -1,0 +1,91 @@
+#pragma once
+
+#include "KeyEvents.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+#include <memory>
+#include <vector>
+
+// A keyboard the test drives: it presses paste gestures and shortcuts, holds keys down, and reads
+// what was intercepted, posted and registered. `reason` makes it unavailable.
+class FakeKeyEvents final : public KeyEvents
+{
+public:
+    struct Registered
+    {
+        Shortcut shortcut;
+        std::function<void()> onPress;
+        bool active = true;
+    };
+
+    QString reason;
+    PasteGestures gestures;
+    PasteHandler handler;
+    int interceptCalls = 0;   // calls of interceptPastes()
+    int postedPastes = 0;
+    bool postingFails = false;
+    QList<Shortcut> takenByOthers; // shortcuts another program holds
+    std::vector<std::shared_ptr<Registered>> registered;
+    Qt::KeyboardModifiers heldModifiers;
+    QSet<int> heldKeys;
+
+    void interceptPastes(PasteGestures newGestures, PasteHandler newHandler) override
+    {
+        ++interceptCalls;
+        gestures = newGestures;
+        handler = std::move(newHandler);
+    }
+    bool postPaste() override
+    {
+        if (postingFails || !reason.isEmpty())
+            return false;
+        ++postedPastes;
+        return true;
+    }
+    std::unique_ptr<HotKeyRegistration> registerHotKey(const Shortcut &shortcut, std::function<void()> onPress) override
+    {
+        if (!reason.isEmpty() || takenByOthers.contains(shortcut))
+            return nullptr;
+        auto entry = std::make_shared<Registered>(Registered{shortcut, std::move(onPress), true});
+        registered.push_back(entry);
+        return std::make_unique<Handle>(entry);
+    }
+    bool isHeld(Qt::KeyboardModifiers modifiers, std::optional<Qt::Key> key) const override
+    {
+        return (heldModifiers & modifiers) || (key && heldKeys.contains(*key));
+    }
+    QString unavailableReason() const override { return reason; }
+
+    // The user makes a paste gesture; true when it was intercepted (the handler ran).
+    bool press(PasteGesture gesture)
+    {
+        if (!gestures.testFlag(gesture) || !handler)
+            return false;
+        const PasteHandler call = handler;
+        call(gesture);
+        return true;
+    }
+    // The user presses a shortcut anywhere.
+    void press(const Shortcut &shortcut)
+    {
+        for (const auto &entry : std::vector(registered)) {
+            if (entry->active && entry->shortcut == shortcut && entry->onPress)
+                entry->onPress();
+        }
+    }
+    int activeRegistrations() const
+    {
+        return int(std::count_if(registered.begin(), registered.end(), [](const auto &e) { return e->active; }));
+    }
+
+private:
+    struct Handle final : HotKeyRegistration
+    {
+        explicit Handle(std::shared_ptr<Registered> entry) : entry(std::move(entry)) {}
+        ~Handle() override { entry->active = false; }
+        std::shared_ptr<Registered> entry;
+    };
+};
