@@ -120,6 +120,11 @@ int main(int argc, char *argv[])
         QObject *panel = view.rootObject()->findChild<QObject *>(QStringLiteral("panel"));
 
         ok &= render(view, out + QStringLiteral("/tabulo-clean") + suffix);
+        // The source menu, open over the panel.
+        QObject *picker = view.rootObject()->findChild<QObject *>(QStringLiteral("sourcePicker"));
+        QMetaObject::invokeMethod(picker, "clicked");
+        ok &= render(view, out + QStringLiteral("/tabulo-source-menu") + suffix);
+        QMetaObject::invokeMethod(picker->findChild<QObject *>(QStringLiteral("sourceMenu")), "close");
         cleaner.clean();
         ok &= render(view, out + QStringLiteral("/tabulo-cleaned") + suffix);
         panel->setProperty("showingSettings", true);

@@ -15,7 +15,7 @@ RowLayout {
     Layout.bottomMargin: 8
     spacing: 8
 
-    SourcePicker { source: root.source }
+    SourcePicker { objectName: "sourcePicker"; source: root.source }
     SourcePath {
         Layout.fillWidth: true
         horizontalAlignment: Text.AlignRight

@@ -33,31 +33,37 @@ T.Button {
 
     onClicked: menu.popup(root, 0, root.height)
 
+    // A menu item ticked with the checkmark symbol when `ticked`.
+    component SourceItem: MenuItem {
+        property bool ticked: false
+        // Unticked items keep a clear mark, so every title starts at the same place.
+        icon.source: "image://symbol/checkmark?color=" + encodeURIComponent((ticked ? palette.windowText : "transparent").toString())
+        icon.width: 12
+        icon.height: 12
+    }
+
     Menu {
         id: menu
-        MenuItem {
+        objectName: "sourceMenu"
+        SourceItem {
             text: qsTr("Desktop")
-            checkable: true
-            checked: root.source !== null && root.source.kind === SourceModel.Desktop
+            ticked: root.source !== null && root.source.kind === SourceModel.Desktop
             onTriggered: root.source.chooseHomeFolder(SourceModel.Desktop)
         }
-        MenuItem {
+        SourceItem {
             text: qsTr("Downloads")
-            checkable: true
-            checked: root.source !== null && root.source.kind === SourceModel.Downloads
+            ticked: root.source !== null && root.source.kind === SourceModel.Downloads
             onTriggered: root.source.chooseHomeFolder(SourceModel.Downloads)
         }
-        MenuItem {
+        SourceItem {
             text: qsTr("Documents")
-            checkable: true
-            checked: root.source !== null && root.source.kind === SourceModel.Documents
+            ticked: root.source !== null && root.source.kind === SourceModel.Documents
             onTriggered: root.source.chooseHomeFolder(SourceModel.Documents)
         }
         MenuSeparator {}
-        MenuItem {
+        SourceItem {
             text: root.source ? root.source.otherTitle : ""
-            checkable: true
-            checked: root.source !== null && root.source.kind === SourceModel.Other
+            ticked: root.source !== null && root.source.kind === SourceModel.Other
             // The dialog runs once the menu has closed.
             onTriggered: Qt.callLater(() => root.source.chooseFolder())
         }
