@@ -3,15 +3,9 @@
 #include "Clock.h"
 #include "CountText.h"
 #include "FileMover.h"
+#include "RelativeDate.h"
 
 #include <QFile>
-#include <QLocale>
-
-#include <unicode/reldatefmt.h>
-#include <unicode/unistr.h>
-
-#include <cmath>
-#include <limits>
 
 namespace {
 const QString middleDot = QStringLiteral(" \u00B7 ");
@@ -58,47 +52,12 @@ QString StatusLineModel::undoneText(int restored, int failed)
     return text;
 }
 
-QString StatusLineModel::relativeDate(const QDateTime &date, const QDateTime &now)
-{
-    // The largest unit that fits the distance, as a named phrase where the language has one.
-    const double seconds = double(now.msecsTo(date)) / 1000.0;
-    const double distance = std::abs(seconds);
-    struct Step
-    {
-        double limit;
-        double size;
-        URelativeDateTimeUnit unit;
-    };
-    static constexpr Step steps[] = {
-        {60, 1, UDAT_REL_UNIT_SECOND},           {3600, 60, UDAT_REL_UNIT_MINUTE},
-        {86400, 3600, UDAT_REL_UNIT_HOUR},       {7 * 86400.0, 86400, UDAT_REL_UNIT_DAY},
-        {30 * 86400.0, 7 * 86400.0, UDAT_REL_UNIT_WEEK}, {365 * 86400.0, 30 * 86400.0, UDAT_REL_UNIT_MONTH},
-        {std::numeric_limits<double>::infinity(), 365 * 86400.0, UDAT_REL_UNIT_YEAR},
-    };
-    const Step *step = steps;
-    while (distance >= step->limit)
-        ++step;
-    const double amount = std::trunc(seconds / step->size);
-
-    const QLocale locale;
-    const QByteArray language = locale.language() == QLocale::C ? QByteArray("en") : locale.bcp47Name().toLatin1();
-    UErrorCode error = U_ZERO_ERROR;
-    icu::RelativeDateTimeFormatter formatter(icu::Locale(language.constData()), nullptr, UDAT_STYLE_LONG,
-                                             UDISPCTX_CAPITALIZATION_NONE, error);
-    icu::UnicodeString out;
-    if (U_SUCCESS(error))
-        formatter.format(amount + 0.0, step->unit, out, error);
-    if (U_FAILURE(error))
-        return QLocale().toString(date, QLocale::ShortFormat);
-    return QString(reinterpret_cast<const QChar *>(out.getBuffer()), out.length());
-}
-
 QString StatusLineModel::lastCleanText(const CleanRecord &record, const QDateTime &now)
 {
     QString text = QStringLiteral("Last clean moved ") + CountText::files(record.moves.size());
     if (record.source)
         text += QStringLiteral(" from ") + QFile::decodeName(FileMover::fileName(*record.source));
-    return text + QLatin1Char(' ') + relativeDate(record.date, now);
+    return text + QLatin1Char(' ') + RelativeDate::text(record.date, now);
 }
 
 QString StatusLineModel::text() const

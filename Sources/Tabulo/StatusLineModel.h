@@ -40,6 +40,4 @@ public:
     static QString undoneText(int restored, int failed);
     // "Last clean moved 3 files from Desktop 5 minutes ago".
     static QString lastCleanText(const CleanRecord &record, const QDateTime &now);
-    // The date as the desktop's language says it relative to now: "5 minutes ago", "yesterday".
-    static QString relativeDate(const QDateTime &date, const QDateTime &now);
 };

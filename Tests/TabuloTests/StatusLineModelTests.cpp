@@ -36,17 +36,6 @@ TEST(StatusLineText, UndoneSaysWhatWasMissing)
     EXPECT_EQ(StatusLineModel::undoneText(2, 1), u"Put back 2 files. 1 were missing."_s);
 }
 
-TEST(StatusLineText, RelativeDatesUseNamedPhrases)
-{
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    const QDateTime now(QDate(2026, 3, 5), QTime(12, 0));
-    EXPECT_EQ(StatusLineModel::relativeDate(now, now), u"now"_s);
-    EXPECT_EQ(StatusLineModel::relativeDate(now.addSecs(-300), now), u"5 minutes ago"_s);
-    EXPECT_EQ(StatusLineModel::relativeDate(now.addSecs(-2 * 3600), now), u"2 hours ago"_s);
-    EXPECT_EQ(StatusLineModel::relativeDate(now.addDays(-1), now), u"yesterday"_s);
-    EXPECT_EQ(StatusLineModel::relativeDate(now.addDays(-3), now), u"3 days ago"_s);
-}
-
 TEST(StatusLineText, ARecordWithoutItsFolderLeavesOutTheFromPart)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -11,7 +11,11 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
-#include "QuilloQmlPlugins.h"
+#include <QtQml/QQmlExtensionPlugin>
+
+// Only the kit's and Tabulo's views, so these tests do not wait on other modules.
+Q_IMPORT_QML_PLUGIN(QuilloKitPlugin)
+Q_IMPORT_QML_PLUGIN(TabuloPlugin)
 
 using namespace Qt::StringLiterals;
 
