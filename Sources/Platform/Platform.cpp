@@ -4,12 +4,14 @@
 #include "Clock.h"
 #include "FolderWatcher.h"
 #include "KeyEvents.h"
+#include "Pasteboard.h"
 #include "Paths.h"
 #include "Scheduler.h"
 #include "SettingsStore.h"
 #include "SystemInfo.h"
 #include "Trash.h"
 #include "WindowInspector.h"
+#include "Workspace.h"
 
 Platform::Services::Services() = default;
 Platform::Services::Services(Services &&) noexcept = default;

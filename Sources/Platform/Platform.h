@@ -8,6 +8,7 @@ class AppCatalog;
 class Clock;
 class FolderWatcher;
 class KeyEvents;
+class Pasteboard;
 class Paths;
 class Scheduler;
 class SettingsStore;
@@ -15,6 +16,7 @@ class SettingsStores;
 class SystemInfo;
 class Trash;
 class WindowInspector;
+class Workspace;
 
 // One instance of every platform service. The composition root (the suite's main, or a
 // stand-alone tool's main) makes it once and passes it down by reference; tests build it from
@@ -41,6 +43,8 @@ public:
         std::unique_ptr<AppCatalog> appCatalog;
         std::unique_ptr<KeyEvents> keyEvents;
         std::unique_ptr<WindowInspector> windowInspector;
+        std::unique_ptr<Pasteboard> pasteboard;
+        std::unique_ptr<Workspace> workspace;
     };
 
     explicit Platform(Services services);
@@ -58,6 +62,8 @@ public:
     AppCatalog &appCatalog() const { return *m_services.appCatalog; }
     KeyEvents &keyEvents() const { return *m_services.keyEvents; }
     WindowInspector &windowInspector() const { return *m_services.windowInspector; }
+    Pasteboard &pasteboard() const { return *m_services.pasteboard; }
+    Workspace &workspace() const { return *m_services.workspace; }
 
     std::unique_ptr<SettingsStore> openSettings(const QString &domain) const;
 

@@ -5,6 +5,7 @@
 #include "KeyEventsUnavailable.h"
 #include "KeyEventsX11.h"
 #include "JsonSettingsStore.h"
+#include "PasteboardX11.h"
 #include "Paths.h"
 #include "Platform.h"
 #include "SystemClock.h"
@@ -12,9 +13,12 @@
 #include "TimerScheduler.h"
 #include "WindowInspectorUnavailable.h"
 #include "WindowInspectorX11.h"
+#include "WorkspaceX11.h"
 #include "XdgAppCatalog.h"
 
 #include <QByteArray>
+#include <QClipboard>
+#include <QGuiApplication>
 
 #include <X11/Xlib.h>
 
@@ -31,6 +35,24 @@ std::unique_ptr<Service> probed()
     return backend;
 }
 
+// The clipboard of other programs is only reachable through X11: on Qt's Wayland platform it
+// reaches Quillo only while one of its windows has the focus. QUILLO_PASTEBOARD_BACKEND (a backend
+// class name) forces one, for whole-app runs only.
+std::unique_ptr<Pasteboard> makePasteboard()
+{
+    const QString noX11 = QStringLiteral("Reading the clipboard of other apps needs an X11 session (Xorg, or XWayland).");
+    const QByteArray forced = qgetenv("QUILLO_PASTEBOARD_BACKEND");
+    if (forced == "PasteboardUnavailable")
+        return std::make_unique<PasteboardUnavailable>(noX11);
+    if (!forced.isEmpty() && forced != "PasteboardX11")
+        qWarning("QUILLO_PASTEBOARD_BACKEND: no backend named %s", forced.constData());
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return std::make_unique<PasteboardUnavailable>(QStringLiteral("There is no clipboard without a graphical session."));
+    if (forced.isEmpty() && QGuiApplication::platformName() == QLatin1String("wayland"))
+        return std::make_unique<PasteboardUnavailable>(noX11);
+    return std::make_unique<PasteboardX11>(*QGuiApplication::clipboard());
+}
+
 }
 
 std::unique_ptr<Platform> makePlatform()
@@ -45,6 +67,8 @@ std::unique_ptr<Platform> makePlatform()
     services.folderWatcher = std::make_unique<InotifyFolderWatcher>();
     services.trash = std::make_unique<FreedesktopTrash>();
     services.appCatalog = std::make_unique<XdgAppCatalog>();
+    services.pasteboard = makePasteboard();
+    services.workspace = std::make_unique<WorkspaceX11>(*services.appCatalog);
     services.keyEvents = probed<KeyEvents, KeyEventsX11, KeyEventsUnavailable>();
     services.windowInspector = probed<WindowInspector, WindowInspectorX11, WindowInspectorUnavailable>();
     return std::make_unique<Platform>(std::move(services));

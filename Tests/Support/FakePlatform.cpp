@@ -16,6 +16,8 @@ Platform::Services fakeServices()
     services.appCatalog = std::make_unique<FakeAppCatalog>();
     services.keyEvents = std::make_unique<FakeKeyEvents>();
     services.windowInspector = std::make_unique<FakeWindowInspector>();
+    services.pasteboard = std::make_unique<FakePasteboard>();
+    services.workspace = std::make_unique<FakeWorkspace>();
     return services;
 }
 }

@@ -4,12 +4,14 @@
 #include "FakeClock.h"
 #include "FakeFolderWatcher.h"
 #include "FakeKeyEvents.h"
+#include "FakePasteboard.h"
 #include "FakePaths.h"
 #include "FakeScheduler.h"
 #include "FakeSettingsStore.h"
 #include "FakeSystemInfo.h"
 #include "FakeTrash.h"
 #include "FakeWindowInspector.h"
+#include "FakeWorkspace.h"
 #include "Platform.h"
 
 // The platform made of fakes, each reachable by its concrete type.
@@ -28,4 +30,6 @@ public:
     FakeAppCatalog &fakeAppCatalog() const { return static_cast<FakeAppCatalog &>(appCatalog()); }
     FakeKeyEvents &fakeKeyEvents() const { return static_cast<FakeKeyEvents &>(keyEvents()); }
     FakeWindowInspector &fakeWindowInspector() const { return static_cast<FakeWindowInspector &>(windowInspector()); }
+    FakePasteboard &fakePasteboard() const { return static_cast<FakePasteboard &>(pasteboard()); }
+    FakeWorkspace &fakeWorkspace() const { return static_cast<FakeWorkspace &>(workspace()); }
 };

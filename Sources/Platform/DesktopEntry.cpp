@@ -1,0 +1,91 @@
+#include "DesktopEntry.h"
+
+#include <QFile>
+
+namespace {
+constexpr qint64 largestEntry = 256 * 1024;
+
+QString unescape(const QString &raw)
+{
+    QString out;
+    out.reserve(raw.size());
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const QChar c = raw.at(i);
+        if (c != QLatin1Char('\\') || i + 1 == raw.size()) {
+            out += c;
+            continue;
+        }
+        switch (raw.at(++i).unicode()) {
+        case 's': out += QLatin1Char(' '); break;
+        case 'n': out += QLatin1Char('\n'); break;
+        case 't': out += QLatin1Char('\t'); break;
+        case 'r': out += QLatin1Char('\r'); break;
+        default: out += raw.at(i); break;
+        }
+    }
+    return out;
+}
+}
+
+DesktopEntry DesktopEntry::parse(const QByteArray &contents, bool *hasGroup)
+{
+    DesktopEntry entry;
+    bool inGroup = false;
+    bool seen = false;
+    for (const QByteArray &raw : contents.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            if (inGroup)
+                break; // keys of later groups (actions) are not the entry's
+            inGroup = line == QLatin1String("[Desktop Entry]");
+            seen = seen || inGroup;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (!inGroup || line.startsWith(QLatin1Char('#')) || eq <= 0)
+            continue;
+        const QString key = line.left(eq).trimmed();
+        if (!entry.values.contains(key)) // the first of a repeated key counts
+            entry.values.insert(key, unescape(line.mid(eq + 1).trimmed()));
+    }
+    if (hasGroup)
+        *hasGroup = seen;
+    return entry;
+}
+
+std::optional<DesktopEntry> DesktopEntry::read(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > largestEntry)
+        return std::nullopt;
+    bool hasGroup = false;
+    DesktopEntry entry = parse(file.read(largestEntry), &hasGroup);
+    if (!hasGroup)
+        return std::nullopt;
+    return entry;
+}
+
+QString DesktopEntry::program(const QString &exec)
+{
+    QString word;
+    bool quoted = false;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"'))
+                quoted = false;
+            else if (c == QLatin1Char('\\') && i + 1 < exec.size())
+                word += exec.at(++i);
+            else
+                word += c;
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
+            if (!word.isEmpty())
+                break;
+        } else {
+            word += c;
+        }
+    }
+    return word;
+}

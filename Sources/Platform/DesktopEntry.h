@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <optional>
+
+// The "[Desktop Entry]" group of a freedesktop.org desktop entry file: its keys with their values
+// unescaped (\s, \n, \t, \r, \\). Localised keys ("Name[de]") are kept under their full name.
+struct DesktopEntry
+{
+    QHash<QString, QString> values;
+
+    QString value(const QString &key) const { return values.value(key); }
+    bool isApplication() const { return value(QStringLiteral("Type")) == QLatin1String("Application"); }
+
+    // Nothing when the file cannot be read, is larger than an entry ever is, or has no
+    // "[Desktop Entry]" group.
+    static std::optional<DesktopEntry> read(const QString &path);
+    static DesktopEntry parse(const QByteArray &contents, bool *hasGroup = nullptr);
+    // The program an Exec value starts: its first word, with the spec's quoting undone.
+    static QString program(const QString &exec);
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Pasteboard.h"
+
+#include <QObject>
+
+class QClipboard;
+
+// The X11 CLIPBOARD selection through QClipboard. The change counter moves on every change Qt
+// reports: another program taking the selection (seen through XFixes) and each of our own writes.
+// Every text flavour an owner offers (UTF8_STRING, STRING, text/plain...) reads as plain text, and
+// the selection protocol's own targets (TARGETS, TIMESTAMP...) are not listed.
+class PasteboardX11 final : public QObject, public Pasteboard
+{
+    Q_OBJECT
+
+public:
+    explicit PasteboardX11(QClipboard &clipboard, QObject *parent = nullptr);
+
+    qint64 changeCount() const override { return m_changeCount; }
+    QStringList types() const override;
+    std::optional<QByteArray> data(const QString &type) const override;
+    void write(const PasteboardItem &item) override;
+
+private:
+    QClipboard &m_clipboard;
+    qint64 m_changeCount = 0;
+};
+
+// Where no clipboard of other programs can be reached (a Wayland session without X11): nothing is
+// ever on it, and writes go nowhere.
+class PasteboardUnavailable final : public Pasteboard
+{
+public:
+    explicit PasteboardUnavailable(QString reason) : m_reason(std::move(reason)) {}
+
+    qint64 changeCount() const override { return 0; }
+    QStringList types() const override { return {}; }
+    std::optional<QByteArray> data(const QString &) const override { return std::nullopt; }
+    void write(const PasteboardItem &) override {}
+    QString unavailableReason() const override { return m_reason; }
+
+private:
+    QString m_reason;
+};

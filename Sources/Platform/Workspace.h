@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The application whose window is active. An app id is the desktop-entry id ("org.gnome.Terminal",
+// "firefox-esr") where one is known, else the window's WM_CLASS class; the name is the entry's
+// Name, else the class. Every field is empty when no window is active.
+struct FrontApp
+{
+    std::optional<QString> id;
+    std::optional<QString> name;
+    std::optional<qint64> pid;
+
+    friend bool operator==(const FrontApp &, const FrontApp &) = default;
+};
+
+// One running process of an application, held by its identity rather than its number, so a
+// signal can never reach another process that later got the same number.
+class RunningProcess
+{
+public:
+    virtual ~RunningProcess() = default;
+    virtual qint64 pid() const = 0;
+    virtual bool isTerminated() const = 0;
+    // Asks the process to quit (SIGTERM).
+    virtual void terminate() = 0;
+    // Ends it at once (SIGKILL).
+    virtual void forceTerminate() = 0;
+};
+
+// The desktop around the tools: which app is in front, which applications run, and the file
+// manager.
+class Workspace
+{
+public:
+    virtual ~Workspace() = default;
+
+    virtual FrontApp frontApp() const = 0;
+    // The running copies of the application that owns the session-bus name `appId` (every
+    // application of the suite owns "org.quillo.<slug>" while it runs).
+    virtual std::vector<std::shared_ptr<RunningProcess>> runningApplications(const QString &appId) const = 0;
+    // Shows the items selected in the file manager. False when no file manager took the request.
+    virtual bool reveal(const QStringList &paths) = 0;
+    // Non-empty only when the front app cannot be known here (no X11 display).
+    virtual QString unavailableReason() const { return {}; }
+};

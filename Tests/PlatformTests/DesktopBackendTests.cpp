@@ -1,0 +1,214 @@
+#include "FakeAppCatalog.h"
+#include "PasteboardX11.h"
+#include "QtPrinters.h"
+#include "WorkspaceX11.h"
+#include "X11Session.h"
+
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+using namespace X11Session;
+
+// The desktop backends on the X server and session bus of `make test`: windows of the test's own
+// stand in for other apps (the test plays the window manager that names the active one), xclip is
+// the other program on the clipboard, and a copy of this program owns a bus name.
+namespace {
+
+bool hasSession()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") && QGuiApplication::platformName() == u"xcb"_s;
+}
+
+void writeEntry(const QString &folder, const QString &id, const QByteArray &body)
+{
+    QDir().mkpath(folder);
+    QFile file(folder + u'/' + id + u".desktop"_s);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Desktop Entry]\nType=Application\n" + body);
+}
+
+class DesktopBackendTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!hasSession())
+            GTEST_SKIP() << "needs the X server and session bus of make test";
+        catalog.folders = {applications.path()};
+    }
+
+    QTemporaryDir applications;
+    FakeAppCatalog catalog;
+};
+
+// --- The front app -----------------------------------------------------------------------------
+
+TEST_F(DesktopBackendTest, NamesTheActiveWindowsApp)
+{
+    writeEntry(applications.path(), u"org.gnome.Terminal"_s, "Name=Terminal\n");
+    writeEntry(applications.path(), u"code"_s, "Name=Visual Studio Code\nStartupWMClass=Code\n");
+    WorkspaceX11 workspace(catalog);
+    ASSERT_EQ(workspace.unavailableReason(), QString());
+    Windows windows;
+    EXPECT_EQ(workspace.frontApp(), FrontApp()) << "no window is active";
+
+    // A GTK app says which desktop entry it is.
+    const xcb_window_t gtk = windows.window("gnome-terminal-server", "Gnome-terminal", 101);
+    windows.setUtf8(gtk, "_GTK_APPLICATION_ID", "org.gnome.Terminal");
+    windows.activate(gtk);
+    EXPECT_EQ(workspace.frontApp(), (FrontApp{u"org.gnome.Terminal"_s, u"Terminal"_s, 101}));
+
+    // A KDE app names its entry's file.
+    const xcb_window_t kde = windows.window("konsole", "konsole", 102);
+    windows.setUtf8(kde, "_KDE_NET_WM_DESKTOP_FILE", "org.kde.konsole");
+    windows.activate(kde);
+    EXPECT_EQ(workspace.frontApp(), (FrontApp{u"org.kde.konsole"_s, u"konsole"_s, 102}));
+
+    // Others are found by the StartupWMClass of their entry, or go by their WM_CLASS.
+    const xcb_window_t electron = windows.window("code", "Code", 103);
+    windows.activate(electron);
+    EXPECT_EQ(workspace.frontApp(), (FrontApp{u"code"_s, u"Visual Studio Code"_s, 103}));
+    const xcb_window_t xterm = windows.window("xterm", "XTerm", 104);
+    windows.activate(xterm);
+    EXPECT_EQ(workspace.frontApp(), (FrontApp{u"XTerm"_s, u"XTerm"_s, 104}));
+
+    // An entry installed while running is found at once.
+    writeEntry(applications.path(), u"xterm"_s, "Name=XTerm Deluxe\n");
+    EXPECT_EQ(workspace.frontApp(), (FrontApp{u"xterm"_s, u"XTerm Deluxe"_s, 104}));
+}
+
+// --- Running applications ----------------------------------------------------------------------
+
+class OwnerOfAName
+{
+public:
+    OwnerOfAName(const QString &name, bool ignoresTerminate)
+    {
+        QStringList arguments{u"--own-bus-name"_s, name};
+        if (ignoresTerminate)
+            arguments << u"--ignore-term"_s;
+        m_process.start(QCoreApplication::applicationFilePath(), arguments);
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        waitFor([&] { return bus.interface()->isServiceRegistered(name).value(); }, 10000);
+    }
+    ~OwnerOfAName()
+    {
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+    qint64 pid() const { return m_process.processId(); }
+
+private:
+    QProcess m_process;
+};
+
+TEST_F(DesktopBackendTest, FindsARunningCopyByItsBusNameAndEndsIt)
+{
+    WorkspaceX11 workspace(catalog);
+    EXPECT_TRUE(workspace.runningApplications(u"org.quillo.nothing"_s).empty());
+
+    OwnerOfAName polite(u"org.quillo.polite"_s, false);
+    auto found = workspace.runningApplications(u"org.quillo.polite"_s);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->pid(), polite.pid());
+    EXPECT_FALSE(found[0]->isTerminated());
+    found[0]->terminate();
+    EXPECT_TRUE(waitFor([&] { return found[0]->isTerminated(); }));
+
+    OwnerOfAName stubborn(u"org.quillo.stubborn"_s, true);
+    found = workspace.runningApplications(u"org.quillo.stubborn"_s);
+    ASSERT_EQ(found.size(), 1u);
+    found[0]->terminate();
+    EXPECT_FALSE(waitFor([&] { return found[0]->isTerminated(); }, 500)) << "it ignores the polite request";
+    found[0]->forceTerminate();
+    EXPECT_TRUE(waitFor([&] { return found[0]->isTerminated(); }));
+}
+
+TEST_F(DesktopBackendTest, RevealNeedsAFileManagerOnTheBus)
+{
+    WorkspaceX11 workspace(catalog);
+    const bool present = QDBusConnection::sessionBus().interface()->isServiceRegistered(u"org.freedesktop.FileManager1"_s).value();
+    if (present)
+        GTEST_SKIP() << "a file manager is running on this bus";
+    EXPECT_FALSE(workspace.reveal({applications.path()}));
+}
+
+// --- The clipboard -----------------------------------------------------------------------------
+
+TEST_F(DesktopBackendTest, ReadsAnotherProgramsCopy)
+{
+    PasteboardX11 pasteboard(*QGuiApplication::clipboard());
+    qint64 count = pasteboard.changeCount();
+
+    xclipCopy("from xclip \xE2\x9C\x93");
+    ASSERT_TRUE(waitFor([&] { return pasteboard.changeCount() != count; }));
+    EXPECT_EQ(pasteboard.types(), QStringList{Pasteboard::plainText}) << "protocol targets are not listed";
+    EXPECT_EQ(pasteboard.text(), u"from xclip \u2713"_s);
+
+    count = pasteboard.changeCount();
+    xclipCopy("<b>bold</b>", u"text/html"_s);
+    ASSERT_TRUE(waitFor([&] { return pasteboard.changeCount() != count; }));
+    EXPECT_EQ(pasteboard.types(), QStringList{u"text/html"_s});
+    EXPECT_EQ(pasteboard.text(), std::nullopt);
+    EXPECT_EQ(pasteboard.data(u"text/html"_s), QByteArray("<b>bold</b>"));
+}
+
+TEST_F(DesktopBackendTest, WritesOneCopyWithAllItsTypes)
+{
+    PasteboardX11 pasteboard(*QGuiApplication::clipboard());
+    const qint64 count = pasteboard.changeCount();
+    PasteboardItem item;
+    item.set(Pasteboard::plainText, "cleaned \xE2\x9C\x93");
+    item.set(Pasteboard::html, "<i>cleaned</i>");
+    item.set(u"application/x-org.quillo.pristo.cleaned"_s, {});
+    pasteboard.write(item);
+    EXPECT_EQ(pasteboard.changeCount(), count + 1) << "our own write counts once";
+
+    const QStringList targets = pastedTargets();
+    for (const QString &target : {u"UTF8_STRING"_s, u"text/plain"_s, u"text/html"_s, u"application/x-org.quillo.pristo.cleaned"_s})
+        EXPECT_TRUE(targets.contains(target)) << target.toStdString();
+    EXPECT_EQ(paste(), QByteArray("cleaned \xE2\x9C\x93"));
+    EXPECT_EQ(pasteboard.item(), item);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pasteboard.changeCount(), count + 1) << "serving other programs changes nothing";
+}
+
+} // namespace
+
+// Besides the tests, a helper mode: own a session-bus name until killed (optionally deaf to SIGTERM).
+int main(int argc, char **argv)
+{
+    if (argc >= 3 && std::strcmp(argv[1], "--own-bus-name") == 0) {
+        if (argc >= 4 && std::strcmp(argv[3], "--ignore-term") == 0)
+            std::signal(SIGTERM, SIG_IGN);
+        QCoreApplication app(argc, argv);
+        if (!QDBusConnection::sessionBus().registerService(QString::fromLocal8Bit(argv[2])))
+            return 1;
+        QTimer::singleShot(60000, &app, &QCoreApplication::quit);
+        return app.exec();
+    }
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    else
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Workspace.h"
+
+#include <QHash>
+
+// A process of the fake process table: records the signals it got; one that ignores the polite
+// request stays until it is forced.
+class FakeProcess final : public RunningProcess
+{
+public:
+    explicit FakeProcess(qint64 pid, bool ignoresTerminate = false) : m_pid(pid), m_ignoresTerminate(ignoresTerminate) {}
+
+    qint64 pid() const override { return m_pid; }
+    bool isTerminated() const override { return m_terminated; }
+    void terminate() override
+    {
+        received << QStringLiteral("TERM");
+        m_terminated = m_terminated || !m_ignoresTerminate;
+    }
+    void forceTerminate() override
+    {
+        received << QStringLiteral("KILL");
+        m_terminated = true;
+    }
+
+    QStringList received; // "TERM", "KILL", in order
+
+private:
+    qint64 m_pid;
+    bool m_ignoresTerminate;
+    bool m_terminated = false;
+};
+
+// The front app and the process table that the test sets, and the items it was asked to reveal.
+class FakeWorkspace final : public Workspace
+{
+public:
+    FrontApp front;
+    QHash<QString, std::vector<std::shared_ptr<FakeProcess>>> processes; // app id -> its processes
+    bool fileManager = true;
+    QList<QStringList> revealed;
+    mutable int frontAppQuestions = 0;
+
+    FrontApp frontApp() const override
+    {
+        ++frontAppQuestions;
+        return front;
+    }
+    std::vector<std::shared_ptr<RunningProcess>> runningApplications(const QString &appId) const override
+    {
+        std::vector<std::shared_ptr<RunningProcess>> out;
+        for (const auto &process : processes.value(appId)) {
+            if (!process->isTerminated())
+                out.push_back(process);
+        }
+        return out;
+    }
+    bool reveal(const QStringList &paths) override
+    {
+        if (!fileManager)
+            return false;
+        revealed << paths;
+        return true;
+    }
+
+    // Puts an app in front: its id, its name and a process number.
+    void setFront(const QString &id, const QString &name)
+    {
+        front = FrontApp{id, name, 4242};
+    }
+};

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include <xcb/xcb.h>
+
+// Helpers for tests on the X server of `make test`: waiting while Qt's events are served (another
+// program may be asking us for the clipboard meanwhile), running xclip, and windows of the test's
+// own that stand in for other apps, with the test playing the window manager that names the
+// active one. Programs that use them link xcb.
+namespace X11Session {
+
+// Serves Qt's events until `done` holds or the time is up.
+inline bool waitFor(const std::function<bool()> &done, int ms = 5000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// Runs a program to its end while our events are served; its standard output.
+inline QByteArray run(const QString &program, const QStringList &arguments, const QByteArray &input = {})
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!input.isNull()) {
+        process.write(input);
+        process.closeWriteChannel();
+    }
+    waitFor([&] { return process.state() == QProcess::NotRunning; }, 10000);
+    return process.readAllStandardOutput();
+}
+
+// What another program reads from the clipboard, in one target.
+inline QByteArray paste(const QString &target = QStringLiteral("UTF8_STRING"))
+{
+    return run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o"),
+                                         QStringLiteral("-t"), target});
+}
+
+inline QStringList pastedTargets()
+{
+    return QString::fromUtf8(paste(QStringLiteral("TARGETS"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// xclip takes the clipboard with one type and keeps serving it from the background.
+inline void xclipCopy(const QByteArray &data, const QString &type = QStringLiteral("UTF8_STRING"))
+{
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                                            type, QStringLiteral("-i")});
+    process.write(data);
+    process.closeWriteChannel();
+    waitFor([&] { return process.state() == QProcess::NotRunning; }, 10000);
+}
+
+class Windows
+{
+public:
+    Windows()
+    {
+        int screen = 0;
+        m_connection = xcb_connect(nullptr, &screen);
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    }
+    ~Windows()
+    {
+        for (xcb_window_t window : m_windows)
+            xcb_destroy_window(m_connection, window);
+        activate(0);
+        xcb_disconnect(m_connection);
+    }
+    Windows(const Windows &) = delete;
+    Windows &operator=(const Windows &) = delete;
+
+    // A window of an app as a window manager would see it: its WM_CLASS and process number.
+    xcb_window_t window(const QByteArray &instance, const QByteArray &className, quint32 pid)
+    {
+        const xcb_window_t window = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, 0, 0, 10, 10, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        set(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, instance + '\0' + className + '\0');
+        set(window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, QByteArray(reinterpret_cast<const char *>(&pid), 4));
+        m_windows << window;
+        return window;
+    }
+    void setUtf8(xcb_window_t window, const char *name, const QByteArray &value)
+    {
+        set(window, atom(name), atom("UTF8_STRING"), 8, value);
+    }
+    // Names the window the active one on the root window (0: none).
+    void activate(xcb_window_t window)
+    {
+        set(m_root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32, QByteArray(reinterpret_cast<const char *>(&window), 4));
+    }
+
+private:
+    xcb_atom_t atom(const char *name)
+    {
+        auto *reply = xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+        return value;
+    }
+    void set(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, uint8_t format, const QByteArray &value)
+    {
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, property, type, format,
+                            uint32_t(value.size() / (format / 8)), value.constData());
+        // Done once the server has answered a request sent after it.
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+
+    xcb_connection_t *m_connection = nullptr;
+    xcb_window_t m_root = 0;
+    QList<xcb_window_t> m_windows;
+};
+
+} // namespace X11Session
