@@ -29,7 +29,7 @@ SuiteDesktop::SuiteDesktop(QuilloSuiteApp &app, QObject *parent) : QObject(paren
                                                           QCoreApplication::applicationFilePath());
     m_loginSwitch = std::make_unique<LoginItemSwitch>(*m_loginItem, QuilloApp::quillo().name);
     m_context = std::make_unique<QuilloAppContext>(QuilloApp::quillo(), m_loginSwitch.get());
-    m_older = std::make_unique<OlderApps>();
+    m_older = std::make_unique<OlderApps>(platform);
     m_tray = std::make_unique<SuiteTray>(app.suite(), *m_context, *m_older, *m_engine);
 }
 

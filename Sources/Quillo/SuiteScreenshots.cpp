@@ -67,7 +67,7 @@ int main(int argc, char *argv[])
                                     QStringLiteral("Quillo"), QCoreApplication::applicationFilePath());
     LoginItemSwitch loginSwitch(loginItem, QStringLiteral("Quillo"));
     QuilloAppContext context(QuilloApp::quillo(), &loginSwitch);
-    OlderApps older;
+    OlderApps older(*platform);
 
     bool ok = true;
     for (const char *scheme : {"light", "dark"}) {
