@@ -8,11 +8,13 @@
 #include "OlderApps.h"
 #include "Platform.h"
 #include "PlatformLoader.h"
+#include "PristoTool.h"
 #include "QuilloAppContext.h"
 #include "QuilloSuiteApp.h"
 #include "Suite.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -69,6 +71,13 @@ int main(int argc, char *argv[])
     QuilloAppContext context(QuilloApp::quillo(), &loginSwitch);
     OlderApps older(*platform);
 
+    // Pristo's page shows its last clean: a link copied with its tracking (on this offscreen
+    // platform the clipboard is the program's own).
+    if (auto *pristo = qobject_cast<PristoTool *>(suite.tool(QStringLiteral("pristo")))) {
+        QGuiApplication::clipboard()->setText(QStringLiteral("https://example.com/guide?utm_source=newsletter&utm_medium=email&id=42"));
+        pristo->watcher()->process();
+    }
+
     bool ok = true;
     for (const char *scheme : {"light", "dark"}) {
         qputenv("QUILLO_COLOR_SCHEME", scheme);
@@ -94,6 +103,18 @@ int main(int argc, char *argv[])
         ok &= render(view, out + QStringLiteral("/settings") + suffix);
         suite.openTool(QStringLiteral("folivo"));
         ok &= render(view, out + QStringLiteral("/tool-folivo") + suffix);
+        // Each tool page is opened from home, as in the panel.
+        suite.goHome();
+        QCoreApplication::processEvents();
+        suite.openTool(QStringLiteral("pristo"));
+        ok &= render(view, out + QStringLiteral("/tool-pristo") + suffix);
+        if (auto *pristo = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("pristoPanel"))) {
+            pristo->setProperty("showingSettings", true);
+            ok &= render(view, out + QStringLiteral("/tool-pristo-settings") + suffix);
+        } else {
+            std::fprintf(stderr, "quillo-screenshots: Pristo's panel did not load\n");
+            ok = false;
+        }
         suite.goHome();
     }
     return ok ? 0 : 1;

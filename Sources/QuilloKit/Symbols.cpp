@@ -54,6 +54,8 @@ const QHash<QString, QString> &table()
         {QStringLiteral("magnifyingglass"), QStringLiteral("search")},
         {QStringLiteral("arrow.right.arrow.left"), QStringLiteral("arrow-left-right")},
         {QStringLiteral("chevron.down"), QStringLiteral("chevron-down")},
+        {QStringLiteral("lock"), QStringLiteral("lock")},
+        {QStringLiteral("hand.raised.fill"), QStringLiteral("hand")},
     };
     return names;
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 
 // A symbol of the icon set at `size` pixels in `color`.
 Image {
@@ -9,6 +10,9 @@ Image {
 
     width: size
     height: size
+    // In a layout as well: an image's implicit size is its (doubled) source size.
+    Layout.preferredWidth: size
+    Layout.preferredHeight: size
     sourceSize: Qt.size(Math.ceil(size * 2), Math.ceil(size * 2))
     source: "image://symbol/" + symbol + "?color=" + encodeURIComponent(color.toString())
     smooth: true

@@ -1,0 +1,51 @@
+#include "AppDesktop.h"
+
+#include "KitViews.h"
+#include "LoginItem.h"
+#include "LoginItemSwitch.h"
+#include "Palette.h"
+#include "Paths.h"
+#include "Platform.h"
+#include "QuilloAppContext.h"
+#include "QuilloAppSupport.h"
+#include "Symbols.h"
+#include "TrayPanel.h"
+
+#include <QCoreApplication>
+#include <QQmlEngine>
+
+AppDesktop::AppDesktop(Setup setup, Platform &platform, SettingsStore &standardStore, QObject *parent)
+    : QObject(parent), m_setup(std::move(setup)), m_platform(platform), m_standardStore(standardStore)
+{
+    m_engine = std::make_unique<QQmlEngine>();
+    KitViews::prepare(*m_engine);
+    m_loginItem = std::make_unique<XdgAutostartLoginItem>(platform.paths().configHome(), m_setup.domain, m_setup.app.name,
+                                                          QCoreApplication::applicationFilePath());
+    m_loginSwitch = std::make_unique<LoginItemSwitch>(*m_loginItem, m_setup.app.name);
+    m_context = std::make_unique<QuilloAppContext>(m_setup.app, m_loginSwitch.get());
+    QVariantMap properties = m_setup.properties;
+    properties.insert(QStringLiteral("quilloApp"), QVariant::fromValue(m_context.get()));
+    m_tray = std::make_unique<TrayPanel>(*m_engine, m_setup.app.name, m_setup.panel, properties);
+    const QColor color = Palette::desktopPrefersDark() ? QColor(Qt::white) : QColor(Qt::black);
+    m_tray->setIcon(Symbols::render(m_setup.app.symbol, QSize(32, 32), color), m_setup.app.name);
+}
+
+AppDesktop::~AppDesktop()
+{
+    // Windows go before the objects their views read.
+    m_tray.reset();
+    m_engine.reset();
+}
+
+void AppDesktop::didFinishLaunching()
+{
+    m_hint = QuilloAppSupport::showMenuBarHintOnFirstLaunch(m_setup.app, m_setup.iconDescription, m_standardStore,
+                                                            m_platform.scheduler());
+    if (!m_tray->hasTray())
+        m_tray->showPanel();
+}
+
+void AppDesktop::reopen()
+{
+    QuilloAppSupport::showMenuBarHint(m_setup.app, m_setup.iconDescription);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "QuilloApp.h"
+#include "Scheduler.h"
+
+#include <QObject>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <memory>
+
+class LoginItem;
+class LoginItemSwitch;
+class Platform;
+class QQmlEngine;
+class QuilloAppContext;
+class SettingsStore;
+class TrayPanel;
+
+// A stand-alone tool's windows: the QML engine, the tray icon with the tool's panel, the
+// open-at-login switch, and the hint that says where the app lives. The panel window's root
+// component gets `properties` and the app's context as "quilloApp".
+class AppDesktop : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Setup
+    {
+        QuilloApp app;           // the record the windows show (name, symbol of the tray icon)
+        QString domain;          // the app's settings domain, also its login entry's name
+        QString iconDescription; // how the hint names the tray icon ("text lines icon")
+        QUrl panel;              // the panel window's root component
+        QVariantMap properties;  // what the panel window is made with
+    };
+
+    AppDesktop(Setup setup, Platform &platform, SettingsStore &standardStore, QObject *parent = nullptr);
+    ~AppDesktop() override;
+
+    TrayPanel &tray() const { return *m_tray; }
+
+    // Launching finished: the hint, once in the app's life; without a tray the panel opens, so
+    // the app can be reached at all.
+    void didFinishLaunching();
+    // Launched again while running: the hint again, and no window.
+    void reopen();
+
+private:
+    const Setup m_setup;
+    Platform &m_platform;
+    SettingsStore &m_standardStore;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<LoginItem> m_loginItem;
+    std::unique_ptr<LoginItemSwitch> m_loginSwitch;
+    std::unique_ptr<QuilloAppContext> m_context;
+    std::unique_ptr<TrayPanel> m_tray;
+    ScheduledCall m_hint;
+};
