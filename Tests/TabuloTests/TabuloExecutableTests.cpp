@@ -138,16 +138,19 @@ TEST_F(TabuloExecutableTest, StartsSortsTheFolderAndUndoesIt)
     QThread::msleep(300);
 
     // Return is the Clean button's key.
+    // The record is written when the clean is done.
+    const QString record = home.filePath(QStringLiteral("data/Tabulo/last-clean.json"));
     key("Return");
-    ASSERT_TRUE(waitFor([&] { return onDesktop(QStringLiteral("Images/photo.png")); }));
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(record); }));
+    EXPECT_TRUE(onDesktop(QStringLiteral("Images/photo.png")));
     EXPECT_TRUE(onDesktop(QStringLiteral("Documents/report.pdf")));
     EXPECT_FALSE(onDesktop(QStringLiteral("photo.png")));
     EXPECT_TRUE(onDesktop(QStringLiteral("song.mp3")));
-    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("data/Tabulo/last-clean.json"))));
 
-    // Ctrl+Z is the Undo button's key.
+    // Ctrl+Z is the Undo button's key; an undo that put everything back leaves no record.
     key("ctrl+z");
-    ASSERT_TRUE(waitFor([&] { return onDesktop(QStringLiteral("photo.png")); }));
+    ASSERT_TRUE(waitFor([&] { return !QFile::exists(record); }));
+    EXPECT_TRUE(onDesktop(QStringLiteral("photo.png")));
     EXPECT_TRUE(onDesktop(QStringLiteral("report.pdf")));
     EXPECT_FALSE(QDir(desktop() + QStringLiteral("/Images")).exists());
     EXPECT_FALSE(QDir(desktop() + QStringLiteral("/Documents")).exists());
