@@ -1,8 +1,9 @@
+#include "AppDesktop.h"
+#include "DesktopCleaner.h"
 #include "Platform.h"
 #include "PlatformLoader.h"
 #include "SingleInstance.h"
 #include "TabuloApp.h"
-#include "TabuloDesktop.h"
 #include "UnixSignals.h"
 
 #include <QApplication>
@@ -32,10 +33,16 @@ int main(int argc, char *argv[])
 
     const std::unique_ptr<Platform> platform = makePlatform();
     TabuloApp app(*platform);
-    TabuloDesktop desktop(app);
-    QObject::connect(&instance, &SingleInstance::reopenRequested, &desktop, &TabuloDesktop::reopen);
+    // The tray shows the plain tray-and-arrow symbol, not the filled one the suite shows for the tool.
+    QuilloApp record = QuilloApp::tabulo();
+    record.symbol = QStringLiteral("tray.and.arrow.down");
+    AppDesktop desktop({record, TabuloApp::standardDomain(), QStringLiteral("tray icon"),
+                        QUrl(QStringLiteral("qrc:/qt/qml/Tabulo/qml/TabuloPanelWindow.qml")),
+                        {{QStringLiteral("cleaner"), QVariant::fromValue(&app.cleaner())}}},
+                       *platform, app.standardStore());
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &desktop, &AppDesktop::reopen);
     UnixSignals unixSignals;
     QObject::connect(&unixSignals, &UnixSignals::terminationRequested, &application, &QCoreApplication::quit);
-    QMetaObject::invokeMethod(&desktop, &TabuloDesktop::didFinishLaunching, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&desktop, &AppDesktop::didFinishLaunching, Qt::QueuedConnection);
     return QApplication::exec();
 }
