@@ -144,9 +144,10 @@ TEST_F(DesktopBackendTest, FindsARunningCopyByItsBusNameAndEndsIt)
 TEST_F(DesktopBackendTest, RevealNeedsAFileManagerOnTheBus)
 {
     WorkspaceX11 workspace(catalog);
-    const bool present = QDBusConnection::sessionBus().interface()->isServiceRegistered(u"org.freedesktop.FileManager1"_s).value();
-    if (present)
-        GTEST_SKIP() << "a file manager is running on this bus";
+    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    const QString service = u"org.freedesktop.FileManager1"_s;
+    if (bus->isServiceRegistered(service).value() || bus->activatableServiceNames().value().contains(service))
+        GTEST_SKIP() << "a file manager can be reached on this bus";
     EXPECT_FALSE(workspace.reveal({applications.path()}));
 }
 
