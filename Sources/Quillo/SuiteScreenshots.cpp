@@ -110,6 +110,13 @@ int main(int argc, char *argv[])
         ok &= render(view, out + QStringLiteral("/tool-pristo") + suffix);
         if (auto *pristo = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("pristoPanel"))) {
             pristo->setProperty("showingSettings", true);
+            // The taller page's layouts are polished only when a frame is made: make a few, so
+            // the window has followed the page's height before the picture is taken.
+            for (int frame = 0; frame < 3; ++frame) {
+                view.grabWindow();
+                QCoreApplication::processEvents();
+                view.resize(view.rootObject()->size().toSize());
+            }
             ok &= render(view, out + QStringLiteral("/tool-pristo-settings") + suffix);
         } else {
             std::fprintf(stderr, "quillo-screenshots: Pristo's panel did not load\n");
