@@ -18,6 +18,6 @@ struct DesktopEntry
     // "[Desktop Entry]" group.
     static std::optional<DesktopEntry> read(const QString &path);
     static DesktopEntry parse(const QByteArray &contents, bool *hasGroup = nullptr);
-    // The program an Exec value starts: its first word, with the spec's quoting undone.
+    // The program an Exec value starts: its first word, with its desktop-entry quoting undone.
     static QString program(const QString &exec);
 };
