@@ -58,6 +58,19 @@ std::optional<QRect> windowNamed(const QString &name, int width = -1)
     return std::nullopt;
 }
 
+// Our icon inside the tray's panel, once it has docked (the event loop then runs, so quitting
+// goes through the orderly shutdown).
+std::optional<QRect> dockedIcon()
+{
+    const QString tree = run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    static const QRegularExpression docked(QStringLiteral("\"Quillo\": \\(\"quillo\" \"Quillo\"\\)\\s+(\\d+)x(\\d+)\\+\\d+\\+\\d+\\s+\\+(\\d+)\\+(\\d+)"));
+    for (const auto &m : docked.globalMatch(tree)) {
+        if (m.captured(1).toInt() <= 64) // the icon, not the panel
+            return QRect(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+    }
+    return std::nullopt;
+}
+
 class QuilloPanelTest : public ::testing::Test
 {
 protected:
@@ -125,17 +138,7 @@ TEST_F(QuilloPanelTest, TheTrayIconOpensThePanelAndAToolTurnedOnStaysOn)
     startQuillo();
     // The icon docks into the tray: a window of ours inside the tray's panel.
     std::optional<QRect> icon;
-    ASSERT_TRUE(waitFor([&] {
-        const QString tree = run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-        static const QRegularExpression docked(QStringLiteral("\"Quillo\": \\(\"quillo\" \"Quillo\"\\)\\s+(\\d+)x(\\d+)\\+\\d+\\+\\d+\\s+\\+(\\d+)\\+(\\d+)"));
-        for (const auto &m : docked.globalMatch(tree)) {
-            if (m.captured(1).toInt() <= 64) { // the icon, not the panel
-                icon = QRect(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
-                return true;
-            }
-        }
-        return false;
-    }));
+    ASSERT_TRUE(waitFor([&] { return (icon = dockedIcon()).has_value(); }));
 
     // A click on the icon opens the 340-wide panel under it.
     run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(icon->center().x()),
@@ -156,7 +159,7 @@ TEST_F(QuilloPanelTest, TheTrayIconOpensThePanelAndAToolTurnedOnStaysOn)
     // After a restart the tool is still on and nothing was rewritten.
     const QByteArray before = settings();
     startQuillo();
-    QThread::msleep(1500);
+    ASSERT_TRUE(waitFor([] { return dockedIcon().has_value(); }));
     quit();
     EXPECT_EQ(settings(), before);
 }
