@@ -49,6 +49,7 @@ bench: build
 screenshots: build
 	$(BUILD_DIR)/bin/quillo-screenshots $(BUILD_DIR)/screenshots
 	$(BUILD_DIR)/bin/tabulo-screenshots $(BUILD_DIR)/screenshots
+	$(BUILD_DIR)/bin/veilo-screenshots $(BUILD_DIR)/screenshots
 
 clean:
 	rm -rf $(BUILD_DIR) $(FUZZ_DIR)

@@ -1,7 +1,14 @@
 #include "OmbrelTool.h"
 
+#include "Clock.h"
+#include "KeyEvents.h"
+#include "Pasteboard.h"
 #include "Platform.h"
 #include "SettingsStore.h"
+#include "WindowInspector.h"
+#include "Workspace.h"
+
+#include <QTimer>
 
 const QuilloApp &QuilloApp::ombrel()
 {
@@ -12,5 +19,108 @@ const QuilloApp &QuilloApp::ombrel()
 OmbrelTool::OmbrelTool(Platform &platform, QObject *parent)
     : ToolModule(QuilloApp::ombrel(), QStringLiteral("Masks API keys before you paste them"), ToolGroup::Clipboard, {13, 0, 0},
                  platform.openSettings(QuilloApp::ombrel().defaultsDomain()), platform.systemInfo(), parent)
+    , m_platform(platform)
+    , m_windows(platform.windowInspector(), platform.clock())
+    , m_tap(platform.keyEvents(), platform.windowInspector(), platform.workspace(), platform.clock(), platform.scheduler())
+    , m_hotKey(platform.keyEvents())
+    , m_hud(platform.scheduler())
+    , m_guardian(std::make_unique<Guardian>(platform.pasteboard(), defaults(), platform.clock(), platform.scheduler(),
+                                            hooksFor(platform, m_windows, m_tap)))
 {
+    forward(m_guardian.get());
+}
+
+OmbrelTool::~OmbrelTool()
+{
+    // Nothing may call into the engine once it is gone.
+    m_tap.stop();
+    m_hotKey.unregisterKey();
+}
+
+Guardian::Hooks OmbrelTool::hooksFor(Platform &platform, WindowInfoCache &windows, PasteTap &tap)
+{
+    Guardian::Hooks hooks;
+    KeyEvents &keys = platform.keyEvents();
+    Workspace &workspace = platform.workspace();
+    Pasteboard &pasteboard = platform.pasteboard();
+    const Clock &clock = platform.clock();
+    // The keyboard names no target process here: the paste goes to the app in front.
+    hooks.isTrusted = [&keys] { return keys.unavailableReason().isEmpty(); };
+    hooks.frontmost = [&workspace] { return workspace.frontApp(); };
+    hooks.windowInfo = [&windows](qint64 pid) { return windows.info(qint32(pid)); };
+    hooks.sendPaste = [&tap] { return tap.postCommandV(); };
+    hooks.waitForRelease = [&tap, &clock](std::function<void()> call) {
+        tap.whenShortcutReleased(clock.now().addMSecs(qint64(PasteTap::releaseWait * 1000.0)), std::move(call));
+    };
+    hooks.clipboardProblem = [&pasteboard] { return pasteboard.unavailableReason(); };
+    return hooks;
+}
+
+void OmbrelTool::wire(Guardian &guardian, PasteTap &tap, OriginalHotKey &hotKey, HUDController &hud,
+                      const KeyEvents &keys)
+{
+    // The display is drawn after the key has gone on to the app.
+    guardian.onMasked = [&hud](const MaskedPaste &paste) {
+        QTimer::singleShot(0, &hud, [&hud, count = paste.count, labels = paste.labels] { hud.show(count, labels); });
+    };
+    tap.onCommandV = [&guardian, &hud](qint32 pid, const QDateTime &deadline) {
+        if (guardian.handleCommandV(pid, deadline).kind == Guardian::Outcome::TimedOut)
+            QTimer::singleShot(0, &hud, [&hud] { hud.showUnchecked(); });
+    };
+    tap.isGuarded = [&guardian](TargetGroup group) { return !guardian.isPaused() && guardian.isOn(group); };
+    tap.start([&keys] { return keys.unavailableReason().isEmpty(); },
+              [&guardian](bool) { guardian.refreshAccessibility(); });
+    hotKey.onPress = [&guardian] { guardian.pasteOriginal(); };
+    hotKey.registerKey();
+}
+
+void OmbrelTool::start()
+{
+    m_guardian->setPaused(false);
+    wire(*m_guardian, m_tap, m_hotKey, m_hud, m_platform.keyEvents());
+    // Pausing or a guard switch changes what is held in the app in front.
+    connect(m_guardian.get(), &Guardian::changed, &m_tap, &PasteTap::refresh, Qt::UniqueConnection);
+}
+
+void OmbrelTool::stop()
+{
+    m_tap.stop();
+    m_hotKey.unregisterKey();
+}
+
+void OmbrelTool::willTerminate()
+{
+    m_guardian->restoreNow();
+    ToolModule::willTerminate();
+}
+
+QString OmbrelTool::status() const
+{
+    if (!m_guardian->accessibilityGranted())
+        return QStringLiteral("Needs an X11 session to guard Ctrl+V");
+    if (m_guardian->isPaused())
+        return QStringLiteral("Paused");
+    if (const int secrets = m_guardian->secretsToday(); secrets >= 1)
+        return QString::number(secrets) + (secrets == 1 ? QStringLiteral(" secret") : QStringLiteral(" secrets"))
+            + QStringLiteral(" masked today");
+    return QStringLiteral("Guarding pastes into AI apps");
+}
+
+std::optional<ToolAttention> OmbrelTool::attention() const
+{
+    if (m_guardian->accessibilityGranted())
+        return std::nullopt;
+    // No fix action: the suite opens Veilo's page, whose card says what is missing.
+    return ToolAttention{QStringLiteral("Veilo needs an X11 session to see Ctrl+V before the app does."),
+                         QStringLiteral("Open Veilo"), {}};
+}
+
+std::optional<ToolTally> OmbrelTool::today() const
+{
+    return ToolTally{m_guardian->secretsToday(), QStringLiteral("masked")};
+}
+
+QUrl OmbrelTool::panel() const
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Ombrel/qml/PanelView.qml"));
 }

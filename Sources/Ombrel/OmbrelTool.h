@@ -1,14 +1,56 @@
 #pragma once
 
+#include "Guardian.h"
+#include "HUDController.h"
+#include "OriginalHotKey.h"
+#include "PasteTap.h"
 #include "ToolModule.h"
+#include "WindowInfoCache.h"
+
+#include <memory>
 
 class Platform;
 
-// Veilo: masks secrets in what the user pastes.
+// Veilo: masks secrets in what the user pastes into AI apps, AI sites and terminals. Owns the
+// engine, the hold on the paste gestures, the paste-original shortcut and the heads-up display,
+// and wires them together while it runs.
 class OmbrelTool : public ToolModule
 {
     Q_OBJECT
+    Q_PROPERTY(Guardian *guardian READ guardian CONSTANT FINAL)
 
 public:
     explicit OmbrelTool(Platform &platform, QObject *parent = nullptr);
+    ~OmbrelTool() override;
+
+    Guardian *guardian() const { return m_guardian.get(); }
+    PasteTap &tap() { return m_tap; }
+    OriginalHotKey &hotKey() { return m_hotKey; }
+    HUDController &hud() { return m_hud; }
+
+    QString status() const override;
+    std::optional<ToolAttention> attention() const override;
+    std::optional<ToolTally> today() const override;
+    QUrl panel() const override;
+    // Quitting within the 0.8 s after a masked paste puts the user's copy back first.
+    void willTerminate() override;
+
+    // The engine's view of this desktop: keyboard, front app, windows, posted paste.
+    static Guardian::Hooks hooksFor(Platform &platform, WindowInfoCache &windows, PasteTap &tap);
+    // Connects the engine, the hold, the shortcut and the display; both the tool's start and the
+    // stand-alone app use it.
+    static void wire(Guardian &guardian, PasteTap &tap, OriginalHotKey &hotKey, HUDController &hud,
+                     const KeyEvents &keys);
+
+protected:
+    void start() override;
+    void stop() override;
+
+private:
+    Platform &m_platform;
+    WindowInfoCache m_windows;
+    PasteTap m_tap;
+    OriginalHotKey m_hotKey;
+    HUDController m_hud;
+    std::unique_ptr<Guardian> m_guardian;
 };

@@ -168,10 +168,10 @@ void KeyEventsX11::interceptPastes(PasteGestures gestures, PasteHandler handler)
     m_handler = std::move(handler);
     if (!m_display || gestures == m_gestures)
         return;
-    ungrabPastes();
     m_gestures = gestures;
-    grabPastes();
+    applyPasteGrabs();
     XFlush(m_display);
+    readQueuedLater();
 }
 
 bool KeyEventsX11::postPaste()
@@ -203,7 +203,9 @@ std::unique_ptr<HotKeyRegistration> KeyEventsX11::registerHotKey(const Shortcut 
     if (!m_display)
         return nullptr;
     HotKey hotKey{shortcut, std::move(onPress), {}};
-    if (!grabHotKey(hotKey))
+    const bool grabbed = grabHotKey(hotKey);
+    readQueuedLater();
+    if (!grabbed)
         return nullptr;
     const quint64 id = m_nextId++;
     m_hotKeys.emplace(id, std::move(hotKey));
@@ -216,6 +218,7 @@ bool KeyEventsX11::isHeld(Qt::KeyboardModifiers modifiers, std::optional<Qt::Key
         return false;
     char keys[32] = {};
     XQueryKeymap(m_display, keys);
+    readQueuedLater();
 
     const unsigned wanted = maskOf(modifiers);
     if (wanted) {
@@ -238,6 +241,14 @@ bool KeyEventsX11::isHeld(Qt::KeyboardModifiers modifiers, std::optional<Qt::Key
         }
     }
     return false;
+}
+
+void KeyEventsX11::readQueuedLater() const
+{
+    // A reply read from the connection may have brought events along; they sit in Xlib's queue,
+    // and the socket will not announce them again. A held key among them must not wait.
+    if (XQLength(m_display) > 0)
+        QMetaObject::invokeMethod(const_cast<KeyEventsX11 *>(this), &KeyEventsX11::readEvents, Qt::QueuedConnection);
 }
 
 void KeyEventsX11::readEvents()
@@ -365,23 +376,24 @@ void KeyEventsX11::readKeyboard()
 
 void KeyEventsX11::regrabAll()
 {
-    ungrabPastes();
-    for (auto &[id, hotKey] : m_hotKeys)
-        ungrabHotKey(hotKey);
     readKeyboard();
-    grabPastes();
-    for (auto &[id, hotKey] : m_hotKeys)
-        grabHotKey(hotKey);
+    applyPasteGrabs();
+    for (auto &[id, hotKey] : m_hotKeys) {
+        if (hotKeyGrabs(hotKey.shortcut) != hotKey.grabs) {
+            ungrabHotKey(hotKey);
+            grabHotKey(hotKey);
+        }
+    }
     XFlush(m_display);
 }
 
-void KeyEventsX11::grabPastes()
+std::vector<KeyEventsX11::PasteGrab> KeyEventsX11::wantedPasteGrabs() const
 {
-    std::vector<Grab> wanted;
+    std::vector<Grab> keys;
     const auto add = [&](const std::vector<int> &keycodes, unsigned modifiers) {
         for (const int keycode : keycodes) {
             for (const unsigned variant : lockVariants(modifiers))
-                wanted.emplace_back(keycode, variant);
+                keys.emplace_back(keycode, variant);
         }
     };
     if (m_gestures.testFlag(PasteGesture::ControlV))
@@ -390,22 +402,47 @@ void KeyEventsX11::grabPastes()
         add(m_vKeycodes, ControlMask | ShiftMask);
     if (m_gestures.testFlag(PasteGesture::ShiftInsert))
         add(m_insertKeycodes, ShiftMask);
-
     // Each master keyboard is grabbed by its id: the server does not replay a key held by a grab
     // made for all master devices at once.
+    std::vector<PasteGrab> wanted;
     for (const int device : m_masterKeyboards) {
+        for (const auto &[keycode, modifiers] : keys)
+            wanted.push_back({device, keycode, modifiers});
+    }
+    return wanted;
+}
+
+void KeyEventsX11::applyPasteGrabs()
+{
+    const std::vector<PasteGrab> wanted = wantedPasteGrabs();
+    const auto has = [](const std::vector<PasteGrab> &grabs, const PasteGrab &grab) {
+        return std::find(grabs.begin(), grabs.end(), grab) != grabs.end();
+    };
+    // New grabs are taken before stale ones are given back, and grabs that stay are left alone,
+    // so a paste never slips through while the hold changes.
+    std::vector<PasteGrab> held;
+    for (const PasteGrab &grab : wanted) {
+        if (has(m_pasteGrabs, grab)) {
+            held.push_back(grab);
+            continue;
+        }
         unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
         XISetMask(bits, XI_KeyPress);
-        XIEventMask mask{device, int(sizeof(bits)), bits};
-        for (const auto &[keycode, modifiers] : wanted) {
-            XIGrabModifiers grabModifiers{int(modifiers), 0};
-            // A combination another client grabbed first stays with it; the rest are ours.
-            if (XIGrabKeycode(m_display, device, keycode, m_root, XIGrabModeSync, XIGrabModeAsync, False, &mask, 1,
-                              &grabModifiers)
-                == 0)
-                m_pasteGrabs.push_back({device, keycode, modifiers});
-        }
+        XIEventMask mask{grab.device, int(sizeof(bits)), bits};
+        XIGrabModifiers grabModifiers{int(grab.modifiers), 0};
+        // A combination another client grabbed first stays with it; the rest are ours.
+        if (XIGrabKeycode(m_display, grab.device, grab.keycode, m_root, XIGrabModeSync, XIGrabModeAsync, False, &mask,
+                          1, &grabModifiers)
+            == 0)
+            held.push_back(grab);
     }
+    for (const PasteGrab &grab : m_pasteGrabs) {
+        if (has(wanted, grab))
+            continue;
+        XIGrabModifiers grabModifiers{int(grab.modifiers), 0};
+        XIUngrabKeycode(m_display, grab.device, grab.keycode, m_root, 1, &grabModifiers);
+    }
+    m_pasteGrabs = std::move(held);
 }
 
 void KeyEventsX11::ungrabPastes()
@@ -417,18 +454,26 @@ void KeyEventsX11::ungrabPastes()
     m_pasteGrabs.clear();
 }
 
+std::vector<KeyEventsX11::Grab> KeyEventsX11::hotKeyGrabs(const Shortcut &shortcut) const
+{
+    std::vector<Grab> grabs;
+    const unsigned modifiers = maskOf(shortcut.modifiers);
+    for (const int keycode : keycodesOf(keysymOf(shortcut.key))) {
+        for (const unsigned variant : lockVariants(modifiers))
+            grabs.emplace_back(keycode, variant);
+    }
+    return grabs;
+}
+
 bool KeyEventsX11::grabHotKey(HotKey &hotKey)
 {
-    const std::vector<int> keycodes = keycodesOf(keysymOf(hotKey.shortcut.key));
-    const unsigned modifiers = maskOf(hotKey.shortcut.modifiers);
-    if (keycodes.empty())
+    const std::vector<Grab> grabs = hotKeyGrabs(hotKey.shortcut);
+    if (grabs.empty())
         return false;
     X11ErrorTrap trap(m_display);
-    for (const int keycode : keycodes) {
-        for (const unsigned variant : lockVariants(modifiers)) {
-            XGrabKey(m_display, keycode, variant, m_root, False, GrabModeAsync, GrabModeAsync);
-            hotKey.grabs.emplace_back(keycode, variant);
-        }
+    for (const auto &[keycode, modifiers] : grabs) {
+        XGrabKey(m_display, keycode, modifiers, m_root, False, GrabModeAsync, GrabModeAsync);
+        hotKey.grabs.emplace_back(keycode, modifiers);
     }
     if (trap.sync() != 0) {
         // BadAccess: another program has the shortcut. Half a shortcut is no use; give it all back.

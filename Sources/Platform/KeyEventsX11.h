@@ -54,6 +54,7 @@ private:
         int device = 0;
         int keycode = 0;
         unsigned modifiers = 0;
+        friend bool operator==(const PasteGrab &, const PasteGrab &) = default;
     };
     struct HotKey
     {
@@ -71,12 +72,15 @@ private:
 
     bool connect();
     void readEvents();
+    void readQueuedLater() const;
     void handle(XEvent &event);
     void handlePasteKey(int device, int source, int keycode, unsigned modifiers, unsigned long time, bool repeat);
     void handleHotKey(int keycode, unsigned modifiers);
     void readKeyboard();
     void regrabAll();
-    void grabPastes();
+    std::vector<PasteGrab> wantedPasteGrabs() const;
+    void applyPasteGrabs();
+    std::vector<Grab> hotKeyGrabs(const Shortcut &shortcut) const;
     void ungrabPastes();
     bool grabHotKey(HotKey &hotKey);
     void ungrabHotKey(HotKey &hotKey);

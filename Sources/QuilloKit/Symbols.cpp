@@ -54,6 +54,9 @@ const QHash<QString, QString> &table()
         {QStringLiteral("magnifyingglass"), QStringLiteral("search")},
         {QStringLiteral("arrow.right.arrow.left"), QStringLiteral("arrow-left-right")},
         {QStringLiteral("chevron.down"), QStringLiteral("chevron-down")},
+        {QStringLiteral("lock.shield.fill"), QStringLiteral("shield-check")},
+        {QStringLiteral("shield.slash"), QStringLiteral("shield-off")},
+        {QStringLiteral("keyboard"), QStringLiteral("keyboard")},
         {QStringLiteral("lock"), QStringLiteral("lock")},
         {QStringLiteral("hand.raised.fill"), QStringLiteral("hand")},
     };

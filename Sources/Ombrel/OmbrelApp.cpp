@@ -1,0 +1,56 @@
+#include "OmbrelApp.h"
+
+#include "OmbrelTool.h"
+#include "Platform.h"
+#include "QuilloApp.h"
+#include "SettingsStore.h"
+
+OmbrelApp::OmbrelApp(Platform &platform, QObject *parent)
+    : QObject(parent)
+    , m_platform(platform)
+    , m_standardStore(platform.openSettings(standardDomain()))
+    , m_windows(platform.windowInspector(), platform.clock())
+    , m_tap(platform.keyEvents(), platform.windowInspector(), platform.workspace(), platform.clock(), platform.scheduler())
+    , m_hotKey(platform.keyEvents())
+    , m_hud(platform.scheduler())
+    , m_guardian(std::make_unique<Guardian>(platform.pasteboard(), *m_standardStore, platform.clock(), platform.scheduler(),
+                                            OmbrelTool::hooksFor(platform, m_windows, m_tap)))
+{
+    connect(m_guardian.get(), &Guardian::changed, &m_tap, &PasteTap::refresh);
+}
+
+OmbrelApp::~OmbrelApp()
+{
+    m_tap.stop();
+    m_hotKey.unregisterKey();
+}
+
+QString OmbrelApp::standardDomain()
+{
+    return QuilloApp::ombrel().defaultsDomain() + QStringLiteral(".app");
+}
+
+QString OmbrelApp::serviceName()
+{
+    return QuilloApp::ombrel().defaultsDomain();
+}
+
+QString OmbrelApp::traySymbol() const
+{
+    return m_guardian->isPaused() ? QStringLiteral("shield.slash") : QStringLiteral("lock.shield");
+}
+
+QString OmbrelApp::trayLabel() const
+{
+    return m_guardian->isPaused() ? QStringLiteral("Ombrel, paused") : QStringLiteral("Ombrel");
+}
+
+void OmbrelApp::didFinishLaunching()
+{
+    OmbrelTool::wire(*m_guardian, m_tap, m_hotKey, m_hud, m_platform.keyEvents());
+}
+
+void OmbrelApp::applicationWillTerminate()
+{
+    m_guardian->restoreNow();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Guardian.h"
+#include "HUDController.h"
+#include "OriginalHotKey.h"
+#include "PasteTap.h"
+#include "WindowInfoCache.h"
+
+#include <QObject>
+
+#include <memory>
+
+class Platform;
+class SettingsStore;
+
+// The stand-alone Veilo application: the paste guard without the suite, with the same engine,
+// hold on the paste gestures, shortcut, display and panel. It keeps its settings in a store of
+// its own, so the suite's Veilo and this app never write one settings file from two processes.
+// Unlike the suite's tool it keeps a stored pause, and it never lets go of the keys until it quits.
+class OmbrelApp : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit OmbrelApp(Platform &platform, QObject *parent = nullptr);
+    ~OmbrelApp() override;
+
+    // The settings domain of the stand-alone app, apart from the suite's "org.quillo.ombrel".
+    static QString standardDomain();
+    // Its bus name, which keeps it to one running copy.
+    static QString serviceName();
+
+    SettingsStore &standardStore() const { return *m_standardStore; }
+    Guardian &guardian() const { return *m_guardian; }
+    PasteTap &tap() { return m_tap; }
+
+    // The tray icon's symbol and what it says, which follow the pause.
+    QString traySymbol() const;
+    QString trayLabel() const;
+
+    // Launching finished: the engine is wired to the keyboard and the display.
+    void didFinishLaunching();
+    // Quitting within the 0.8 s after a masked paste puts the user's copy back first.
+    void applicationWillTerminate();
+
+private:
+    Platform &m_platform;
+    std::unique_ptr<SettingsStore> m_standardStore;
+    WindowInfoCache m_windows;
+    PasteTap m_tap;
+    OriginalHotKey m_hotKey;
+    HUDController m_hud;
+    std::unique_ptr<Guardian> m_guardian;
+};

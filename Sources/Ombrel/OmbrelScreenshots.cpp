@@ -1,0 +1,152 @@
+// Renders Veilo's panel, its settings page and the heads-up display to PNG files without a
+// display, light and dark:
+//   veilo-screenshots <output folder>
+// The panel shows two pastes masked just before, into an AI app and an AI site, over a scratch
+// settings folder; nothing of the user's is read or written. Exits non-zero when a page fails.
+#include "Guardian.h"
+#include "HUDView.h"
+#include "KitViews.h"
+#include "LoginItem.h"
+#include "LoginItemSwitch.h"
+#include "Platform.h"
+#include "PlatformLoader.h"
+#include "QuilloAppContext.h"
+#include "SettingsStore.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include "QuilloQmlPlugins.h"
+
+#include <cstdio>
+
+namespace {
+
+bool render(QQuickView &view, const QString &path)
+{
+    QCoreApplication::processEvents();
+    if (QQuickItem *root = view.rootObject())
+        view.resize(root->implicitWidth() > 0 ? root->implicitWidth() : root->width(),
+                    root->implicitHeight() > 0 ? root->implicitHeight() : root->height());
+    QCoreApplication::processEvents();
+    const QImage image = view.grabWindow();
+    if (image.isNull() || !image.save(path)) {
+        std::fprintf(stderr, "veilo-screenshots: could not write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s (%dx%d)\n", qPrintable(path), image.width(), image.height());
+    return true;
+}
+
+bool load(QQuickView &view, const QString &url, const QVariantMap &properties)
+{
+    view.setInitialProperties(properties);
+    view.setSource(QUrl(url));
+    if (view.status() == QQuickView::Ready)
+        return true;
+    for (const QQmlError &error : view.errors())
+        std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
+    return false;
+}
+
+// An engine whose front app the renders choose.
+std::unique_ptr<Guardian> makeGuardian(Platform &platform, SettingsStore &store, FrontApp &front,
+                                       WindowInspector::Info &window, bool trusted)
+{
+    Guardian::Hooks hooks;
+    hooks.isTrusted = [trusted] { return trusted; };
+    hooks.frontmost = [&front] { return front; };
+    hooks.windowInfo = [&window](qint64) { return window; };
+    return std::make_unique<Guardian>(platform.pasteboard(), store, platform.clock(), platform.scheduler(), hooks);
+}
+
+}
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
+    qputenv("QUILLO_REDUCE_MOTION", "1");
+    QTemporaryDir scratch;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(scratch.filePath(QStringLiteral("data"))));
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Veilo"));
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
+    QDir().mkpath(out);
+
+    const std::unique_ptr<Platform> platform = makePlatform();
+    const auto store = platform->openSettings(QStringLiteral("org.quillo.ombrel.screenshots"));
+    FrontApp front{QStringLiteral("com.anthropic.claudefordesktop"), QStringLiteral("Claude"), 1};
+    WindowInspector::Info window{QStringLiteral("New chat"), QUrl(QStringLiteral("https://chatgpt.com/"))};
+    const auto busy = makeGuardian(*platform, *store, front, window, true);
+    // On this offscreen platform the clipboard is the program's own.
+    QGuiApplication::clipboard()->setText(QStringLiteral("AWS_ACCESS_KEY_ID=AKIAQ3EGUNT5RX7ZLV2M\n"
+                                                         "AWS_SECRET_ACCESS_KEY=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\n"
+                                                         "DATABASE_URL=postgres://app:Vt9q2LmX7rKp@db.internal:5432/app"));
+    busy->handleCommandV(0);
+    busy->restoreNow();
+    front = FrontApp{QStringLiteral("firefox-esr"), QStringLiteral("Firefox"), 2};
+    QGuiApplication::clipboard()->setText(QStringLiteral("curl -H \"Authorization: Bearer ghp_R8n2Kq7WzX4bT1mV9cY3pL6sD0fH5jGaQeUu\" "
+                                                         "https://api.github.com/user"));
+    busy->handleCommandV(0);
+    busy->restoreNow();
+
+    const auto emptyStore = platform->openSettings(QStringLiteral("org.quillo.ombrel.screenshots-empty"));
+    const auto fresh = makeGuardian(*platform, *emptyStore, front, window, true);
+    const auto untrusted = makeGuardian(*platform, *emptyStore, front, window, false);
+
+    XdgAutostartLoginItem loginItem(scratch.filePath(QStringLiteral("config")), QStringLiteral("org.quillo.ombrel.app"),
+                                    QStringLiteral("Veilo"), QCoreApplication::applicationFilePath());
+    LoginItemSwitch loginSwitch(loginItem, QStringLiteral("Veilo"));
+    QuilloAppContext context(QuilloApp::ombrel(), &loginSwitch);
+
+    const QString panelWindow = QStringLiteral("qrc:/qt/qml/Ombrel/qml/VeiloPanelWindow.qml");
+    bool ok = true;
+    for (const char *scheme : {"light", "dark"}) {
+        qputenv("QUILLO_COLOR_SCHEME", scheme);
+        const QString suffix = QLatin1Char('-') + QLatin1String(scheme) + QStringLiteral(".png");
+        QQmlEngine engine;
+        KitViews::prepare(engine);
+        const auto page = [&](Guardian &guardian, const QString &name, bool settings) {
+            QQuickView view(&engine, nullptr);
+            if (!load(view, panelWindow,
+                      {{QStringLiteral("guardian"), QVariant::fromValue(&guardian)},
+                       {QStringLiteral("quilloApp"), QVariant::fromValue(&context)}})) {
+                ok = false;
+                return;
+            }
+            view.show();
+            if (settings) {
+                if (auto *panel = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("panel")))
+                    panel->setProperty("showingSettings", true);
+            }
+            ok &= render(view, out + QStringLiteral("/veilo-") + name + suffix);
+        };
+        page(*busy, QStringLiteral("panel"), false);
+        page(*fresh, QStringLiteral("panel-empty"), false);
+        page(*untrusted, QStringLiteral("panel-needs-x11"), false);
+        page(*busy, QStringLiteral("settings"), true);
+
+        const auto hud = [&](const QString &title, const QString &detail, const QString &name) {
+            QQuickView view(&engine, nullptr);
+            if (!load(view, QStringLiteral("qrc:/qt/qml/Ombrel/qml/HUDView.qml"),
+                      {{QStringLiteral("title"), title}, {QStringLiteral("detail"), detail}})) {
+                ok = false;
+                return;
+            }
+            view.setColor(Qt::transparent);
+            view.show();
+            ok &= render(view, out + QStringLiteral("/veilo-") + name + suffix);
+        };
+        const MaskedPaste &latest = busy->recent().back();
+        hud(HUDView::title(latest.count), HUDView::kinds(latest.labels), QStringLiteral("hud"));
+        hud(HUDView::uncheckedTitle(), HUDView::uncheckedDetail(), QStringLiteral("hud-unchecked"));
+    }
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,188 @@
+// Veilo on a real X server, with the real keyboard and clipboard services: text fields of other
+// programs get pastes typed with xdotool, the clipboard is read back with xclip. There is no
+// window manager on the server of `make test`, so the test says which window is active, as one
+// would. Needs the X server and session bus of `make test`.
+#include "OmbrelTool.h"
+#include "Platform.h"
+#include "PlatformLoader.h"
+#include "QtPrinters.h"
+#include "X11Session.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include "QuilloQmlPlugins.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString token = u"ghp_"_s + u"R8n2Kq7WzX4bT1mV9cY3pL6sD0fH5jGaQeUu"_s;
+const QString secretText = u"export GITHUB_TOKEN="_s + token;
+
+// One text field of another program, whose window class is `name`.
+class Field
+{
+public:
+    explicit Field(const QString &name)
+    {
+        m_process.start(QStringLiteral(QUILLO_PASTE_TARGET), {name});
+        X11Session::waitFor([this] { return readLines(), m_window != 0; }, 10000);
+    }
+    ~Field()
+    {
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+
+    unsigned long window() const { return m_window; }
+    // The field's text once it holds `expected` (or as it is when the wait ends).
+    QString waitFor(const QString &expected, int ms = 3000)
+    {
+        X11Session::waitFor([&] { return readLines(), m_text == expected; }, ms);
+        return m_text;
+    }
+    QString text()
+    {
+        readLines();
+        return m_text;
+    }
+
+private:
+    void readLines()
+    {
+        while (m_process.canReadLine()) {
+            const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+            if (line.startsWith(u"window "_s))
+                m_window = line.mid(7).toULong();
+            else if (line.startsWith(u"text"_s))
+                m_text = QUrl::fromPercentEncoding(line.mid(5).toUtf8());
+        }
+    }
+
+    QProcess m_process;
+    unsigned long m_window = 0;
+    QString m_text;
+};
+
+class PasteIntegrationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || QStandardPaths::findExecutable(u"xdotool"_s).isEmpty()
+            || QStandardPaths::findExecutable(u"xclip"_s).isEmpty())
+            GTEST_SKIP() << "needs the X server of make test, xdotool and xclip";
+        ASSERT_TRUE(scratch.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch.filePath(u"config"_s)));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(scratch.filePath(u"data"_s)));
+        windows = std::make_unique<X11Session::Windows>();
+        platform = makePlatform();
+        tool = std::make_unique<OmbrelTool>(*platform);
+        tool->activate();
+        ASSERT_TRUE(tool->guardian()->accessibilityGranted());
+    }
+
+    void TearDown() override
+    {
+        tool.reset();
+        platform.reset();
+        windows.reset();
+    }
+
+    // What a window manager does when the user turns to a window.
+    void activate(const Field &field)
+    {
+        windows->activate(xcb_window_t(field.window()));
+        X11Session::run(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, QString::number(field.window())});
+        serve(300);
+    }
+
+    // Another program copies `text`.
+    void copy(const QString &text)
+    {
+        X11Session::xclipCopy(text.toUtf8());
+        serve(300);
+    }
+    QString clipboard() { return QString::fromUtf8(X11Session::paste()); }
+    void press(const QString &keys) { X11Session::run(u"xdotool"_s, {u"key"_s, keys}); }
+    static void serve(int ms)
+    {
+        X11Session::waitFor([] { return false; }, ms);
+    }
+
+    QTemporaryDir scratch;
+    std::unique_ptr<X11Session::Windows> windows;
+    std::unique_ptr<Platform> platform;
+    std::unique_ptr<OmbrelTool> tool;
+};
+
+TEST_F(PasteIntegrationTest, AGuardedAppGetsTheMaskedTextAndTheClipboardKeepsTheOriginal)
+{
+    Field field(u"msty"_s); // window class "Msty", an AI chat app
+    activate(field);
+    copy(secretText);
+
+    press(u"ctrl+v"_s);
+    X11Session::waitFor([&] { return !field.text().isEmpty(); });
+    EXPECT_TRUE(field.text().startsWith(u"export GITHUB_TOKEN="_s)) << field.text().toStdString();
+    EXPECT_FALSE(field.text().contains(token)) << field.text().toStdString();
+    ASSERT_EQ(tool->guardian()->recent().size(), 1u);
+    EXPECT_EQ(tool->guardian()->recent().front().appName.toLower(), u"msty"_s);
+
+    serve(1000); // past the 0.8 s restore
+    EXPECT_EQ(clipboard(), secretText);
+
+    // The keyboard is free: the next key reaches the field.
+    const QString before = field.text();
+    press(u"z"_s);
+    EXPECT_EQ(field.waitFor(before + u"z"_s), before + u"z"_s);
+}
+
+TEST_F(PasteIntegrationTest, AnAppThatIsNoTargetGetsTheOriginal)
+{
+    Field field(u"plainpad"_s);
+    activate(field);
+    copy(secretText);
+    press(u"ctrl+v"_s);
+    EXPECT_EQ(field.waitFor(secretText), secretText);
+    EXPECT_TRUE(tool->guardian()->recent().empty());
+    press(u"z"_s);
+    EXPECT_EQ(field.waitFor(secretText + u"z"_s), secretText + u"z"_s);
+}
+
+TEST_F(PasteIntegrationTest, TheShortcutPastesTheOriginalOnce)
+{
+    Field field(u"msty"_s);
+    activate(field);
+    copy(secretText);
+    press(u"ctrl+v"_s);
+    X11Session::waitFor([&] { return !field.text().isEmpty(); });
+    const QString masked = field.text();
+    ASSERT_FALSE(masked.contains(token));
+
+    press(u"ctrl+alt+super+v"_s);
+    EXPECT_EQ(field.waitFor(masked + secretText), masked + secretText);
+    serve(500);
+    EXPECT_EQ(field.text(), masked + secretText); // once
+    EXPECT_TRUE(tool->guardian()->recent().front().originalPasted);
+
+    press(u"z"_s);
+    EXPECT_EQ(field.waitFor(masked + secretText + u"z"_s), masked + secretText + u"z"_s);
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // the tests skip themselves
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
