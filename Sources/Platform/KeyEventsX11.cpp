@@ -194,7 +194,9 @@ bool KeyEventsX11::postPaste()
     XTestFakeKeyEvent(m_display, unsigned(vKey), True, CurrentTime);
     XTestFakeKeyEvent(m_display, unsigned(vKey), False, CurrentTime);
     XTestFakeKeyEvent(m_display, unsigned(control), False, CurrentTime);
+    // Our own grab may hold the posted key at once, and flushing reads the event that says so.
     XFlush(m_display);
+    readQueuedLater();
     return true;
 }
 
@@ -245,8 +247,8 @@ bool KeyEventsX11::isHeld(Qt::KeyboardModifiers modifiers, std::optional<Qt::Key
 
 void KeyEventsX11::readQueuedLater() const
 {
-    // A reply read from the connection may have brought events along; they sit in Xlib's queue,
-    // and the socket will not announce them again. A held key among them must not wait.
+    // A reply, and even a flush, reads what the server has sent so far; events among it sit in
+    // Xlib's queue, and the socket will not announce them again. A held key must not wait there.
     if (XQLength(m_display) > 0)
         QMetaObject::invokeMethod(const_cast<KeyEventsX11 *>(this), &KeyEventsX11::readEvents, Qt::QueuedConnection);
 }
@@ -499,6 +501,7 @@ void KeyEventsX11::unregister(quint64 id)
     ungrabHotKey(it->second);
     m_hotKeys.erase(it);
     XFlush(m_display);
+    readQueuedLater();
 }
 
 void KeyEventsX11::findDevices()

@@ -51,6 +51,7 @@ WindowInspectorX11::WindowInspectorX11(QObject *parent) : QObject(parent), m_pag
     XFlush(m_display);
     m_notifier = new QSocketNotifier(ConnectionNumber(m_display), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &WindowInspectorX11::readEvents);
+    QTimer::singleShot(0, this, &WindowInspectorX11::readEvents); // a flush reads what has come so far
 }
 
 WindowInspectorX11::~WindowInspectorX11()
