@@ -1,4 +1,5 @@
 #include "QtPrinters.h"
+#include "X11Session.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -18,23 +19,15 @@
 // the keyboard turns a tool on, which survives a restart.
 namespace {
 
+// The shared X11 test helpers, with the patience a whole program's start needs.
 bool waitFor(const std::function<bool()> &condition, int ms = 15000)
 {
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
+    return X11Session::waitFor(condition, ms);
 }
 
 QString run(const QString &program, const QStringList &arguments)
 {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(10000);
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
+    return QString::fromLocal8Bit(X11Session::run(program, arguments));
 }
 
 // The geometry of the first visible window whose name is exactly `name` and that is `width` wide.
