@@ -30,6 +30,8 @@ const QString trashSettingKey = QStringLiteral("TrashInstalledInstallers");
 const QString sourceSettingKey = QStringLiteral("SourceFolderPath");
 constexpr double debounceSeconds = 0.4;
 constexpr qint64 largestDesktopEntry = 256 * 1024;
+// "report 2.pdf": a taken name gets a space and a number.
+const QByteArray numberSeparator = QByteArrayLiteral(" ");
 
 QByteArray native(const QString &path)
 {
@@ -582,7 +584,7 @@ void DesktopCleaner::clean()
             bool moved = false;
             // Taken names are skipped, also one taken between the look and the move.
             for (int attempt = 0; attempt < 100; ++attempt) {
-                const QByteArray target = FileMover::uniqueDestination(name, folder);
+                const QByteArray target = FileMover::uniqueDestination(name, folder, numberSeparator);
                 m_journal.noteMove(index, file, target);
                 const FileMover::Outcome outcome = FileMover::move(file, target);
                 if (outcome == FileMover::Outcome::TargetExists)
@@ -669,7 +671,7 @@ void DesktopCleaner::undo()
         } else if (!move->identity || FileIdentity::of(move->to) == move->identity) {
             // Only the very file the clean moved goes back; the name of a new one is no proof.
             back = FileMover::moveToFreeName(move->to, FileMover::folderOf(move->from),
-                                             FileMover::fileName(move->from))
+                                             FileMover::fileName(move->from), numberSeparator)
                        .has_value();
         }
         if (back) {

@@ -1,5 +1,6 @@
 #include "FileMover.h"
 
+#include <QList>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -92,6 +93,35 @@ bool FileMover::exists(const QByteArray &path)
     return ::lstat(path.constData(), &st) == 0;
 }
 
+std::optional<QByteArray> FileMover::normalized(const QByteArray &path)
+{
+    if (!path.startsWith('/'))
+        return std::nullopt;
+    QList<QByteArray> parts;
+    for (const QByteArray &part : path.split('/')) {
+        if (part.isEmpty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!parts.isEmpty())
+                parts.removeLast();
+            continue;
+        }
+        parts << part;
+    }
+    return '/' + parts.join('/');
+}
+
+bool FileMover::isInside(const QByteArray &path, const QByteArray &folder)
+{
+    const auto inner = normalized(path);
+    const auto outer = normalized(folder);
+    if (!inner || !outer)
+        return false;
+    if (*outer == "/")
+        return *inner != "/";
+    return inner->size() > outer->size() + 1 && inner->startsWith(*outer) && inner->at(outer->size()) == '/';
+}
+
 QByteArray FileMover::fileName(const QByteArray &path)
 {
     const qsizetype slash = path.lastIndexOf('/');
@@ -120,7 +150,12 @@ QByteArray FileMover::baseName(const QByteArray &name)
     return ext.isEmpty() ? name : name.left(name.size() - ext.size() - 1);
 }
 
-QByteArray FileMover::uniqueDestination(const QByteArray &name, const QByteArray &folder)
+QByteArray FileMover::partialCopyPrefix(const QByteArray &to)
+{
+    return folderOf(to) + "/." + fileName(to).left(200) + ".quillo-";
+}
+
+QByteArray FileMover::uniqueDestination(const QByteArray &name, const QByteArray &folder, const QByteArray &separator)
 {
     const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
     QByteArray candidate = prefix + name;
@@ -129,7 +164,7 @@ QByteArray FileMover::uniqueDestination(const QByteArray &name, const QByteArray
     const QByteArray base = baseName(name);
     const QByteArray ext = extension(name);
     for (quint64 n = 2;; ++n) {
-        candidate = prefix + base + ' ' + QByteArray::number(n);
+        candidate = prefix + base + separator + QByteArray::number(n);
         if (!ext.isEmpty())
             candidate += '.' + ext;
         if (!exists(candidate))
@@ -138,11 +173,11 @@ QByteArray FileMover::uniqueDestination(const QByteArray &name, const QByteArray
 }
 
 std::optional<QByteArray> FileMover::moveToFreeName(const QByteArray &from, const QByteArray &folder,
-                                                    const QByteArray &name)
+                                                    const QByteArray &name, const QByteArray &separator)
 {
     // Someone else may take the free name first; the move then says so and the next one is tried.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray target = uniqueDestination(name, folder);
+        const QByteArray target = uniqueDestination(name, folder, separator);
         switch (move(from, target)) {
         case Outcome::Moved:
             return target;
@@ -177,9 +212,7 @@ FileMover::Outcome FileMover::copyAcross(const QByteArray &from, const QByteArra
         return Outcome::TargetExists;
 
     // A hidden name beside the target: a copy cut short is never mistaken for the file.
-    const QByteArray folder = folderOf(to);
-    const QByteArray partial = folder + "/." + fileName(to).left(200) + ".tabulo-"
-        + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    const QByteArray partial = partialCopyPrefix(to) + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
     Fd copy(::open(partial.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, before.st_mode & 07777));
     if (copy.fd < 0)
         return Outcome::Failed;
