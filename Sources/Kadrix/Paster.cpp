@@ -1,0 +1,278 @@
+#include "Paster.h"
+
+#include "Clock.h"
+#include "HostApps.h"
+#include "Workspace.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QUrl>
+
+const QString Paster::pngType = QStringLiteral("image/png");
+
+namespace {
+QString fileName(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+bool isControl(char32_t c)
+{
+    return c < 0x20 || c == 0x7f || (c >= 0x80 && c <= 0x9f);
+}
+}
+
+Paster::Paster(Pasteboard &pasteboard, KeyEvents &keys, const Workspace &workspace, SettingsStore &statsDefaults,
+               const Clock &clock, Scheduler &scheduler, double restoreDelay, QObject *parent)
+    : QObject(parent)
+    , m_pasteboard(pasteboard)
+    , m_keys(keys)
+    , m_workspace(workspace)
+    , m_clock(clock)
+    , m_scheduler(scheduler)
+    , m_restoreDelay(restoreDelay)
+    , m_stats(statsDefaults, clock)
+    , m_accessibilityGranted(isTrusted())
+{
+    connect(&m_stats, &QuilloStats::changed, this, &Paster::changed);
+}
+
+Paster::~Paster()
+{
+    // The user's clipboard is not left holding our screenshot.
+    restoreNow();
+}
+
+bool Paster::isTrusted() const
+{
+    return m_keys.unavailableReason().isEmpty();
+}
+
+void Paster::setAccessibilityGranted(bool granted)
+{
+    if (granted == m_accessibilityGranted)
+        return;
+    m_accessibilityGranted = granted;
+    Q_EMIT changed();
+}
+
+void Paster::refreshTrust()
+{
+    setAccessibilityGranted(isTrusted());
+}
+
+Paster::Outcome Paster::paste(const QString &path)
+{
+    const QString name = fileName(path);
+    if (!QFileInfo(path).isFile()) {
+        show(name + QStringLiteral(" is no longer on this computer."));
+        return Outcome::Failed;
+    }
+    refreshTrust();
+    if (!m_accessibilityGranted)
+        return copy(path,
+                    QStringLiteral("Keys can't be typed here without an X11 session, so Kadrix copied the "
+                                   "screenshot. Press Ctrl+V to paste it."),
+                    Outcome::Copied);
+
+    const std::optional<QByteArray> png = pngData(path);
+    if (!png) {
+        show(QStringLiteral("Couldn't read ") + name + QStringLiteral("."));
+        return Outcome::Failed;
+    }
+
+    // A restore still waiting holds the user's own clipboard: a quick second paste keeps it, so
+    // the last restore brings back what the user had, not the first screenshot.
+    Pending pending;
+    if (m_pending && stillHoldsOurWrite(*m_pending)) {
+        pending.saved = m_pending->saved;
+        pending.savedEmpty = m_pending->savedEmpty;
+    } else {
+        pending.saved = m_pasteboard.item();
+        pending.savedEmpty = pending.saved.entries.isEmpty();
+    }
+    m_restore.cancel();
+
+    const KeyEvents::PasteGesture gesture = gestureFor(m_workspace.frontApp().id);
+    pending.written = itemFor(path, *png, gesture == KeyEvents::PasteGesture::ControlShiftV);
+    m_pasteboard.write(pending.written);
+    pending.changeCount = m_pasteboard.changeCount();
+    m_pending = std::move(pending);
+
+    whenShortcutReleased(m_clock.now().addMSecs(qint64(releaseWait * 1000.0)), gesture);
+    m_stats.record(1);
+    return Outcome::Pasted;
+}
+
+Paster::Outcome Paster::copy(const QString &path, const std::optional<QString> &note, Outcome outcome)
+{
+    const QString name = fileName(path);
+    const std::optional<QByteArray> png = pngData(path);
+    if (!png) {
+        show(QStringLiteral("Couldn't read ") + name + QStringLiteral("."));
+        return Outcome::Failed;
+    }
+    // The user asked for this copy: no earlier paste may put something else back over it.
+    m_restore.cancel();
+    m_pending.reset();
+    m_pasteboard.write(itemFor(path, *png, false));
+    show(note.value_or(QStringLiteral("Copied ") + name + QStringLiteral(". Press Ctrl+V to paste it.")));
+    m_stats.record(1);
+    return outcome;
+}
+
+void Paster::restoreNow()
+{
+    m_waits.clear();
+    m_restore.cancel();
+    runRestore();
+}
+
+void Paster::runRestore()
+{
+    if (!m_pending)
+        return;
+    const Pending pending = std::move(*m_pending);
+    m_pending.reset();
+    // Someone copied since: the newer copy stays.
+    if (stillHoldsOurWrite(pending))
+        restore(pending);
+}
+
+PasteboardItem Paster::itemFor(const QString &path, const QByteArray &png, bool pathAsText) const
+{
+    PasteboardItem item;
+    item.set(pngType, png);
+    item.set(Pasteboard::uriList, QUrl::fromLocalFile(path).toEncoded());
+    if (pathAsText)
+        item.set(Pasteboard::plainText, shellEscaped(path).toUtf8());
+    return item;
+}
+
+bool Paster::stillHoldsOurWrite(const Pending &pending) const
+{
+    if (m_pasteboard.changeCount() == pending.changeCount)
+        return true;
+    // A clipboard keeper that took the copy over offers the same picture and file.
+    return m_pasteboard.data(pngType) == pending.written.data(pngType)
+        && m_pasteboard.data(Pasteboard::uriList) == pending.written.data(Pasteboard::uriList);
+}
+
+void Paster::restore(const Pending &pending)
+{
+    // An empty snapshot leaves the clipboard empty again.
+    m_pasteboard.write(pending.saved);
+}
+
+void Paster::whenShortcutReleased(QDateTime deadline, KeyEvents::PasteGesture gesture)
+{
+    m_waits.remove_if([](const ScheduledCall &call) { return !call.isActive(); });
+    const bool held = m_keys.isHeld(modifiersToRelease(gesture), Qt::Key_V);
+    if (held && m_clock.now() < deadline) {
+        m_waits.push_back(
+            m_scheduler.after(releasePoll, [this, deadline, gesture] { whenShortcutReleased(deadline, gesture); }));
+        return;
+    }
+    m_waits.push_back(m_scheduler.after(postDelay, [this, gesture] { post(gesture); }));
+}
+
+void Paster::post(KeyEvents::PasteGesture gesture)
+{
+    Q_UNUSED(gesture)
+    m_keys.postPaste();
+    scheduleRestore();
+}
+
+void Paster::scheduleRestore()
+{
+    // Each typed paste moves the restore on: only the last one runs.
+    m_restore = m_scheduler.after(m_restoreDelay, [this] { runRestore(); });
+}
+
+void Paster::show(const QString &message)
+{
+    m_notice = message;
+    m_noticeClear = m_scheduler.after(noticeSeconds, [this] {
+        m_notice.reset();
+        Q_EMIT changed();
+    });
+    Q_EMIT changed();
+}
+
+QString Paster::shellEscaped(const QString &path)
+{
+    const std::u32string chars = path.toStdU32String();
+    bool hasControl = false;
+    for (const char32_t c : chars)
+        hasControl = hasControl || isControl(c);
+
+    QString out;
+    if (hasControl) {
+        out += QStringLiteral("$'");
+        for (const char32_t c : chars) {
+            if (c == U'\n') {
+                out += QStringLiteral("\\n");
+            } else if (c == U'\t') {
+                out += QStringLiteral("\\t");
+            } else if (isControl(c)) {
+                for (const char byte : QString::fromUcs4(&c, 1).toUtf8())
+                    out += QStringLiteral("\\x%1").arg(uint(uchar(byte)), 2, 16, QLatin1Char('0'));
+            } else if (c == U'\\' || c == U'\'') {
+                out += QLatin1Char('\\') + QString::fromUcs4(&c, 1);
+            } else {
+                out += QString::fromUcs4(&c, 1);
+            }
+        }
+        out += QLatin1Char('\'');
+        return out;
+    }
+
+    static const QString special = QStringLiteral(" \\'\"()[]{}&;|<>$`!*?#~^");
+    for (const QChar c : path) {
+        if (special.contains(c))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+std::optional<QByteArray> Paster::pngData(const QString &path)
+{
+    if (QFileInfo(path).suffix().toLower() == QLatin1String("png")) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = file.readAll();
+            if (!bytes.isEmpty())
+                return bytes;
+        }
+    }
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return std::nullopt;
+    return bytes;
+}
+
+KeyEvents::PasteGesture Paster::gestureFor(const std::optional<QString> &appId)
+{
+    return HostApps::kind(appId) == HostApps::Kind::Terminal ? KeyEvents::PasteGesture::ControlShiftV
+                                                             : KeyEvents::PasteGesture::ControlV;
+}
+
+Qt::KeyboardModifiers Paster::modifiersToRelease(KeyEvents::PasteGesture gesture)
+{
+    Qt::KeyboardModifiers all = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    all &= ~Qt::KeyboardModifiers(Qt::ControlModifier);
+    if (gesture == KeyEvents::PasteGesture::ControlShiftV)
+        all &= ~Qt::KeyboardModifiers(Qt::ShiftModifier);
+    return all;
+}
