@@ -7,7 +7,8 @@
 #include <vector>
 
 // User-perceived characters (extended grapheme clusters) of a text, as ICU's character break
-// iterator finds them. Pristo counts every length, index and width in these, never in code units.
+// iterator finds them. The text tools count every length, index and width in these, never in code
+// units.
 //
 // Most copied text is made of characters that never join a neighbour (ASCII, Latin, Cyrillic, CJK,
 // box drawing, ...): between two such code units there is always a boundary, except inside CR LF.

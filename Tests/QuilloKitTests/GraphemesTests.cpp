@@ -1,9 +1,11 @@
 #include "Graphemes.h"
-#include "PlainText.h"
-#include "PristoTestSupport.h"
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
 
 #include <unicode/brkiter.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -36,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"box_drawing", u"╭─╮│"_s, 4}, CountCase{"flags", u"🇩🇪🇫🇷"_s, 2},
                       CountCase{"zwj_family", u"👩‍💻!"_s, 2}, CountCase{"hangul_jamo", u"\u1100\u1161\u11A8"_s, 1},
                       CountCase{"prepend_mark", u"a\u0600b"_s, 2}, CountCase{"space_then_mark", u"  \u0301x"_s, 3}),
-    RowName());
+    [](const auto &info) { return std::string(info.param.name); });
 
 // The table of code units that never join a neighbour must agree with ICU everywhere: compare
 // every boundary of random texts mixing joining and non-joining characters.
@@ -89,37 +91,6 @@ TEST(GraphemesTest, ComparisonsTakeWholeCharacters)
     EXPECT_TRUE(Graphemes::contains(u"a = b"_s, u" = "));
     EXPECT_EQ(Graphemes::last(u"ok 🇩🇪"_s), u"🇩🇪"_s);
     EXPECT_EQ(Graphemes::offset(u"e\u0301xy"_s, 2), 3);
-}
-
-TEST(PlainTextTest, TrimsTabsAndSpaceSeparatorsButNotLineBreaks)
-{
-    EXPECT_EQ(PlainText::trimmed(u"\t\u00A0\u3000 word \u2009\t"_s), u"word"_s);
-    EXPECT_EQ(PlainText::trimmed(u"\nword\r"_s), u"\nword\r"_s);
-    EXPECT_EQ(PlainText::trimmedWithNewlines(u" \r\n\u2028word\u0085\n"_s), u"word"_s);
-    EXPECT_TRUE(PlainText::isBlank(u" \t\u00A0"_s));
-    EXPECT_FALSE(PlainText::isBlank(u" \u200B"_s)); // a zero width space is no space separator
-    EXPECT_EQ(PlainText::leadingSpaces(u"   x"_s), 3);
-    EXPECT_EQ(PlainText::leadingSpaces(u"  \u0301x"_s), 1); // the second space carries the accent
-}
-
-TEST(PlainTextTest, UnicodePropertiesOfOneCharacter)
-{
-    EXPECT_TRUE(PlainText::isLetter(u"\u00E9"_s));
-    EXPECT_TRUE(PlainText::isLetter(u"\u65E5"_s));
-    EXPECT_FALSE(PlainText::isLetter(u"-"_s));
-    EXPECT_TRUE(PlainText::isNumeric(u"\u0662"_s)); // Arabic-Indic two
-    EXPECT_TRUE(PlainText::isNumeric(u"\u00BD"_s));
-    EXPECT_FALSE(PlainText::isAsciiDigit(u"\u0662"_s));
-    EXPECT_TRUE(PlainText::isAsciiDigit(u"7"_s));
-    EXPECT_TRUE(PlainText::isUppercase(u"\u00C4"_s));
-    EXPECT_FALSE(PlainText::isUppercase(u"b"_s));
-}
-
-TEST(PlainTextTest, CountPhrases)
-{
-    EXPECT_EQ(PlainText::countPhrase(1, u"ellipsis", u"ellipses"), u"1 ellipsis"_s);
-    EXPECT_EQ(PlainText::countPhrase(2, u"ellipsis", u"ellipses"), u"2 ellipses"_s);
-    EXPECT_EQ(PlainText::countPhrase(0, u"dash", u"dashes"), u"0 dashes"_s);
 }
 
 } // namespace
