@@ -191,6 +191,9 @@ Guardian::Outcome Guardian::handleCommandV(qint32 targetPID, std::optional<QDate
     PasteboardItem masked;
     masked.set(Pasteboard::plainText, result.text.toUtf8());
     masked.set(transientType, {});
+    // Clipboard managers know no transient type of ours, but they all skip a copy that a
+    // password manager marks as secret: the masked copy stays out of their history.
+    masked.set(Pasteboard::concealed, QByteArrayLiteral("secret"));
     masked.set(markerType, {});
     m_pasteboard.write(masked);
     const qint64 changeCount = m_pasteboard.changeCount();

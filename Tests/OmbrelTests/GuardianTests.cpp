@@ -94,7 +94,10 @@ TEST_F(GuardianTest, MasksOnePasteAndPutsTheWholeCopyBackAfterwards)
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(clipboardText().contains(token));
     EXPECT_TRUE(clipboardText().startsWith(u"export GITHUB_TOKEN="_s));
-    EXPECT_EQ(pasteboard.current().types(), (QStringList{Pasteboard::plainText, Guardian::transientType, Guardian::markerType}));
+    EXPECT_EQ(pasteboard.current().types(),
+              (QStringList{Pasteboard::plainText, Guardian::transientType, Pasteboard::concealed, Guardian::markerType}));
+    // Clipboard managers leave a copy marked this way out of their history.
+    EXPECT_EQ(pasteboard.current().data(Pasteboard::concealed), QByteArray("secret"));
 
     scheduler.advance(0.79);
     EXPECT_NE(pasteboard.current(), original);
