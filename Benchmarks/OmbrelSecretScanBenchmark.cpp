@@ -1,5 +1,6 @@
 // How long a paste waits for the secret scanner. Goals: 64 KB of mixed source under 5 ms, 1 MB
-// of code under 80 ms, each adversarial input under 10 ms. "Mixed source" is ordinary code in
+// of code under 80 ms, each adversarial input under 10 ms, and 1 MB of any repeated pattern
+// (one long line of assignments whose values run into each other) under 100 ms. "Mixed source" is ordinary code in
 // several languages with a secret every few kilobytes; the secret-dense inputs hold one on nearly
 // every line, the worst case for the gates that keep most expressions from running.
 #include "SecretScanner.h"
@@ -143,8 +144,44 @@ void BM_AdversarialKeyWordRun64KB(benchmark::State &state)
     scan(state, text);
 }
 
+// One line of a piece written again and again, cut to the benchmark's size: every key's value
+// runs on to the end of the line, or its prefix holds everything before it.
+void BM_Repeated(benchmark::State &state, const QString &piece)
+{
+    const QString text = repeatedTo(piece, state.range(0));
+    scan(state, text);
+}
+
+QString pipeLogLine()
+{
+    return QStringLiteral("ts=2026-12-17T07:00:00Z|level=info|user=bob|password=Zq2Lm7Vx4|token=Hq3Lm8Zx2Vb|");
+}
+
+// A character that folds to ASCII letters (here a ligature and a Kelvin sign) sends the
+// any-case expressions to the whole text; a long run of key characters then follows.
+void BM_FoldingBeforeKeyRun(benchmark::State &state)
+{
+    QString text = QStringLiteral("con\uFB01g \u212A\n");
+    text += repeatedTo(QStringLiteral("passkeytokensecret_"), state.range(0) - 64);
+    text += QStringLiteral("\nDB_PASSWORD=Zq2Lm7Vx4Nc9\n");
+    scan(state, text);
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(BM_Repeated, PasswordAssign, QStringLiteral("password="))
+    ->Arg(64 * 1024)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Repeated, SecretKeyAssign, QStringLiteral("secret_key="))
+    ->Arg(64 * 1024)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Repeated, TokenFlag, QStringLiteral("--token="))
+    ->Arg(64 * 1024)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Repeated, ConnectionPassword, QStringLiteral("Password=x;"))
+    ->Arg(64 * 1024)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Repeated, PipeLogLine, pipeLogLine())
+    ->Arg(64 * 1024)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Repeated, PasswordColon, QStringLiteral("password: "))
+    ->Arg(64 * 1024)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FoldingBeforeKeyRun)->Arg(64 * 1024)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MixedSource64KB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Code1MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SecretDenseSource64KB)->Unit(benchmark::kMillisecond);

@@ -173,6 +173,10 @@ Guardian::Outcome Guardian::handleCommandV(qint32 targetPID, std::optional<QDate
         return {Outcome::TimedOut};
 
     const SecretScanner::Result result = m_scanner.mask(*text);
+    // A scan cut short is no proof the text is clean: the paste goes through as copied, and
+    // says it was not checked.
+    if (!result.complete)
+        return {Outcome::TimedOut};
     if (result.findings.empty())
         return {Outcome::NothingFound};
     if (*group == TargetGroup::Terminals && isBareToken(*text, result.findings))

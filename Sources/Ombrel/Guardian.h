@@ -60,7 +60,7 @@ public:
             NothingFound,
             BareToken,
             Bypassed,
-            TimedOut, // checking ran past the deadline; the paste went through as copied
+            TimedOut, // checking ran past the deadline or could not finish; the paste went through as copied
         };
         Kind kind = NotTarget;
         int count = 0; // secrets masked

@@ -51,6 +51,9 @@ const char *findBytes(const char *haystack, std::size_t size, const char *needle
     return nullptr;
 }
 
+// Set when a search of the scan running on this thread stopped at its step limit.
+thread_local bool t_stopped = false;
+
 struct KindInfo {
     SecretScanner::Kind kind;
     const char *rawValue;
@@ -153,17 +156,22 @@ SecretScanner::Claims::~Claims() = default;
 
 void SecretScanner::Claims::claim(Range range, Kind kind, const QString &replacement, const QString &label)
 {
-    if (range.length < 1)
-        return;
     // The first covered interval that ends after the range starts must also start at or past its
     // end, or the two overlap.
-    auto next = m_covered.upper_bound(range.location);
-    if (next != m_covered.end() && next->first < range.end())
-        return;
-    if (next != m_covered.begin() && std::prev(next)->second > range.location)
+    if (refuses(range))
         return;
     m_covered.emplace(range.location, range.end());
     findings.push_back({ range, kind, replacement, label });
+}
+
+bool SecretScanner::Claims::refuses(Range range) const
+{
+    if (range.length < 1)
+        return true;
+    auto next = m_covered.upper_bound(range.location);
+    if (next != m_covered.end() && next->first < range.end())
+        return true;
+    return next != m_covered.begin() && std::prev(next)->second > range.location;
 }
 
 const TextLines &SecretScanner::Claims::lines()
@@ -220,8 +228,10 @@ QStringView SecretScanner::Claims::lowered()
             } else {
                 out[i] = c;
                 bytes[i] = loweredBytes[i] = char(0x80);
-                if (!m_foldSensitive && NGrams::foldsToAscii(c))
+                if (NGrams::foldsToAscii(c)) {
                     m_foldSensitive = true;
+                    m_foldPositions.push_back(i);
+                }
             }
         };
         qsizetype i = 0;
@@ -256,6 +266,18 @@ bool SecretScanner::Claims::foldSensitive()
 {
     lowered();
     return m_foldSensitive;
+}
+
+std::vector<std::pair<qsizetype, qsizetype>> SecretScanner::Claims::foldingLines()
+{
+    lowered();
+    std::vector<std::pair<qsizetype, qsizetype>> out;
+    for (qsizetype at : m_foldPositions) {
+        if (!out.empty() && at < out.back().second)
+            continue;
+        out.push_back(lines().lineRange(at));
+    }
+    return out;
 }
 
 SecretScanner::Claims::Haystack SecretScanner::Claims::plain()
@@ -344,8 +366,10 @@ void SecretScanner::walkStarts(const IcuRegex &regex, QStringView matchText, con
             if (start < from)
                 continue;
             const auto match = matcher.lookingAt(start, matchText.size());
-            if (matcher.timedOut())
+            if (matcher.timedOut()) {
+                noteStop(matcher);
                 return;
+            }
             if (!match)
                 continue;
             callback(*match);
@@ -359,10 +383,13 @@ void SecretScanner::walkStarts(const IcuRegex &regex, QStringView matchText, con
     }
 }
 
-std::vector<SecretScanner::Finding> SecretScanner::scan(const QString &text) const
+std::vector<SecretScanner::Finding> SecretScanner::scan(const QString &text, bool *complete) const
 {
+    if (complete)
+        *complete = true;
     if (text.isEmpty() || text.size() > maximumLength)
         return {};
+    t_stopped = false;
     const QStringView view(text);
     Claims claims(view);
     privateKeys(view, claims);
@@ -374,13 +401,41 @@ std::vector<SecretScanner::Finding> SecretScanner::scan(const QString &text) con
     kubernetesSecrets(view, claims);
     envNameValuePairs(view, claims);
     keyValues(view, claims);
+    if (complete)
+        *complete = !t_stopped;
     return std::move(claims.findings);
+}
+
+void SecretScanner::noteStop(const IcuRegex::Matcher &matcher)
+{
+    if (matcher.timedOut())
+        t_stopped = true;
+}
+
+bool SecretScanner::found(const IcuRegex &regex, QStringView text)
+{
+    IcuRegex::Matcher matcher = regex.matcher(text);
+    return found(matcher);
+}
+
+bool SecretScanner::found(IcuRegex::Matcher &matcher)
+{
+    const bool match = matcher.next().has_value();
+    noteStop(matcher);
+    return match;
+}
+
+bool SecretScanner::foundAtStart(IcuRegex::Matcher &matcher)
+{
+    const bool match = matcher.lookingAt().has_value();
+    noteStop(matcher);
+    return match;
 }
 
 SecretScanner::Result SecretScanner::mask(const QString &text) const
 {
     Result result;
-    result.findings = scan(text);
+    result.findings = scan(text, &result.complete);
     if (result.findings.empty()) {
         result.text = text;
         return result;

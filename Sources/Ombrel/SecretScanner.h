@@ -90,6 +90,9 @@ public:
     struct Result {
         QString text;
         std::vector<Finding> findings; // by location, ascending
+        // False when an expression stopped at its step limit, so that part of the text may not
+        // have been checked: the findings are then no proof that the rest is clean.
+        bool complete = true;
 
         // The distinct labels, in the order of their first finding in the text.
         QStringList labels() const;
@@ -99,7 +102,8 @@ public:
     static constexpr qsizetype maximumLength = 1000000;
 
     // Every finding, in the order it was claimed (pass order, then order inside the pass).
-    std::vector<Finding> scan(const QString &text) const;
+    // `complete`, when given, tells whether every pass ran to its end.
+    std::vector<Finding> scan(const QString &text, bool *complete = nullptr) const;
     Result mask(const QString &text) const;
 
     // The kind of a key name that ends in a sensitive word ("DB_PASSWORD"), or none.
@@ -111,11 +115,17 @@ public:
     static QString urlPasswordLabel(QStringView scheme);
 
     // The name/value syntax of the key-value pass, read by hand on text whose ASCII letters are in
-    // lower case: the same match (groups included) that `keyValueExpression()` finds from `from`
-    // within [from, to), or that there is none. A value holding a unit outside ASCII is left
-    // undecided, for the expression to read.
-    enum class Reading { match, noMatch, undecided };
-    static Reading readKeyValue(QStringView lowered, qsizetype from, qsizetype to, IcuRegex::Match &match);
+    // lower case: whether `keyValueExpression()` finds a match from `from` within [from, to), and
+    // that match (groups included).
+    // The unquoted value read last: the value of a key that stands inside it ends where it
+    // ends, so a line of keys whose values run into each other is read once, not once per key.
+    struct ValueRun {
+        qsizetype start = -1;
+        qsizetype end = -1; // where the run stops
+        qsizetype to = -1; // the bound it was read with
+    };
+    static bool readKeyValue(
+        QStringView lowered, qsizetype from, qsizetype to, IcuRegex::Match &match, ValueRun *run = nullptr);
     // Whether the rest of a key name, then an assignment, follows `from`: the look-ahead of the
     // expressions of `keyAnchorExpressions()`, each its word followed by it.
     static bool keyFollows(QStringView lowered, qsizetype from);
@@ -130,13 +140,49 @@ public:
     // settles most values first.
     static bool isPlaceholderByExpressions(QStringView value);
     static bool isConfigPrefix(QStringView prefix, QStringView separator);
+    // The logfmt test of `isConfigPrefix` (the text before a key is NAME=value items, each
+    // followed by white space), answered for the keys of one line as they come, reading the line
+    // once instead of the whole text before each key again.
+    class LogfmtLine {
+    public:
+        explicit LogfmtLine(QStringView text)
+            : m_text(text)
+        {
+        }
+        // For the text from `lineStart` up to `at`, followed by a space.
+        bool itemsBefore(qsizetype lineStart, qsizetype at);
+
+    private:
+        QStringView m_text;
+        qsizetype m_lineStart = -1;
+        qsizetype m_at = -1;
+        unsigned m_states = 0;
+    };
+    // `logfmt` answers the logfmt test for `prefix`, asked only when the others fail.
+    template <typename Logfmt>
+    static bool isConfigPrefix(QStringView prefix, QStringView separator, Logfmt &&logfmt)
+    {
+        if (isConfigWordOrMark(prefix))
+            return true;
+        if (logfmt())
+            return true;
+        return isListItemPrefix(prefix, separator);
+    }
+    // The character classes `\s` and `\w` of the expressions, for hand readings.
+    static bool isRegexSpace(char32_t c);
+    static bool isRegexWord(char32_t c);
     static bool isAllowedRest(QStringView rest);
     static bool hasGeneratedDottedPart(QStringView value);
     static bool looksRandom(QStringView value);
+    // Whether a value reads as a file path ("/etc/app/key", "~/", "./", "../"): base64 key
+    // material that happens to begin with "/" does not.
+    static bool looksLikePath(QStringView value);
     static bool alreadyMasked(QStringView text);
     static bool isTypeWord(QStringView value);
     static bool isCodeWord(QStringView value);
     static bool hasCodeShape(QStringView value);
+    // The same answer from the expression itself, that `hasCodeShape` reads by hand.
+    static bool hasCodeShapeByExpression(QStringView value);
     static QStringView unquote(QStringView value);
     static Range trim(Range range, QStringView text);
 
@@ -197,6 +243,8 @@ private:
 
         // Records a finding unless its range is empty or overlaps an earlier one.
         void claim(Range range, Kind kind, const QString &replacement, const QString &label);
+        // Whether a claim of `range` would be refused: a pass asks before costly checks.
+        bool refuses(Range range) const;
 
         const TextLines &lines();
         const NGrams &grams();
@@ -206,6 +254,8 @@ private:
         // which case a lower-case search does not see every case-insensitive match.
         QStringView lowered();
         bool foldSensitive();
+        // The lines (start, end with the break) that hold such a character, in text order.
+        std::vector<std::pair<qsizetype, qsizetype>> foldingLines();
 
         // Where literal searches run: the text (or its lowered form), with the same as bytes
         // (ASCII kept, every other unit one byte outside ASCII), which are searched much faster
@@ -231,6 +281,7 @@ private:
         QString m_lowered;
         bool m_haveLowered = false;
         bool m_foldSensitive = false;
+        std::vector<qsizetype> m_foldPositions;
         QByteArray m_bytes;
         QByteArray m_loweredBytes;
     };
@@ -263,13 +314,22 @@ private:
         IcuRegex::Matcher matcher = regex.matcher(text);
         while (auto match = matcher.next())
             callback(*match);
+        noteStop(matcher);
     }
+    // A search that stops at its step limit ends the scan's claim to be complete: every search
+    // of a scan reports here, and the scan reads the answer at its end.
+    static void noteStop(const IcuRegex::Matcher &matcher);
+    static bool found(const IcuRegex &regex, QStringView text);
+    static bool found(IcuRegex::Matcher &matcher);
+    static bool foundAtStart(IcuRegex::Matcher &matcher);
 
     static const CharTable &sharedTable(QStringView characters);
     // A matcher of `regex` kept for this thread and pointed at `text`: the value tests run for
     // every candidate, and a new ICU matcher each time costs more than the match itself.
     static IcuRegex::Matcher &reusableMatcher(const IcuRegex &regex, QStringView text);
     static bool preceded(qsizetype location, QStringView text, const CharTable &table);
+    static bool isConfigWordOrMark(QStringView prefix);
+    static bool isListItemPrefix(QStringView prefix, QStringView separator);
     static QStringView trimmedBlanks(QStringView value);
     static const QString &bullets(); // the bullet mask, shared by the findings
     // User-perceived characters, counted up to `atMost`.

@@ -156,14 +156,20 @@ void SecretScanner::connectionStrings(QStringView text, Claims &claims)
     if (!folded.mayContain(QByteArrayLiteral("password")) && !folded.mayContain(QByteArrayLiteral("pwd")))
         return;
     const BlockPatterns &p = patterns();
+    // Every password on one line asks the same question of it: answered once per line.
+    std::pair<qsizetype, qsizetype> askedLine { -1, -1 };
+    bool isConnectionString = false;
     eachFrom(p.adoPassword, text, claims, { { QStringLiteral("password"), QStringLiteral("pwd") }, true },
         [&](const IcuRegex::Match &m) {
             if (!m.hasGroup(1))
                 return;
-            const auto [lineStart, lineEnd]
-                = claims.lines().lineRange(m.groupStart(1), m.groupEnd(1) - m.groupStart(1));
-            const QStringView line = text.mid(lineStart, lineEnd - lineStart);
-            if (!line.contains(u';') || !p.connectionStringKeys.contains(line))
+            const auto lineRange = claims.lines().lineRange(m.groupStart(1), m.groupEnd(1) - m.groupStart(1));
+            if (lineRange != askedLine) {
+                askedLine = lineRange;
+                const QStringView line = text.mid(lineRange.first, lineRange.second - lineRange.first);
+                isConnectionString = line.contains(u';') && found(p.connectionStringKeys, line);
+            }
+            if (!isConnectionString)
                 return;
             const QStringView value = m.captured(text, 1);
             if (characterCount(trimmedBlanks(value)) < 3 || isPlaceholder(value))

@@ -3,8 +3,19 @@
 #include "SecretScanner.h"
 
 #include <QTextBoundaryFinder>
+#include <QVarLengthArray>
+
+#include <unicode/uniset.h>
 
 namespace {
+
+// The status the static character sets are built with; their patterns are constants.
+UErrorCode &status()
+{
+    thread_local UErrorCode code = U_ZERO_ERROR;
+    code = U_ZERO_ERROR;
+    return code;
+}
 
 const QStringList placeholderWords = {
     QStringLiteral("changeme"),
@@ -312,14 +323,14 @@ bool SecretScanner::isPlaceholder(QStringView value)
     const QStringView t = trimmedBlanks(value);
     if (t.isEmpty())
         return true;
-    if (t.size() > 512 || std::any_of(t.begin(), t.end(), [](QChar c) { return c.unicode() >= 128; }))
+    if (std::any_of(t.begin(), t.end(), [](QChar c) { return c.unicode() >= 128; }))
         return isPlaceholderByExpressions(value);
-    char16_t buffer[512];
+    QVarLengthArray<char16_t, 512> buffer(t.size());
     for (qsizetype i = 0; i < t.size(); ++i) {
         const char16_t c = t[i].unicode();
         buffer[i] = c >= u'A' && c <= u'Z' ? c + 32 : c;
     }
-    return mayBePlaceholder(QStringView(buffer, t.size())) && isPlaceholderByExpressions(value);
+    return mayBePlaceholder(QStringView(buffer.data(), t.size())) && isPlaceholderByExpressions(value);
 }
 
 bool SecretScanner::isPlaceholderByExpressions(QStringView value)
@@ -338,11 +349,11 @@ bool SecretScanner::isPlaceholderByExpressions(QStringView value)
             const char16_t c = t[i].unicode();
             lower[i] = QChar(c >= u'A' && c <= u'Z' ? c + 32 : c);
         }
-        return reusableMatcher(*p.placeholderWhole.lowered, lower).lookingAt().has_value()
-            || reusableMatcher(*p.placeholderPart.lowered, lower).next().has_value();
+        return foundAtStart(reusableMatcher(*p.placeholderWhole.lowered, lower))
+            || found(reusableMatcher(*p.placeholderPart.lowered, lower));
     }
-    return reusableMatcher(*p.placeholderWhole.anyCase, t).lookingAt().has_value()
-        || reusableMatcher(*p.placeholderPart.anyCase, t).next().has_value();
+    return foundAtStart(reusableMatcher(*p.placeholderWhole.anyCase, t))
+        || found(reusableMatcher(*p.placeholderPart.anyCase, t));
 }
 
 bool SecretScanner::isTypeWord(QStringView value)
@@ -357,10 +368,72 @@ bool SecretScanner::isCodeWord(QStringView value)
 
 bool SecretScanner::hasCodeShape(QStringView value)
 {
-    return reusableMatcher(patterns().codeShape, value).next().has_value();
+    // "$" may also match before a line break that ends the value: leave those to the expression.
+    if (std::any_of(value.begin(), value.end(), [](QChar c) {
+            return (c.unicode() >= 0x0a && c.unicode() <= 0x0d) || c.unicode() == 0x85 || c.unicode() == 0x2028
+                || c.unicode() == 0x2029;
+        }))
+        return hasCodeShapeByExpression(value);
+    if (value.isEmpty())
+        return false;
+    // An opening bracket, "->" or "::" anywhere; a first character "@&*!?"; a last "?!".
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char16_t c = value[i].unicode();
+        if (c == u'(' || c == u'[' || c == u'<' || c == u'{')
+            return true;
+        if (i + 1 < value.size() && ((c == u'-' && value[i + 1] == u'>') || (c == u':' && value[i + 1] == u':')))
+            return true;
+    }
+    const char16_t first = value.front().unicode();
+    const char16_t last = value.back().unicode();
+    if (first == u'@' || first == u'&' || first == u'*' || first == u'!' || first == u'?' || last == u'?' || last == u'!')
+        return true;
+    // The whole value a dotted identifier: two or more parts joined by dots, each a letter or
+    // "_" followed by word characters.
+    int parts = 0;
+    qsizetype i = 0;
+    while (true) {
+        if (i >= value.size())
+            return false;
+        const char16_t head = value[i].unicode();
+        if (!((head >= u'a' && head <= u'z') || (head >= u'A' && head <= u'Z') || head == u'_'))
+            return false;
+        ++i;
+        while (i < value.size() && value[i] != u'.') {
+            char32_t c = value[i].unicode();
+            qsizetype length = 1;
+            if (QChar::isHighSurrogate(c) && i + 1 < value.size() && value[i + 1].isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(value[i], value[i + 1]);
+                length = 2;
+            }
+            if (!isRegexWord(c))
+                return false;
+            i += length;
+        }
+        ++parts;
+        if (i >= value.size())
+            return parts >= 2;
+        ++i; // the dot
+    }
+}
+
+bool SecretScanner::hasCodeShapeByExpression(QStringView value)
+{
+    return found(reusableMatcher(patterns().codeShape, value));
 }
 
 bool SecretScanner::isConfigPrefix(QStringView prefix, QStringView separator)
+{
+    return isConfigPrefix(prefix, separator, [&] {
+        if (!prefix.contains(u'='))
+            return false;
+        const QString spaced = prefix.toString() + QLatin1Char(' ');
+        auto matcher = patterns().logfmtPrefix.matcher(spaced, logfmtTimeLimit);
+        return found(matcher);
+    });
+}
+
+bool SecretScanner::isConfigWordOrMark(QStringView prefix)
 {
     if (oneOf(configWords, prefix))
         return true;
@@ -368,20 +441,102 @@ bool SecretScanner::isConfigPrefix(QStringView prefix, QStringView separator)
         return true;
     if (prefix.endsWith(u'"') || prefix.endsWith(u'\''))
         return true;
-    if (prefix.endsWith(u"$env:"))
-        return true;
-    if (prefix.contains(u'=')) {
-        const QString spaced = prefix.toString() + QLatin1Char(' ');
-        auto matcher = patterns().logfmtPrefix.matcher(spaced, logfmtTimeLimit);
-        if (matcher.next())
-            return true;
-    }
+    return prefix.endsWith(u"$env:");
+}
+
+bool SecretScanner::isListItemPrefix(QStringView prefix, QStringView separator)
+{
     if (separator != u":")
         return false;
     if (prefix == u"-")
         return true;
     return !prefix.isEmpty()
         && std::all_of(prefix.begin(), prefix.end(), [](QChar c) { return c == u'-' || c == u' '; });
+}
+
+bool SecretScanner::isRegexSpace(char32_t c)
+{
+    if (c < 128)
+        return c == u' ' || (c >= 0x09 && c <= 0x0d);
+    static const icu::UnicodeSet set(icu::UnicodeString(u"[\\p{WhiteSpace}]"), status());
+    return set.contains(UChar32(c));
+}
+
+bool SecretScanner::isRegexWord(char32_t c)
+{
+    if (c < 128)
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+    static const icu::UnicodeSet set(icu::UnicodeString(u"[\\p{Alphabetic}\\p{M}\\p{Nd}\\p{Pc}\\u200c\\u200d]"), status());
+    return set.contains(UChar32(c));
+}
+
+// The plain form of the logfmt expression, ^\s*(?:[A-Za-z_][\w.\-]*=(?:"[^"]*"|\S+)\s+)+$, read
+// as a set of states over the text's code points: the two readings of a quoted value (to its
+// closing quote, or as one word) are carried side by side, so no line costs more than one pass.
+namespace {
+
+enum LogfmtState : unsigned {
+    leading = 1, // blanks before the first item
+    name = 2, // in a name, after its first character
+    valueStart = 4, // right after "="
+    quoted = 8, // inside a quoted value
+    closed = 16, // right after its closing quote
+    word = 32, // in an unquoted value (a quote is part of it too)
+    between = 64, // in the white space after an item
+};
+
+unsigned logfmtStep(unsigned states, char32_t c)
+{
+    const bool space = SecretScanner::isRegexSpace(c);
+    const bool nameStart = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+    unsigned next = 0;
+    if (states & leading)
+        next |= space ? leading : nameStart ? name : 0;
+    if (states & between)
+        next |= space ? between : nameStart ? name : 0;
+    if (states & name) {
+        if (c == u'=')
+            next |= valueStart;
+        else if (SecretScanner::isRegexWord(c) || c == u'.' || c == u'-')
+            next |= name;
+    }
+    if (states & valueStart) {
+        if (c == u'"')
+            next |= quoted;
+        if (!space)
+            next |= word;
+    }
+    if (states & quoted)
+        next |= c == u'"' ? closed : quoted;
+    if ((states & closed) && space)
+        next |= between;
+    if (states & word)
+        next |= space ? between : word;
+    return next;
+}
+
+} // namespace
+
+bool SecretScanner::LogfmtLine::itemsBefore(qsizetype lineStart, qsizetype at)
+{
+    if (lineStart != m_lineStart || at < m_at) {
+        m_lineStart = lineStart;
+        m_at = lineStart;
+        m_states = leading;
+    }
+    while (m_at < at && m_states) {
+        char32_t c = m_text[m_at].unicode();
+        qsizetype length = 1;
+        if (QChar::isHighSurrogate(c) && m_at + 1 < at && m_text[m_at + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(m_text[m_at], m_text[m_at + 1]);
+            length = 2;
+        }
+        m_states = logfmtStep(m_states, c);
+        m_at += length;
+    }
+    if (m_at < at) // no state left: nothing further can match
+        m_at = at;
+    return (logfmtStep(m_states, U' ') & between) != 0;
 }
 
 bool SecretScanner::isAllowedRest(QStringView rest)
@@ -463,6 +618,76 @@ bool SecretScanner::looksRandom(QStringView value)
     if (int(lower) + int(upper) + int(digit) < 2)
         return false;
     return characterCount(value) >= 8;
+}
+
+namespace {
+
+// A run between slashes that reads as generated: both letter cases, and the class of character
+// (lower, upper, digit, other) changing at least at every fourth step. An upper-case letter
+// followed by lower case is no change, so that names written in camel case read as names.
+bool isGeneratedRun(QStringView run)
+{
+    if (run.size() < 4)
+        return false;
+    auto kind = [](char16_t c) {
+        if (c >= u'a' && c <= u'z')
+            return 0;
+        if (c >= u'A' && c <= u'Z')
+            return 1;
+        if (c >= u'0' && c <= u'9')
+            return 2;
+        return 3;
+    };
+    bool lower = false, upper = false;
+    qsizetype changes = 0;
+    for (qsizetype i = 0; i < run.size(); ++i) {
+        const int k = kind(run[i].unicode());
+        lower |= k == 0;
+        upper |= k == 1;
+        if (i > 0) {
+            const int before = kind(run[i - 1].unicode());
+            if (k != before && !(before == 1 && k == 0))
+                ++changes;
+        }
+    }
+    return lower && upper && changes * 4 >= run.size();
+}
+
+} // namespace
+
+bool SecretScanner::looksLikePath(QStringView value)
+{
+    if (value.startsWith(u"~/") || value.startsWith(u"./") || value.startsWith(u"../"))
+        return true;
+    if (!value.startsWith(u'/'))
+        return false;
+    // Base64 holds "/" as a digit, so about one key in 64 begins with it (AWS secret keys among
+    // them). Such a value is key material: of key length, only base64 characters, and read
+    // between its slashes mostly generated runs, where a path reads as names.
+    if (value.size() < 16 || value.size() > 1024)
+        return true;
+    qsizetype end = value.size();
+    while (end > 0 && value[end - 1] == u'=')
+        --end;
+    qsizetype total = 0, generated = 0;
+    qsizetype runStart = 1;
+    for (qsizetype i = 1; i <= end; ++i) {
+        if (i < end) {
+            const char16_t c = value[i].unicode();
+            const bool base64 = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
+                || c == u'+' || c == u'/';
+            if (!base64)
+                return true;
+            if (c != u'/')
+                continue;
+        }
+        const QStringView run = value.mid(runStart, i - runStart);
+        total += run.size();
+        if (isGeneratedRun(run))
+            generated += run.size();
+        runStart = i + 1;
+    }
+    return generated * 3 < total * 2;
 }
 
 qsizetype SecretScanner::characterCount(QStringView value, qsizetype atMost)

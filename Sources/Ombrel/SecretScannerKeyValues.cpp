@@ -8,7 +8,6 @@
 #include <QHash>
 
 #include <array>
-#include <set>
 
 namespace {
 
@@ -147,6 +146,18 @@ SecretScanner::CharTable asciiMatches(const char *pattern)
     return out;
 }
 
+bool isAllNumbers(QStringView value)
+{
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        char32_t c = value[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < value.size() && value[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(value[i], value[++i]);
+        if (!QChar::isNumber(c))
+            return false;
+    }
+    return true;
+}
+
 bool isBlank(char16_t c)
 {
     return c == u' ' || c == u'\t';
@@ -172,7 +183,12 @@ template <typename Then> bool eachOperator(QStringView t, qsizetype at, qsizetyp
 } // namespace
 
 struct SecretScanner::Memo {
+    explicit Memo(QStringView text)
+        : logfmt(text)
+    {
+    }
     QHash<QString, std::optional<Kind>> kinds;
+    LogfmtLine logfmt;
 };
 
 std::optional<SecretScanner::Kind> SecretScanner::sensitiveKind(QStringView key)
@@ -266,14 +282,14 @@ bool SecretScanner::keyFollows(QStringView t, qsizetype from)
     return ((c == u'"' || c == u'\'' || c == u'`') && assignment(i + 1)) || assignment(i);
 }
 
-SecretScanner::Reading SecretScanner::readKeyValue(QStringView t, qsizetype from, qsizetype to, IcuRegex::Match &match)
+bool SecretScanner::readKeyValue(QStringView t, qsizetype from, qsizetype to, IcuRegex::Match &match, ValueRun *run)
 {
     static const CharTable space = asciiMatches("\\s");
     static const CharTable dot = asciiMatches(".");
     const CharTable &keyTable = sharedTable(keyChars);
     to = std::min(to, t.size());
     if (from >= to)
-        return Reading::noMatch;
+        return false;
     auto at = [&](qsizetype i) { return i < to ? t[i].unicode() : char16_t(0); };
 
     // An opening quote must close the key (the key cannot start with one, so giving it back
@@ -284,23 +300,25 @@ SecretScanner::Reading SecretScanner::readKeyValue(QStringView t, qsizetype from
     while (keyEnd < to && t[keyEnd].unicode() < 128 && keyTable[t[keyEnd].unicode()])
         ++keyEnd;
     if (keyEnd == keyStart)
-        return Reading::noMatch;
+        return false;
     const QStringView key = t.mid(keyStart, keyEnd - keyStart);
     const char16_t last = key.back().unicode();
     const std::vector<QString> &words = keyWordsByLastLetter()[last];
     if (std::none_of(words.begin(), words.end(), [&](const QString &w) { return key.endsWith(w); }))
-        return Reading::noMatch;
+        return false;
     qsizetype opStart = keyEnd;
     if (quote) {
         if (at(opStart) != quote)
-            return Reading::noMatch;
+            return false;
         ++opStart;
     }
     while (opStart < to && isBlank(t[opStart].unicode()))
         ++opStart;
 
-    bool undecided = false;
-    const bool found = eachOperator(t, opStart, to, [&](qsizetype opEnd) {
+    // `.` takes any code point but a line break; `\s` is Unicode white space.
+    auto isDot = [&](char16_t c) { return c < 128 ? dot[c] : c != 0x85 && c != 0x2028 && c != 0x2029; };
+    auto isSpace = [&](char16_t c) { return c < 128 ? bool(space[c]) : !QChar::isSurrogate(c) && isRegexSpace(c); };
+    return eachOperator(t, opStart, to, [&](qsizetype opEnd) {
         qsizetype v = opEnd;
         while (v < to && isBlank(t[v].unicode()))
             ++v;
@@ -318,14 +336,7 @@ SecretScanner::Reading SecretScanner::readKeyValue(QStringView t, qsizetype from
                 if (c == u'\r' || c == u'\n')
                     break;
                 if (c == u'\\') {
-                    if (i + 1 >= to)
-                        break;
-                    const char16_t escaped = t[i + 1].unicode();
-                    if (escaped >= 128) {
-                        undecided = true;
-                        return true;
-                    }
-                    if (!dot[escaped])
+                    if (i + 1 >= to || !isDot(t[i + 1].unicode()))
                         break;
                     ++i;
                 }
@@ -340,20 +351,20 @@ SecretScanner::Reading SecretScanner::readKeyValue(QStringView t, qsizetype from
                 if (c == u'\r' || c == u'\n')
                     break;
             }
+        } else if (run && run->to == to && v >= run->start && v < run->end) {
+            end = run->end;
         } else {
             qsizetype i = v;
             for (; i < to; ++i) {
                 const char16_t c = t[i].unicode();
-                if (c >= 128) {
-                    undecided = true;
-                    return true;
-                }
-                if (space[c] || c == u'\'' || c == u'"' || c == u'`' || c == u',' || c == u';' || c == u'&' || c == u')'
-                    || c == u'}' || c == u']')
+                if (isSpace(c) || c == u'\'' || c == u'"' || c == u'`' || c == u',' || c == u';' || c == u'&'
+                    || c == u')' || c == u'}' || c == u']')
                     break;
             }
             if (i > v)
                 end = i;
+            if (run)
+                *run = { v, i, to };
         }
         if (end < 0)
             return false;
@@ -362,9 +373,6 @@ SecretScanner::Reading SecretScanner::readKeyValue(QStringView t, qsizetype from
         match.groups = { { from, keyStart }, { keyStart, keyEnd }, { opStart, opEnd }, { v, end } };
         return true;
     });
-    if (undecided)
-        return Reading::undecided;
-    return found ? Reading::match : Reading::noMatch;
 }
 
 void SecretScanner::keyValues(QStringView text, Claims &claims)
@@ -373,20 +381,23 @@ void SecretScanner::keyValues(QStringView text, Claims &claims)
     const CharTable &keyTable = sharedTable(keyChars);
     const CharTable &quoteTable = sharedTable(quotes);
     const NGrams &folded = claims.foldedGrams();
-    Memo memo;
-    std::set<qsizetype> seen;
+    Memo memo(text);
+    std::vector<bool> seen(std::size_t(text.size()) + 1);
     // Without characters that fold to ASCII letters, the lower-cased text is matched by the plain
     // forms of the expressions; offsets are the same, and groups are read from the text itself.
-    const bool folding = claims.foldSensitive();
-    const QStringView matchText = folding ? text : claims.lowered();
+    // A pair never reaches past its line, so only the lines that hold such a character need the
+    // any-case expressions.
+    const QStringView lowered = claims.lowered();
     std::optional<IcuRegex::Matcher> pairMatcher;
+    ValueRun run;
 
-    auto anchored = [&](qsizetype anchorStart) {
+    auto anchored = [&](qsizetype anchorStart, bool folding) {
         qsizetype keyStart = anchorStart;
         while (keyStart > 0 && preceded(keyStart, text, keyTable))
             --keyStart;
-        if (!seen.insert(keyStart).second)
+        if (seen[std::size_t(keyStart)])
             return;
+        seen[std::size_t(keyStart)] = true;
         const qsizetype lineEnd = claims.lines().lineRange(anchorStart).second;
 
         qsizetype candidates[2] = { keyStart, -1 };
@@ -397,45 +408,55 @@ void SecretScanner::keyValues(QStringView text, Claims &claims)
         for (qsizetype start : candidates) {
             if (start < 0)
                 break;
-            IcuRegex::Match read;
-            const Reading reading = folding ? Reading::undecided : readKeyValue(matchText, start, lineEnd, read);
-            if (reading == Reading::match) {
-                keyValue(read, text, claims, memo);
-                break;
-            }
-            if (reading == Reading::noMatch)
+            if (!folding) {
+                IcuRegex::Match read;
+                if (readKeyValue(lowered, start, lineEnd, read, &run)) {
+                    keyValue(read, text, claims, memo);
+                    break;
+                }
                 continue;
+            }
             if (!pairMatcher)
-                pairMatcher.emplace((folding ? p.keyValue.anyCase : p.keyValue.lowered)->matcher(matchText));
-            if (auto pair = pairMatcher->lookingAt(start, lineEnd)) {
+                pairMatcher.emplace(p.keyValue.anyCase->matcher(text));
+            const auto pair = pairMatcher->lookingAt(start, lineEnd);
+            noteStop(*pairMatcher);
+            if (pair) {
                 keyValue(*pair, text, claims, memo);
                 break;
             }
         }
     };
 
-    for (const KeyPatterns::Anchor &anchor : p.keyAnchors) {
-        if (!folded.mayContain(anchor.word))
-            continue;
-        if (folding) {
-            each(*anchor.regex.anyCase, text, [&](const IcuRegex::Match &m) { anchored(m.start); });
-            continue;
-        }
-        // Every occurrence of the word inside one run of key characters has the same key start
-        // and the same look-ahead answer (the rest of the run, then an operator or not), so only
-        // the first one in each run is tried.
-        const QString word = QString::fromLatin1(anchor.word);
-        const Claims::Haystack haystack = claims.folded();
+    // Every occurrence of the word inside one run of key characters has the same key start and
+    // the same look-ahead answer (the rest of the run, then an operator or not), so only the
+    // first one in each run is tried.
+    const Claims::Haystack haystack = claims.folded();
+    auto plainWalk = [&](const QString &word, qsizetype from, qsizetype to) {
         qsizetype runEnd = -1;
-        for (qsizetype at = haystack.find(word, 0); at >= 0; at = haystack.find(word, at + 1)) {
+        for (qsizetype at = haystack.find(word, from); at >= 0 && at < to; at = haystack.find(word, at + 1)) {
             if (at < runEnd)
                 continue;
             runEnd = at;
             while (runEnd < text.size() && text[runEnd].unicode() < 128 && keyTable[text[runEnd].unicode()])
                 ++runEnd;
-            if (keyFollows(matchText, at + word.size()))
-                anchored(at);
+            if (keyFollows(lowered, at + word.size()))
+                anchored(at, false);
         }
+    };
+    const std::vector<std::pair<qsizetype, qsizetype>> foldingLines = claims.foldingLines();
+    for (const KeyPatterns::Anchor &anchor : p.keyAnchors) {
+        if (!folded.mayContain(anchor.word))
+            continue;
+        const QString word = QString::fromLatin1(anchor.word);
+        qsizetype from = 0;
+        for (const auto &[lineStart, lineEnd] : foldingLines) {
+            plainWalk(word, from, lineStart);
+            // The look-ahead sees the line's break, as it does in the whole text.
+            const QStringView line = text.mid(lineStart, lineEnd - lineStart);
+            each(*anchor.regex.anyCase, line, [&](const IcuRegex::Match &m) { anchored(lineStart + m.start, true); });
+            from = lineEnd;
+        }
+        plainWalk(word, from, text.size());
     }
 }
 
@@ -449,6 +470,17 @@ void SecretScanner::keyValue(const IcuRegex::Match &match, QStringView text, Cla
     if (value.isEmpty())
         return;
 
+    const QChar first = value.front();
+    const bool quoted = first == u'"' || first == u'\'' || first == u'`';
+    if (value.size() < (quoted ? 6 : 4))
+        return;
+    const QStringView inner = quoted ? value.mid(1, value.size() - 2) : value;
+    const qsizetype innerStart = match.groupStart(4) + (quoted ? 1 : 0);
+    // Values of keys that stand inside an earlier value overlap it: the claim would be refused,
+    // and the checks below would read the rest of the line again for every such key.
+    if (claims.refuses({ innerStart, inner.size() }))
+        return;
+
     const QString keyText = key.toString();
     auto memoEntry = memo.kinds.constFind(keyText);
     const std::optional<Kind> kind = memoEntry != memo.kinds.constEnd() ? *memoEntry : sensitiveKind(key);
@@ -456,13 +488,6 @@ void SecretScanner::keyValue(const IcuRegex::Match &match, QStringView text, Cla
         memo.kinds.insert(keyText, kind);
     if (!kind)
         return;
-
-    const QChar first = value.front();
-    const bool quoted = first == u'"' || first == u'\'' || first == u'`';
-    if (value.size() < (quoted ? 6 : 4))
-        return;
-    const QStringView inner = quoted ? value.mid(1, value.size() - 2) : value;
-    const qsizetype innerStart = match.groupStart(4) + (quoted ? 1 : 0);
 
     const auto [lineStart, lineEnd] = claims.lines().lineRange(match.groupStart(2));
     const QStringView prefix = trimmedBlanks(text.mid(lineStart, match.groupStart(2) - lineStart));
@@ -476,7 +501,8 @@ void SecretScanner::keyValue(const IcuRegex::Match &match, QStringView text, Cla
     }
 
     if (!quoted) {
-        if (!flagged && !isConfigPrefix(prefix, op))
+        if (!flagged
+            && !isConfigPrefix(prefix, op, [&] { return memo.logfmt.itemsBefore(lineStart, match.groupStart(2)); }))
             return;
         if (isTypeWord(inner) || isCodeWord(inner))
             return;
@@ -484,19 +510,20 @@ void SecretScanner::keyValue(const IcuRegex::Match &match, QStringView text, Cla
             return;
         if (!flagged && !isAllowedRest(text.mid(match.groupEnd(4), lineEnd - match.groupEnd(4))))
             return;
-        const QList<uint> codePoints = inner.toUcs4();
-        const bool numeric
-            = std::all_of(codePoints.begin(), codePoints.end(), [](uint c) { return QChar::isNumber(c); });
-        if (numeric && characterCount(inner, 6) < 6)
+        if (isAllNumbers(inner) && characterCount(inner, 6) < 6)
             return;
     }
 
     if (isPlaceholder(inner))
         return;
-    const QString lowerInner = inner.toString().toLower();
-    if (lowerInner == key.toString().toLower() || lowerInner == lastWord(key))
-        return;
-    if (inner.startsWith(u'/') || inner.startsWith(u"~/") || inner.startsWith(u"./") || inner.startsWith(u"../"))
+    // A value as long as its key, or as its last word, may be either in another case.
+    const QString last = lastWord(key);
+    if ((inner.size() == key.size() || inner.size() == last.size())) {
+        const QString lowerInner = inner.toString().toLower();
+        if (lowerInner == key.toString().toLower() || lowerInner == last)
+            return;
+    }
+    if (looksLikePath(inner))
         return;
 
     const bool comment = std::any_of(std::begin(commentMarkers), std::end(commentMarkers),
@@ -506,7 +533,7 @@ void SecretScanner::keyValue(const IcuRegex::Match &match, QStringView text, Cla
 
     if (quoted && inner.contains(u' ')) {
         const QChar last = inner.back();
-        if (reusableMatcher(patterns().keyFilter, inner).next().has_value() || last == u'.' || last == u'?'
+        if (found(reusableMatcher(patterns().keyFilter, inner)) || last == u'.' || last == u'?'
             || last == u'!' || last == u':')
             return;
     }

@@ -100,7 +100,7 @@ void SecretScanner::cliFlags(QStringView text, Claims &claims)
 
     // The two client names the line test accepts, in any case.
     const bool namesClient = claims.foldSensitive()
-        ? p.mysql.contains(text) || text.contains(u"mariadb", Qt::CaseInsensitive)
+        ? found(p.mysql, text) || text.contains(u"mariadb", Qt::CaseInsensitive)
         : claims.folded().find(u"mysql", 0) >= 0 || claims.folded().find(u"mariadb", 0) >= 0;
     if (namesClient) {
         eachFrom(p.mysqlP, text, claims, { { QStringLiteral("-p") } }, [&](const IcuRegex::Match &m) {
@@ -134,7 +134,7 @@ void SecretScanner::cliFlags(QStringView text, Claims &claims)
 void SecretScanner::kubernetesSecrets(QStringView text, Claims &claims)
 {
     const Claims::Haystack plain = claims.plain();
-    if (plain.find(u"kind:", 0) < 0 || plain.find(u"Secret", 0) < 0 || !patterns().kindSecret.contains(text))
+    if (plain.find(u"kind:", 0) < 0 || plain.find(u"Secret", 0) < 0 || !found(patterns().kindSecret, text))
         return;
 
     // Documents, split at lines that begin with "---" (which belong to none).

@@ -4,6 +4,7 @@
 #include "FakeSettingsStore.h"
 #include "Guardian.h"
 #include "QtPrinters.h"
+#include "ScannerTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -316,6 +317,17 @@ TEST_F(GuardianTest, PastThePasteDeadlineNothingIsWritten)
     EXPECT_EQ(pasteboard.writes, 0);
     EXPECT_TRUE(engine().recent().empty());
     EXPECT_EQ(paste(clock.now().addMSecs(500)).kind, Kind::Masked);
+}
+
+TEST_F(GuardianTest, AScanThatCouldNotFinishIsNotTakenForClean)
+{
+    // The text holds a password the scanner finds, but part of it could not be read: the paste
+    // goes through as copied and is reported as not checked, never as checked and clean.
+    pasteboard.copyText(unfinishableText());
+    EXPECT_EQ(paste().kind, Kind::TimedOut);
+    EXPECT_EQ(pasteboard.writes, 0);
+    EXPECT_TRUE(engine().recent().empty());
+    EXPECT_EQ(engine().secretsToday(), 0);
 }
 
 TEST_F(GuardianTest, KeepsTheFiveNewestPastes)

@@ -77,11 +77,6 @@ QString generatedLine(QRandomGenerator &random)
     return out;
 }
 
-bool hasNonAscii(QStringView text)
-{
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 128; });
-}
-
 void expectSameMatch(
     const IcuRegex::Match &expected, const IcuRegex::Match &actual, const QString &text, qsizetype from)
 {
@@ -91,38 +86,78 @@ void expectSameMatch(
     EXPECT_EQ(actual.groups, expected.groups) << where();
 }
 
+// Every start on the line, read alone and read in order with the value run of the reads before
+// it (as the pass reads the keys of a line), against the expression.
 TEST(KeyValueReading, FindsWhatTheExpressionFindsOnGeneratedLines)
 {
     const IcuRegex &expression = SecretScanner::keyValueExpression();
     QRandomGenerator random(20261217);
-    int matches = 0, undecided = 0;
+    int matches = 0, nonAscii = 0;
     for (int n = 0; n < 20000; ++n) {
         const QString text = generatedLine(random);
         const TextLines lines(text);
         IcuRegex::Matcher matcher = expression.matcher(text);
-        for (qsizetype from = 0; from < text.size(); ++from) {
-            for (const qsizetype to : { lines.lineRange(from).second, text.size() }) {
-                IcuRegex::Match read;
-                const SecretScanner::Reading reading = SecretScanner::readKeyValue(text, from, to, read);
-                if (reading == SecretScanner::Reading::undecided) {
-                    EXPECT_TRUE(hasNonAscii(text)) << text.toStdString();
-                    ++undecided;
-                    continue;
-                }
+        for (const bool lineBound : { true, false }) {
+            SecretScanner::ValueRun run;
+            for (qsizetype from = 0; from < text.size(); ++from) {
+                const qsizetype to = lineBound ? lines.lineRange(from).second : text.size();
                 const std::optional<IcuRegex::Match> expected = matcher.lookingAt(from, to);
                 ASSERT_FALSE(matcher.timedOut());
-                ASSERT_EQ(reading == SecretScanner::Reading::match, expected.has_value())
-                    << "text \"" << text.toStdString() << "\" from " << from << " to " << to;
+                for (SecretScanner::ValueRun *cache : { static_cast<SecretScanner::ValueRun *>(nullptr), &run }) {
+                    IcuRegex::Match read;
+                    const bool found = SecretScanner::readKeyValue(text, from, to, read, cache);
+                    ASSERT_EQ(found, expected.has_value())
+                        << "text \"" << text.toStdString() << "\" from " << from << " to " << to;
+                    if (expected)
+                        expectSameMatch(*expected, read, text, from);
+                }
                 if (expected) {
-                    expectSameMatch(*expected, read, text, from);
                     ++matches;
+                    const QStringView value = expected->captured(text, 4);
+                    nonAscii += std::any_of(value.begin(), value.end(), [](QChar c) { return c.unicode() >= 128; });
                 }
             }
         }
     }
     // The generator must reach the interesting cases, not only lines that never match.
-    EXPECT_GT(matches, 2000);
-    EXPECT_GT(undecided, 100);
+    EXPECT_GT(matches, 4000);
+    EXPECT_GT(nonAscii, 200);
+}
+
+TEST(KeyValueReading, CodeShapeAgreesWithTheExpression)
+{
+    const QStringList valuePieces = { u"a"_s, u"Zq2"_s, u"_"_s, u"."_s, u".."_s, u"-"_s, u">"_s, u"->"_s, u":"_s,
+        u"::"_s, u"("_s, u"["_s, u"<"_s, u"{"_s, u"@"_s, u"&"_s, u"*"_s, u"!"_s, u"?"_s, u"7"_s, u"\u00e9"_s,
+        u"\u0301"_s, u"\u200c"_s, u"\u00a0"_s, u"\n"_s, u"\r"_s, u"\u2028"_s, u"\U0001D400"_s, u"\U0001F511"_s };
+    QRandomGenerator random(2026);
+    int shapes = 0;
+    for (int n = 0; n < 60000; ++n) {
+        QString value;
+        const int count = 1 + int(random.bounded(6));
+        for (int i = 0; i < count; ++i)
+            value += valuePieces[int(random.bounded(valuePieces.size()))];
+        if (random.bounded(8) == 0)
+            value.chop(1); // now and then a lone surrogate
+        const bool expected = SecretScanner::hasCodeShapeByExpression(value);
+        ASSERT_EQ(SecretScanner::hasCodeShape(value), expected) << "value \"" << value.toStdString() << "\"";
+        shapes += expected ? 1 : 0;
+    }
+    EXPECT_GT(shapes, 10000);
+    EXPECT_LT(shapes, 50000);
+}
+
+// The hand readings use the expressions' own `\s` and `\w`.
+TEST(KeyValueReading, CharacterClassesAreTheExpressions)
+{
+    const IcuRegex space(u"\\s"_s);
+    const IcuRegex word(u"\\w"_s);
+    for (char32_t c = 0; c < 0x110000; c += (c < 0x10000 ? 1 : 97)) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const QString one = QString::fromUcs4(&c, 1);
+        ASSERT_EQ(SecretScanner::isRegexSpace(c), space.matchesWhole(one)) << std::hex << unsigned(c);
+        ASSERT_EQ(SecretScanner::isRegexWord(c), word.matchesWhole(one)) << std::hex << unsigned(c);
+    }
 }
 
 TEST(KeyValueReading, KeyLookAheadAgreesWithTheAnchorExpressions)

@@ -48,6 +48,14 @@ QUILLO_MASK_TABLE(KeyValues, MaskCase { "env_line", u"API_KEY=Zq2Lm7Vx4"_s, u"AP
     MaskCase { "value_equal_to_its_key", u"mysecret=MySecret"_s, u"mysecret=MySecret"_s },
     MaskCase { "path_value", u"ssh_key=~/.ssh/id_rsa\nSECRET_KEY=./keys/app"_s,
         u"ssh_key=~/.ssh/id_rsa\nSECRET_KEY=./keys/app"_s },
+    MaskCase { "absolute_path_value",
+        u"SECRET_KEY=/etc/app/keys/signing\nprivate_key = /Users/JohnDoe/Keys/DeployKey"_s,
+        u"SECRET_KEY=/etc/app/keys/signing\nprivate_key = /Users/JohnDoe/Keys/DeployKey"_s },
+    // Base64 holds "/" as a digit: about one AWS secret key in 64 begins with it.
+    MaskCase { "base64_key_beginning_with_a_slash",
+        u"aws_secret_access_key = /iqwq7Xb+K9aBcDeF2hQmZ5tLpR8sVnW4yJ0uG3k\n"
+        "aws_secret_access_key = /v2Qk+W8rZ/mNj4Xc7LdPa1TyGh9BfUe5Ks3Vo6Rq"_s,
+        u"aws_secret_access_key = {B}\naws_secret_access_key = {B}"_s },
     MaskCase { "commented_unquoted_value", u"# password=Zq2Lm7Vx4"_s, u"# password=Zq2Lm7Vx4"_s },
     MaskCase { "commented_word", u"# password = \"correcthorse\""_s, u"# password = \"correcthorse\""_s },
     MaskCase { "commented_random_value", u"// password = \"Zq2Lm7Vx4\""_s, u"// password = \"{B}\""_s },

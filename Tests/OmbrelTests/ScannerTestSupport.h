@@ -23,6 +23,19 @@ inline QString withBullets(QString expected)
     return expected.replace(QStringLiteral("{B}"), bullets);
 }
 
+// A text the scanner cannot read to its end: a Kelvin sign on the same line as a long run of
+// key characters makes every key word in the run a search of the rest of the run.
+inline const QString &unfinishableText()
+{
+    static const QString text = [] {
+        QString out = u"\u212A "_s;
+        while (out.size() < 300000)
+            out += u"passkeytokensecret_"_s;
+        return out + u"=Zq2Lm7Vx4Nc9\nDB_PASSWORD=Zq2Lm7Vx4Nc9\n"_s;
+    }();
+    return text;
+}
+
 // One row of a table: what is pasted, and what the masked copy must read.
 struct MaskCase {
     const char *name;

@@ -163,6 +163,33 @@ TEST(SecretScannerProperties, TheFastSearchesFindWhatTheExpressionsFindAlone)
     }
 }
 
+// The case: a ligature and a Kelvin sign (which fold to ASCII letters) ahead of a long
+// run of key characters once sent the whole text to the any-case expressions, whose search
+// stopped at its step limit before the password line after them.
+TEST(SecretScannerModel, AFoldingCharacterElsewhereLeavesTheRestToTheQuickSearches)
+{
+    QString text = u"con\uFB01g \u212A\n"_s;
+    while (text.size() < 400000)
+        text += u"passkeytokensecret_"_s;
+    text += u"\nDB_PASSWORD=Zq2Lm7Vx4Nc9\n"_s;
+    const auto result = SecretScanner().mask(text);
+    EXPECT_TRUE(result.complete);
+    ASSERT_EQ(result.findings.size(), 1u);
+    EXPECT_TRUE(result.text.endsWith(withBullets(u"\nDB_PASSWORD={B}\n"_s)));
+}
+
+// A line that the any-case expressions must read and that is too much for them: the scan says
+// it could not finish, whatever it found.
+TEST(SecretScannerModel, AScanCutShortSaysSo)
+{
+    const auto result = SecretScanner().mask(unfinishableText());
+    EXPECT_FALSE(result.complete);
+    bool complete = true;
+    SecretScanner().scan(unfinishableText(), &complete);
+    EXPECT_FALSE(complete);
+    EXPECT_TRUE(SecretScanner().mask(u"DB_PASSWORD=Zq2Lm7Vx4Nc9"_s).complete);
+}
+
 TEST(TextLinesTest, LinesEndAtEveryKindOfBreak)
 {
     const QString text = u"a\r\nb\rc\u2028d\n\ne"_s;

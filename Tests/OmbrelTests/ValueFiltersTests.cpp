@@ -53,6 +53,40 @@ TEST(ValueFilters, AllowedRest)
         EXPECT_FALSE(S::isAllowedRest(rest)) << rest.toStdString();
 }
 
+TEST(ValueFilters, PathsAndKeysThatBeginWithASlash)
+{
+    for (const QString &value : { u"/usr/local/bin"_s, u"~/.ssh/id_rsa"_s, u"./keys/app"_s, u"../secret"_s,
+             u"/run/secrets/db_password"_s, u"/etc/ssl/private/server.key"_s, u"/short/Zq2Lm"_s,
+             u"/usr/include/x86_64-linux-gnu/qt6/QtQuickShapes/QtQuickShapesDepends"_s,
+             u"/Users/JohnDoe/MyProjects"_s, u"/Volumes/BackupDisk/PhotoLib2024"_s,
+             u"/var/lib/docker/overlay2/3f2a9c8e7d3f2a9c8e7d3f2a9c8e7d3f2a9c8e7d/diff"_s })
+        EXPECT_TRUE(S::looksLikePath(value)) << value.toStdString();
+    // Base64 key material: one run, or runs between slashes that read as generated.
+    for (const QString &value : { u"/iqwq7Xb+K9aBcDeF2hQmZ5tLpR8sVnW4yJ0uG3k"_s,
+             u"/v2Qk+W8rZ/mNj4Xc7LdPa1TyGh9BfUe5Ks3Vo6Rq"_s, u"/Zq2Lm7Vx4Nc9Kd1Pf6Rg8Tb3Hs5Jw0=="_s })
+        EXPECT_FALSE(S::looksLikePath(value)) << value.toStdString();
+    EXPECT_FALSE(S::looksLikePath(u"Zq2Lm7Vx4/abc"_s));
+}
+
+// Random base64 keys that begin with "/" (AWS secret keys are 40 such characters): nearly all
+// read as keys, however their other slashes fall.
+TEST(ValueFilters, RandomBase64KeysBeginningWithASlashAreNotPaths)
+{
+    std::mt19937 random(4040);
+    int keys = 0, paths = 0;
+    while (keys < 4000) {
+        QByteArray bytes(30, Qt::Uninitialized);
+        for (char &b : bytes)
+            b = char(random() & 0xff);
+        const QString key = QString::fromLatin1(bytes.toBase64());
+        if (!key.startsWith(u'/'))
+            continue;
+        ++keys;
+        paths += S::looksLikePath(key) ? 1 : 0;
+    }
+    EXPECT_LT(paths, keys / 25);
+}
+
 TEST(ValueFilters, LooksRandom)
 {
     EXPECT_FALSE(S::looksRandom(u"Ab1Cd2E"_s)); // seven characters
@@ -143,6 +177,40 @@ TEST(LogfmtPrefix, MatchesExactlyWhatThePlainFormMatches)
     }
     EXPECT_GT(compared, 10000);
     EXPECT_GT(accepted, 500);
+}
+
+// The key-value pass reads a line once for all of its keys: at every place of a generated line,
+// the answer for the text before it agrees with the plain form on that text, trimmed as the
+// pass trims it.
+TEST(LogfmtPrefix, OneReadingOfALineAgreesAtEveryPlace)
+{
+    const QString alphabet = u"ab_=\"\" \t.x=-\u00e9\u00a0\u3000\u2003\f"_s;
+    std::mt19937 random(1712);
+    int accepted = 0;
+    for (int i = 0; i < 8000; ++i) {
+        QString line;
+        const int length = 1 + int(random() % 24);
+        for (int j = 0; j < length; ++j)
+            line += alphabet[int(random() % alphabet.size())];
+        if (random() % 4 == 0)
+            line += QString::fromUcs4(U"\U0001D400", 1) + u"=v "_s;
+        S::LogfmtLine reading(line);
+        for (qsizetype at = 0; at <= line.size(); ++at) {
+            if (at < line.size() && line[at].isLowSurrogate())
+                continue;
+            QStringView prefix = QStringView(line).left(at);
+            while (!prefix.isEmpty() && (prefix.front() == u'\t' || prefix.front().category() == QChar::Separator_Space))
+                prefix = prefix.mid(1);
+            while (!prefix.isEmpty() && (prefix.back() == u'\t' || prefix.back().category() == QChar::Separator_Space))
+                prefix.chop(1);
+            bool timedOut = false;
+            const bool expected = !prefix.isEmpty() && plainLogfmtMatches(prefix.toString(), &timedOut);
+            ASSERT_FALSE(timedOut);
+            ASSERT_EQ(reading.itemsBefore(0, at), expected) << "line [" << line.toStdString() << "] at " << at;
+            accepted += expected;
+        }
+    }
+    EXPECT_GT(accepted, 1000);
 }
 
 TEST(LogfmtPrefix, QuotedValuesThatReadAsSeveralItems)
