@@ -3,13 +3,7 @@
 #include "Paths.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-
-#include <cerrno>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 SourceModel::SourceModel(QObject *parent) : CleanerViewModel(parent) {}
 
@@ -61,45 +55,18 @@ bool SourceModel::noAccess() const
 
 QString SourceModel::noAccessTitle() const
 {
-    return QStringLiteral("Tabulo can't see your ") + folder() + QStringLiteral(" folder");
+    return SourceProblem::title(folder());
 }
 
 SourceModel::Problem SourceModel::problemWith(const QString &folder)
 {
-    const QByteArray native = QFile::encodeName(folder);
-    struct stat st {};
-    if (::stat(native.constData(), &st) != 0)
-        return errno == EACCES ? Problem::CannotRead : Problem::Missing;
-    if (!S_ISDIR(st.st_mode))
-        return Problem::NotAFolder;
-    if (::access(native.constData(), R_OK | X_OK) != 0)
-        return Problem::CannotRead;
-    if (::access(native.constData(), W_OK) != 0)
-        return Problem::CannotWrite;
-    return Problem::Unknown;
+    return SourceProblem::of(folder);
 }
 
 QString SourceModel::problemText(Problem problem, const QString &path)
 {
-    QString why;
-    switch (problem) {
-    case Problem::Missing:
-        why = path + QStringLiteral(" doesn't exist.");
-        break;
-    case Problem::NotAFolder:
-        why = path + QStringLiteral(" isn't a folder.");
-        break;
-    case Problem::CannotRead:
-        why = QStringLiteral("You don't have permission to open ") + path + QLatin1Char('.');
-        break;
-    case Problem::CannotWrite:
-        why = QStringLiteral("You don't have permission to change ") + path + QLatin1Char('.');
-        break;
-    case Problem::Unknown:
-        why = path + QStringLiteral(" couldn't be opened.");
-        break;
-    }
-    return why + QStringLiteral(" Check the folder and its permissions in your file manager, or pick a different folder above.");
+    return SourceProblem::reason(problem, path)
+        + QStringLiteral(" Check the folder and its permissions in your file manager, or pick a different folder above.");
 }
 
 QString SourceModel::noAccessText() const

@@ -2,6 +2,7 @@
 
 #include "CleanerViewModel.h"
 #include "FileActions.h"
+#include "SourceProblem.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -26,7 +27,7 @@ public:
     Q_ENUM(Kind)
 
     // Why a folder cannot be sorted, from what the file system says about it now.
-    enum class Problem { Missing, NotAFolder, CannotRead, CannotWrite, Unknown };
+    using Problem = SourceProblem::Kind;
 
     explicit SourceModel(QObject *parent = nullptr);
 

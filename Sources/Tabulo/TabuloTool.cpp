@@ -1,8 +1,11 @@
 #include "TabuloTool.h"
 
 #include "Clock.h"
+#include "Paths.h"
 #include "Platform.h"
 #include "SettingsStore.h"
+#include "SortRule.h"
+#include "SourceProblem.h"
 
 #include <QDir>
 
@@ -69,8 +72,11 @@ std::optional<ToolAttention> TabuloTool::attention() const
 {
     if (m_cleaner.status().kind != DesktopCleaner::Status::Kind::NoAccess)
         return std::nullopt;
-    return ToolAttention{QStringLiteral("Tabulo can't open ") + folderName()
-                             + QStringLiteral(". Give it access to start sorting."),
+    // What Tabulo's own page says: there is no access to grant on this desktop, only a folder
+    // that is missing or whose permissions keep us out.
+    const QString path = SortRule::tildePath(m_cleaner.source(), m_cleaner.paths().userFolder(Paths::UserFolder::Home));
+    return ToolAttention{SourceProblem::title(folderName()) + QStringLiteral(". ")
+                             + SourceProblem::reason(SourceProblem::of(m_cleaner.source()), path),
                          QStringLiteral("Open Tabulo"), {}};
 }
 

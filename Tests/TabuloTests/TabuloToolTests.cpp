@@ -99,7 +99,8 @@ TEST_F(TabuloToolTest, AnUnreadableFolderAsksForAccess)
     tool().activate();
     EXPECT_EQ(tool().status(), u"Needs access to Desktop"_s);
     ASSERT_TRUE(tool().attention());
-    EXPECT_EQ(tool().attention()->message, u"Tabulo can't open Desktop. Give it access to start sorting."_s);
+    // The card says what Tabulo's own page says: nothing to grant, the folder is gone.
+    EXPECT_EQ(tool().attention()->message, u"Tabulo can't see your Desktop folder. ~/Desktop doesn't exist."_s);
     EXPECT_EQ(tool().attention()->fixTitle, u"Open Tabulo"_s);
     EXPECT_FALSE(tool().attention()->fix);
     EXPECT_TRUE(tool().needsAttention());
