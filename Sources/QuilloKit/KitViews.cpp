@@ -1,5 +1,6 @@
 #include "KitViews.h"
 
+#include "Palette.h"
 #include "QuilloFont.h"
 #include "Symbols.h"
 
@@ -17,6 +18,7 @@ void KitViews::registerFonts()
 void KitViews::prepare(QQmlEngine &engine)
 {
     registerFonts();
+    Palette::applyToControls();
     // Our modules live under this resource prefix; Qt 6.4 does not search it by itself.
     engine.addImportPath(QStringLiteral(":/qt/qml"));
     engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);

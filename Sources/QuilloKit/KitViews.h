@@ -2,7 +2,8 @@
 
 class QQmlEngine;
 
-// Prepares an engine for the kit's views: the symbol images and the display face.
+// Prepares an engine for the kit's views: the symbol images, the display face, and the scheme's
+// colours for the standard controls.
 namespace KitViews {
 void prepare(QQmlEngine &engine);
 // Registers the display face carried in the resources (once per process).

@@ -6,6 +6,7 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QQuickWindow>
 
 namespace {
 QColor srgb(double r, double g, double b, double a = 1.0)
@@ -39,6 +40,11 @@ Palette::Palette(QObject *parent) : QObject(parent), m_dark(desktopPrefersDark()
         QDBusConnection::sessionBus().connect(portalService, portalPath, portalSettings, QStringLiteral("SettingChanged"),
                                               this, SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
     }
+}
+
+std::unique_ptr<Palette> Palette::fixed(bool dark)
+{
+    return std::unique_ptr<Palette>(new Palette(Fixed{}, dark));
 }
 
 Palette *Palette::create(QQmlEngine *, QJSEngine *)
@@ -158,4 +164,123 @@ QColor Palette::quaternaryFill() const
 QColor Palette::divider() const
 {
     return m_dark ? srgb(1, 1, 1, 0.1) : srgb(0, 0, 0, 0.1);
+}
+
+QPalette Palette::controlPalette(bool dark)
+{
+    const std::unique_ptr<Palette> fixedColors = fixed(dark);
+    const Palette &colors = *fixedColors;
+    const QColor window = colors.window();
+    const QColor text = colors.primaryText();
+    const QColor base = dark ? srgb(0.11, 0.114, 0.125) : srgb(1, 1, 1);
+    const QColor button = dark ? srgb(0.227, 0.231, 0.251) : srgb(0.925, 0.925, 0.933);
+    // Opaque forms of the text colours: some controls blend them themselves.
+    const auto over = [&](const QColor &ink, const QColor &paper) {
+        const float a = ink.alphaF();
+        return QColor::fromRgbF(ink.redF() * a + paper.redF() * (1 - a), ink.greenF() * a + paper.greenF() * (1 - a),
+                                ink.blueF() * a + paper.blueF() * (1 - a));
+    };
+    QPalette palette;
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, over(text, window));
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, dark ? srgb(0.153, 0.157, 0.173) : srgb(0.965, 0.965, 0.969));
+    palette.setColor(QPalette::Text, over(text, base));
+    palette.setColor(QPalette::PlaceholderText, over(colors.secondaryText(), base));
+    palette.setColor(QPalette::Button, button);
+    palette.setColor(QPalette::ButtonText, over(text, button));
+    palette.setColor(QPalette::BrightText, dark ? srgb(1, 1, 1) : srgb(0, 0, 0));
+    palette.setColor(QPalette::Highlight, colors.quillo());
+    palette.setColor(QPalette::HighlightedText, srgb(1, 1, 1));
+    palette.setColor(QPalette::Link, colors.quillo());
+    palette.setColor(QPalette::LinkVisited, colors.quillo());
+    palette.setColor(QPalette::ToolTipBase, dark ? srgb(0.2, 0.204, 0.22) : srgb(1, 1, 0.94));
+    palette.setColor(QPalette::ToolTipText, over(text, palette.color(QPalette::ToolTipBase)));
+    // The shades borders and bevels are drawn with.
+    palette.setColor(QPalette::Light, button.lighter(dark ? 130 : 110));
+    palette.setColor(QPalette::Midlight, button.lighter(dark ? 115 : 105));
+    palette.setColor(QPalette::Mid, button.darker(dark ? 130 : 120));
+    palette.setColor(QPalette::Dark, button.darker(dark ? 160 : 150));
+    palette.setColor(QPalette::Shadow, srgb(0, 0, 0));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role, over(colors.tertiaryText(), role == QPalette::Text ? base : window));
+    }
+    return palette;
+}
+
+namespace {
+// The colour roles of a Quick window's palette, by the names its palette object knows them.
+constexpr std::pair<const char *, QPalette::ColorRole> quickRoles[] = {
+    {"window", QPalette::Window},         {"windowText", QPalette::WindowText},
+    {"base", QPalette::Base},             {"alternateBase", QPalette::AlternateBase},
+    {"text", QPalette::Text},             {"placeholderText", QPalette::PlaceholderText},
+    {"button", QPalette::Button},         {"buttonText", QPalette::ButtonText},
+    {"brightText", QPalette::BrightText}, {"highlight", QPalette::Highlight},
+    {"highlightedText", QPalette::HighlightedText}, {"link", QPalette::Link},
+    {"linkVisited", QPalette::LinkVisited}, {"toolTipBase", QPalette::ToolTipBase},
+    {"toolTipText", QPalette::ToolTipText}, {"light", QPalette::Light},
+    {"midlight", QPalette::Midlight},     {"mid", QPalette::Mid},
+    {"dark", QPalette::Dark},             {"shadow", QPalette::Shadow},
+};
+
+// Quick windows take their controls' colours from the style, not from the application's
+// palette: each one is given the palette itself, which its items and popups inherit.
+void paint(QQuickWindow *window, const QPalette &palette)
+{
+    auto *target = qvariant_cast<QObject *>(window->property("palette"));
+    if (!target)
+        return;
+    for (const auto &[name, role] : quickRoles)
+        target->setProperty(name, palette.color(QPalette::Active, role));
+    if (auto *disabled = qvariant_cast<QObject *>(target->property("disabled"))) {
+        for (const auto &[name, role] : quickRoles)
+            disabled->setProperty(name, palette.color(QPalette::Disabled, role));
+    }
+}
+
+class ControlColors : public QObject
+{
+public:
+    explicit ControlColors(QObject *parent) : QObject(parent)
+    {
+        connect(&m_scheme, &Palette::changed, this, &ControlColors::apply);
+        qGuiApp->installEventFilter(this);
+    }
+    void follow(bool dark)
+    {
+        m_scheme.setDark(dark);
+        apply();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *window = qobject_cast<QQuickWindow *>(watched))
+                paint(window, Palette::controlPalette(m_scheme.dark()));
+        }
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        const QPalette palette = Palette::controlPalette(m_scheme.dark());
+        QGuiApplication::setPalette(palette);
+        for (QWindow *window : QGuiApplication::allWindows()) {
+            if (auto *quick = qobject_cast<QQuickWindow *>(window))
+                paint(quick, palette);
+        }
+    }
+
+    Palette m_scheme;
+};
+}
+
+void Palette::applyToControls()
+{
+    if (!qGuiApp)
+        return;
+    static ControlColors *colors = new ControlColors(qGuiApp);
+    colors->follow(desktopPrefersDark());
 }

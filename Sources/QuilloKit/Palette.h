@@ -3,7 +3,10 @@
 #include <QColor>
 #include <QDBusVariant>
 #include <QObject>
+#include <QPalette>
 #include <QtQml/qqmlregistration.h>
+
+#include <memory>
 
 class QQmlEngine;
 class QJSEngine;
@@ -34,6 +37,8 @@ class Palette : public QObject
 
 public:
     explicit Palette(QObject *parent = nullptr);
+    // One scheme's colours, not following the desktop.
+    static std::unique_ptr<Palette> fixed(bool dark);
     static Palette *create(QQmlEngine *, QJSEngine *);
 
     bool dark() const { return m_dark; }
@@ -58,6 +63,14 @@ public:
     // Whether the desktop turned animations off (QUILLO_REDUCE_MOTION=1 forces it).
     static bool desktopReducesMotion();
 
+    // The colours the standard controls draw with (text fields, menus, check boxes, the folder
+    // dialog), made from this palette, so they follow the scheme even where the desktop's Qt
+    // theme does not.
+    static QPalette controlPalette(bool dark);
+    // Gives the application the control colours of the desktop's scheme now and whenever it
+    // changes (once per process; later calls only apply the scheme asked for now).
+    static void applyToControls();
+
 Q_SIGNALS:
     void changed();
 
@@ -65,5 +78,10 @@ private Q_SLOTS:
     void portalSettingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value);
 
 private:
+    struct Fixed
+    {
+    };
+    Palette(Fixed, bool dark) : m_dark(dark) {}
+
     bool m_dark = false;
 };

@@ -37,14 +37,14 @@ void FileActions::openFolder(const QString &folder)
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
-std::optional<QString> FileActions::chooseFolderInDialog(const FolderRequest &request)
+std::unique_ptr<QFileDialog> FileActions::folderDialog(const FolderRequest &request)
 {
-    QFileDialog dialog(nullptr, request.message, request.start);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
+    auto dialog = std::make_unique<QFileDialog>(nullptr, request.message, request.start);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
     // A read-only dialog offers no "New Folder".
-    dialog.setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
-    dialog.setLabelText(QFileDialog::Accept, request.prompt);
+    dialog->setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
+    dialog->setLabelText(QFileDialog::Accept, request.prompt);
     QList<QUrl> places{QUrl::fromLocalFile(QDir::homePath())};
     for (const auto location : {QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation,
                                 QStandardPaths::DownloadLocation, QStandardPaths::PicturesLocation}) {
@@ -52,8 +52,14 @@ std::optional<QString> FileActions::chooseFolderInDialog(const FolderRequest &re
         if (!folder.isEmpty() && QFileInfo(folder).isDir() && !places.contains(QUrl::fromLocalFile(folder)))
             places << QUrl::fromLocalFile(folder);
     }
-    dialog.setSidebarUrls(places);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    dialog->setSidebarUrls(places);
+    return dialog;
+}
+
+std::optional<QString> FileActions::chooseFolderInDialog(const FolderRequest &request)
+{
+    const std::unique_ptr<QFileDialog> dialog = folderDialog(request);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
-    return QDir::cleanPath(dialog.selectedFiles().constFirst());
+    return QDir::cleanPath(dialog->selectedFiles().constFirst());
 }

@@ -3,7 +3,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QFileDialog;
 
 // What the views ask of the desktop around files: show an item in the file manager, open a
 // folder, and let the user pick a folder. Held as functions so tests can stand in for the desktop.
@@ -32,4 +35,6 @@ struct FileActions
     static void revealInFileManager(const QString &path);
     static void openFolder(const QString &folder);
     static std::optional<QString> chooseFolderInDialog(const FolderRequest &request);
+    // The dialog chooseFolderInDialog runs, not yet shown.
+    static std::unique_ptr<QFileDialog> folderDialog(const FolderRequest &request);
 };

@@ -3,6 +3,7 @@
 // The pages show a scratch home folder with a few loose files; nothing of the user's is read or
 // written. Exits non-zero when a page fails to load.
 #include "DesktopCleaner.h"
+#include "FileActions.h"
 #include "KitViews.h"
 #include "LoginItem.h"
 #include "LoginItemSwitch.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -139,6 +141,16 @@ int main(int argc, char *argv[])
             return 1;
         QCoreApplication::processEvents();
         ok &= save(rulesWindow->window()->grabWindow(), out + QStringLiteral("/tabulo-rules") + suffix);
+
+        // The folder picker, as "Other…" opens it.
+        const std::unique_ptr<QFileDialog> folderPicker = FileActions::folderDialog(
+            {QStringLiteral("Choose the folder Tabulo should tidy."), QStringLiteral("Clean This Folder"), home, false});
+        folderPicker->resize(720, 460);
+        folderPicker->show();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        ok &= save(folderPicker->grab().toImage(), out + QStringLiteral("/tabulo-folder-picker") + suffix);
+        folderPicker->hide();
     }
     return ok ? 0 : 1;
 }

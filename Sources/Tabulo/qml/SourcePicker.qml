@@ -45,6 +45,8 @@ T.Button {
     Menu {
         id: menu
         objectName: "sourceMenu"
+        // Popups keep the style's colours unless given the window's.
+        palette: root.palette
         SourceItem {
             text: qsTr("Desktop")
             ticked: root.source !== null && root.source.kind === SourceModel.Desktop
