@@ -11,6 +11,7 @@
 #include "QuilloSuiteApp.h"
 #include "SettingsStore.h"
 #include "SuiteTray.h"
+#include "TrayPanel.h"
 
 #include <QCoreApplication>
 #include <QQmlEngine>
@@ -45,7 +46,7 @@ void SuiteDesktop::didFinishLaunching()
     m_hint = QuilloAppSupport::showMenuBarHintOnFirstLaunch(QuilloApp::quillo(), iconDescription, m_app.standardStore(),
                                                             m_app.platform().scheduler());
     if (!m_tray->hasTray())
-        m_tray->showPanel();
+        m_tray->showPanel(TrayPanel::Focus::Leave);
 }
 
 void SuiteDesktop::reopen()

@@ -28,7 +28,7 @@ public:
     QQmlEngine &engine() const { return *m_engine; }
 
     // Launching finished: the one-time hint; without a tray the panel opens so the suite can
-    // be reached at all.
+    // be reached at all. Neither takes the keyboard from the window the user is in.
     void didFinishLaunching();
     // Launched again while running: the panel opens.
     void reopen();

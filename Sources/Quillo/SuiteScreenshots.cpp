@@ -12,6 +12,7 @@
 #include "QuilloAppContext.h"
 #include "QuilloSuiteApp.h"
 #include "Suite.h"
+#include "TrayPanel.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -99,6 +100,13 @@ int main(int argc, char *argv[])
         const QString suffix = QLatin1Char('-') + QLatin1String(scheme) + QStringLiteral(".png");
         suite.goHome();
         ok &= render(view, out + QStringLiteral("/home") + suffix);
+        // On a 1366x768 screen under a 24-pixel top panel whose tray holds the icon at its right
+        // end, the panel takes the room below the icon and its page scrolls.
+        const QRect laptopArea(0, 24, 1366, 768 - 24);
+        const QRect laptopIcon(1320, 4, 16, 16);
+        view.rootObject()->setProperty("maximumHeight", TrayPanel::roomFor(laptopArea, laptopIcon));
+        ok &= render(view, out + QStringLiteral("/home-1366x768") + suffix);
+        view.rootObject()->setProperty("maximumHeight", 0);
         suite.openSettings();
         ok &= render(view, out + QStringLiteral("/settings") + suffix);
         suite.openTool(QStringLiteral("folivo"));
@@ -108,10 +116,18 @@ int main(int argc, char *argv[])
         QCoreApplication::processEvents();
         suite.openTool(QStringLiteral("pristo"));
         ok &= render(view, out + QStringLiteral("/tool-pristo") + suffix);
+        view.rootObject()->setProperty("maximumHeight", TrayPanel::roomFor(laptopArea, laptopIcon));
         if (auto *pristo = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("pristoPanel"))) {
             pristo->setProperty("showingSettings", true);
             // The taller page's layouts are polished only when a frame is made: make a few, so
             // the window has followed the page's height before the picture is taken.
+            for (int frame = 0; frame < 3; ++frame) {
+                view.grabWindow();
+                QCoreApplication::processEvents();
+                view.resize(view.rootObject()->size().toSize());
+            }
+            ok &= render(view, out + QStringLiteral("/tool-pristo-settings-1366x768") + suffix);
+            view.rootObject()->setProperty("maximumHeight", 0);
             for (int frame = 0; frame < 3; ++frame) {
                 view.grabWindow();
                 QCoreApplication::processEvents();

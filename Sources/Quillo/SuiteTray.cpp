@@ -1,11 +1,12 @@
 #include "SuiteTray.h"
 
-#include "GlyphImage.h"
 #include "KeyboardNavigation.h"
 #include "OlderApps.h"
 #include "Palette.h"
 #include "QuilloAppContext.h"
+#include "QuilloGlyph.h"
 #include "Suite.h"
+#include "TrayPanel.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -13,16 +14,14 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QScreen>
 #include <QSystemTrayIcon>
 
 namespace {
-constexpr int panelWidth = 340;
 constexpr qreal traySize = 16;
 constexpr qreal trayScale = 2;
 
-// The glyph followed by a short text, as one picture.
-QImage withText(const QImage &glyph, const QString &text, const QColor &color)
+// The glyph followed by a short text, as one mask to colour for the tray.
+QImage withText(const QImage &glyph, const QString &text)
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPixelSize(int(12 * trayScale));
@@ -32,10 +31,14 @@ QImage withText(const QImage &glyph, const QString &text, const QColor &color)
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    p.drawImage(QPoint(0, 0), QImage(glyph).scaled(glyph.size()));
+    QImage plain = glyph;
+    plain.setDevicePixelRatio(1);
+    p.drawImage(QPoint(0, 0), plain);
     p.setFont(font);
-    p.setPen(color);
+    p.setPen(Qt::black);
     p.drawText(QRect(glyph.width() + gap, 0, size.width(), size.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+    p.end();
+    image.setDevicePixelRatio(trayScale);
     return image;
 }
 }
@@ -66,7 +69,11 @@ SuiteTray::SuiteTray(Suite &suite, QuilloAppContext &app, OlderApps &older, QQml
             togglePanel();
     });
     connect(&suite, &Suite::changed, this, &SuiteTray::updateIcon);
-    connect(&m_palette, &Palette::changed, this, &SuiteTray::updateIcon);
+    connect(&m_palette, &Palette::changed, this, [this] {
+        m_colors.refresh();
+        updateIcon();
+    });
+    connect(&m_colors, &TrayIconColors::changed, this, &SuiteTray::updateIcon);
     updateIcon();
     m_tray->show();
 }
@@ -91,25 +98,26 @@ QString SuiteTray::iconKey() const
 void SuiteTray::updateIcon()
 {
     // The icon is set again only when what it shows changed.
-    const QString key = iconKey() + (m_palette.dark() ? QStringLiteral(":dark") : QStringLiteral(":light"));
+    const auto foreground = m_colors.foreground();
+    const QString key = iconKey() + (m_palette.dark() ? QStringLiteral(":dark") : QStringLiteral(":light"))
+        + (foreground ? foreground->name() : QString());
     if (key == m_shownKey)
         return;
     m_shownKey = key;
 
-    const QColor color = m_palette.dark() ? QColor(Qt::white) : QColor(Qt::black);
     QImage picture;
     QString tooltip = QStringLiteral("Quillo");
     if (const auto override = m_suite.menuBarOverride()) {
         if (override->kind() == MenuBarOverride::Kind::Image) {
             picture = override->picture();
         } else {
-            picture = withText(GlyphImage::tinted(traySize, false, color, trayScale), override->text(), color);
+            picture = m_colors.draw(withText(QuilloGlyph::image(traySize, false, trayScale), override->text()), m_palette.dark());
             tooltip = override->text();
         }
         m_tray->setToolTip(tooltip + QStringLiteral(" (") + override->label() + QLatin1Char(')'));
     } else {
         const bool dot = m_suite.needsAttention();
-        picture = GlyphImage::tinted(traySize, dot, color, trayScale);
+        picture = m_colors.draw(QuilloGlyph::image(traySize, dot, trayScale), m_palette.dark());
         m_tray->setToolTip(dot ? QStringLiteral("Quillo, a tool needs your attention") : tooltip);
     }
     m_tray->setIcon(QIcon(QPixmap::fromImage(picture)));
@@ -117,31 +125,13 @@ void SuiteTray::updateIcon()
 
 void SuiteTray::placePanel()
 {
-    const QRect icon = m_tray->geometry();
-    QScreen *screen = icon.isValid() ? QGuiApplication::screenAt(icon.center()) : nullptr;
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    const int height = m_panel->height();
-    QPoint at;
-    if (icon.isValid() && !icon.isEmpty()) {
-        at.setX(std::clamp(icon.center().x() - panelWidth / 2, area.left(), std::max(area.left(), area.right() - panelWidth)));
-        // Under the icon, or above it when the tray sits at the bottom of the screen.
-        at.setY(icon.center().y() < area.center().y() ? icon.bottom() + 4 : icon.top() - height - 4);
-    } else {
-        at = QPoint(area.center().x() - panelWidth / 2, area.top() + 8);
-    }
-    m_panel->setPosition(at);
+    TrayPanel::place(*m_panel, m_tray->geometry());
 }
 
-void SuiteTray::showPanel()
+void SuiteTray::showPanel(TrayPanel::Focus focus)
 {
     placePanel();
-    m_panel->show();
-    m_panel->raise();
-    m_panel->requestActivate();
+    TrayPanel::show(*m_panel, focus);
 }
 
 void SuiteTray::hidePanel()

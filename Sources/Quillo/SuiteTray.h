@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Palette.h"
+#include "TrayIconColors.h"
+#include "TrayPanel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -28,7 +30,7 @@ public:
 
     // Whether the desktop shows tray icons at all.
     bool hasTray() const;
-    void showPanel();
+    void showPanel(TrayPanel::Focus focus = TrayPanel::Focus::Take);
     void hidePanel();
     void togglePanel();
     QQuickView *panel() const { return m_panel.get(); }
@@ -41,7 +43,8 @@ private:
     void placePanel();
 
     Suite &m_suite;
-    Palette m_palette; // the tray glyph's colour follows the desktop's scheme
+    Palette m_palette; // without colours from the tray, the glyph's follows the desktop's scheme
+    TrayIconColors m_colors;
     std::unique_ptr<QQuickView> m_panel;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     std::unique_ptr<KeyboardNavigation> m_keys;

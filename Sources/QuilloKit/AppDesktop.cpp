@@ -9,6 +9,7 @@
 #include "QuilloAppContext.h"
 #include "QuilloAppSupport.h"
 #include "Symbols.h"
+#include "TrayIconColors.h"
 #include "TrayPanel.h"
 
 #include <QCoreApplication>
@@ -26,8 +27,15 @@ AppDesktop::AppDesktop(Setup setup, Platform &platform, SettingsStore &standardS
     QVariantMap properties = m_setup.properties;
     properties.insert(QStringLiteral("quilloApp"), QVariant::fromValue(m_context.get()));
     m_tray = std::make_unique<TrayPanel>(*m_engine, m_setup.app.name, m_setup.panel, properties);
-    const QColor color = Palette::desktopPrefersDark() ? QColor(Qt::white) : QColor(Qt::black);
-    m_tray->setIcon(Symbols::render(m_setup.app.symbol, QSize(32, 32), color), m_setup.app.name);
+    m_colors = std::make_unique<TrayIconColors>();
+    connect(m_colors.get(), &TrayIconColors::changed, this, &AppDesktop::updateIcon);
+    updateIcon();
+}
+
+void AppDesktop::updateIcon()
+{
+    m_tray->setIcon(m_colors->draw(Symbols::render(m_setup.app.symbol, QSize(32, 32), Qt::black), Palette::desktopPrefersDark()),
+                    m_setup.app.name);
 }
 
 AppDesktop::~AppDesktop()
@@ -42,7 +50,7 @@ void AppDesktop::didFinishLaunching()
     m_hint = QuilloAppSupport::showMenuBarHintOnFirstLaunch(m_setup.app, m_setup.iconDescription, m_standardStore,
                                                             m_platform.scheduler());
     if (!m_tray->hasTray())
-        m_tray->showPanel();
+        m_tray->showPanel(TrayPanel::Focus::Leave);
 }
 
 void AppDesktop::reopen()

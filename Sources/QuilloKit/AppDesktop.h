@@ -15,6 +15,7 @@ class Platform;
 class QQmlEngine;
 class QuilloAppContext;
 class SettingsStore;
+class TrayIconColors;
 class TrayPanel;
 
 // A stand-alone tool's windows: the QML engine, the tray icon with the tool's panel, the
@@ -40,12 +41,14 @@ public:
     TrayPanel &tray() const { return *m_tray; }
 
     // Launching finished: the hint, once in the app's life; without a tray the panel opens, so
-    // the app can be reached at all.
+    // the app can be reached at all. Neither takes the keyboard from the window the user is in.
     void didFinishLaunching();
     // Launched again while running: the hint again, and no window.
     void reopen();
 
 private:
+    void updateIcon();
+
     const Setup m_setup;
     Platform &m_platform;
     SettingsStore &m_standardStore;
@@ -54,5 +57,6 @@ private:
     std::unique_ptr<LoginItemSwitch> m_loginSwitch;
     std::unique_ptr<QuilloAppContext> m_context;
     std::unique_ptr<TrayPanel> m_tray;
+    std::unique_ptr<TrayIconColors> m_colors;
     ScheduledCall m_hint;
 };

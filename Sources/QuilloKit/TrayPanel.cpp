@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -45,31 +46,69 @@ bool TrayPanel::hasTray() const
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-void TrayPanel::placePanel()
+namespace {
+constexpr int iconGap = 4;     // between the icon and the panel
+constexpr int screenMargin = 8; // between the panel and the screen's edge
+
+bool hasPosition(const QRect &icon)
 {
-    const QRect icon = m_tray->geometry();
-    QScreen *screen = icon.isValid() ? QGuiApplication::screenAt(icon.center()) : nullptr;
+    return icon.isValid() && !icon.isEmpty();
+}
+}
+
+int TrayPanel::roomFor(const QRect &area, const QRect &icon)
+{
+    if (!hasPosition(icon))
+        return std::max(0, area.height() - 2 * screenMargin);
+    const bool below = icon.center().y() < area.center().y();
+    const int room = below ? area.bottom() + 1 - (icon.bottom() + 1 + iconGap) - screenMargin
+                           : icon.top() - iconGap - area.top() - screenMargin;
+    return std::max(0, room);
+}
+
+QPoint TrayPanel::positionFor(const QRect &area, const QRect &icon, const QSize &size)
+{
+    if (!hasPosition(icon))
+        return QPoint(area.center().x() - size.width() / 2, area.top() + screenMargin);
+    const int x = std::clamp(icon.center().x() - size.width() / 2, area.left(),
+                             std::max(area.left(), area.right() + 1 - size.width()));
+    const bool below = icon.center().y() < area.center().y();
+    return QPoint(x, below ? icon.bottom() + 1 + iconGap : icon.top() - iconGap - size.height());
+}
+
+void TrayPanel::place(QQuickView &panel, const QRect &icon)
+{
+    QScreen *screen = hasPosition(icon) ? QGuiApplication::screenAt(icon.center()) : nullptr;
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    const int width = m_panel->width();
-    if (!icon.isValid() || icon.isEmpty()) {
-        m_panel->setPosition(area.center().x() - width / 2, area.top() + 8);
-        return;
-    }
-    const int x = std::clamp(icon.center().x() - width / 2, area.left(), std::max(area.left(), area.right() - width));
-    const bool below = icon.center().y() < area.center().y();
-    m_panel->setPosition(x, below ? icon.bottom() + 4 : icon.top() - m_panel->height() - 4);
+    // The root follows its room at once, and the window follows the root.
+    if (QQuickItem *root = panel.rootObject(); root && root->property("maximumHeight").isValid())
+        root->setProperty("maximumHeight", roomFor(area, icon));
+    panel.setPosition(positionFor(area, icon, panel.size()));
 }
 
-void TrayPanel::showPanel()
+void TrayPanel::placePanel()
+{
+    place(*m_panel, m_tray->geometry());
+}
+
+void TrayPanel::show(QQuickView &panel, Focus focus)
+{
+    // Read by Qt's X11 window when it maps: it then asks the window manager not to focus it.
+    panel.setProperty("_q_showWithoutActivating", focus == Focus::Leave);
+    panel.show();
+    panel.raise();
+    if (focus == Focus::Take)
+        panel.requestActivate();
+}
+
+void TrayPanel::showPanel(Focus focus)
 {
     placePanel();
-    m_panel->show();
-    m_panel->raise();
-    m_panel->requestActivate();
+    show(*m_panel, focus);
 }
 
 void TrayPanel::hidePanel()

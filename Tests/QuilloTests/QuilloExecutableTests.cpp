@@ -6,10 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <csignal>
+#include <cstdlib>
+
+#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +116,73 @@ TEST_F(QuilloExecutableTest, RunsOnceReopensOnASecondLaunchAndQuitsCleanlyOnSigt
 
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), QByteArray(R"({"EnabledTools": ["pristo", "tabulo"], "didShowWelcome": true})"));
+}
+
+// A window of another app that holds the keyboard: the test's own, mapped and focused (there is
+// no window manager on the test's X server, so the focus moves only when a program moves it).
+class FocusedWindow
+{
+public:
+    FocusedWindow()
+    {
+        m_connection = xcb_connect(nullptr, nullptr);
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_window = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 500, 500, 200, 100, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_map_window(m_connection, m_window);
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, m_window, XCB_CURRENT_TIME);
+    }
+    ~FocusedWindow()
+    {
+        xcb_destroy_window(m_connection, m_window);
+        xcb_disconnect(m_connection);
+    }
+    bool hasFocus() const
+    {
+        xcb_get_input_focus_reply_t *reply = xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
+        const bool focused = reply && reply->focus == m_window;
+        std::free(reply);
+        return focused;
+    }
+
+private:
+    xcb_connection_t *m_connection = nullptr;
+    xcb_window_t m_window = 0;
+};
+
+bool visibleWindowNamed(const QString &name)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                              QLatin1Char('^') + name + QLatin1Char('$')});
+    xdotool.waitForFinished(10000);
+    return !xdotool.readAllStandardOutput().trimmed().isEmpty();
+}
+
+TEST_F(QuilloExecutableTest, AtItsFirstStartWithoutATrayItLeavesTheKeyboardWithTheUsersWindow)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "needs the X server that make test starts, and xdotool";
+    FocusedWindow other;
+    ASSERT_TRUE(waitFor([&] { return other.hasFocus(); }));
+
+    // No tray on this display: the panel opens so the suite can be reached, then the hint.
+    QProcess quillo;
+    start(quillo, environment());
+    ASSERT_TRUE(waitFor([] { return visibleWindowNamed(QStringLiteral("Quillo is in your system tray")); }))
+        << quillo.readAllStandardError().toStdString();
+    EXPECT_TRUE(visibleWindowNamed(QStringLiteral("Quillo")));
+    // Neither window takes the keyboard from the window the user is in, now or a moment later.
+    QDeadlineTimer watch(1000);
+    while (!watch.hasExpired()) {
+        ASSERT_TRUE(other.hasFocus());
+        QThread::msleep(50);
+    }
+    ::kill(static_cast<pid_t>(quillo.processId()), SIGTERM);
+    ASSERT_TRUE(quillo.waitForFinished(15000));
+    EXPECT_EQ(quillo.exitCode(), 0);
 }
 
 } // namespace

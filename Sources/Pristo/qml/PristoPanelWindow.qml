@@ -2,17 +2,14 @@ import QtQuick
 import QuilloKit
 import Pristo
 
-// The stand-alone app's panel window: the cleaner's panel on the window's own background.
-Rectangle {
+// The stand-alone app's panel window: the cleaner's panel on the window's own background,
+// scrolling when the screen has less room than the page needs.
+PanelFrame {
     id: root
     required property ClipboardWatcher watcher
     required property QuilloAppContext quilloApp
 
-    width: 340
-    height: panel.implicitHeight
-    color: QuilloPalette.window
-    border.width: 1
-    border.color: QuilloPalette.divider
+    contentHeight: panel.implicitHeight
 
     PanelView {
         id: panel

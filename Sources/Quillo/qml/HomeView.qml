@@ -18,7 +18,10 @@ ColumnLayout {
     readonly property var problems: suite.problemList
     readonly property bool showsCards: hasOlder || problems.length > 0 || suite.hasCountingTools
 
+    // Fresh when the page is made, and again each time the panel opens on it (its window
+    // becomes active), so a copy installed or quit meanwhile shows or goes.
     Component.onCompleted: if (older) older.refresh()
+    Window.onActiveChanged: if (Window.active && older) older.refresh()
 
     // Header.
     RowLayout {

@@ -13,6 +13,7 @@ T.AbstractButton {
 
     readonly property string secondLine: tool.unsupportedReason !== "" ? tool.unsupportedReason : tool.tagline
 
+    objectName: "toolRow:" + tool.id
     Layout.fillWidth: true
     implicitHeight: 42
     hoverEnabled: true

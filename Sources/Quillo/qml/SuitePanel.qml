@@ -16,8 +16,56 @@ Item {
     implicitHeight: loader.item ? loader.item.implicitHeight : 0
     height: implicitHeight
 
-    readonly property int routeKind: suite.routeKind
-    readonly property ToolModule routeTool: suite.routeTool
+    // The page shown follows the suite's route from the suite's change signal rather than through
+    // bindings: making a page can itself make the suite announce a change (a tool's view starting
+    // up), which a binding would take for a loop.
+    property int routeKind: Suite.Hub
+    property ToolModule routeTool: null
+    readonly property string selectedId: suite.selectedId
+
+    function followRoute() {
+        const kind = suite.routeKind
+        const tool = suite.routeTool
+        const page = pageFor(kind, tool)
+        if (loader.sourceComponent === page && routeKind === kind && routeTool === tool)
+            return
+        // Another tool's page is a new page; a tool page is never made, nor left showing,
+        // without its tool.
+        if (loader.sourceComponent === page && routeTool !== tool)
+            loader.sourceComponent = null
+        if (tool)
+            routeTool = tool
+        routeKind = kind
+        loader.sourceComponent = page
+        routeTool = tool
+    }
+    Connections {
+        target: root.suite
+        function onChanged() { root.followRoute() }
+    }
+    Component.onCompleted: followRoute()
+
+    // A new page came in; a row the keys selected wants to be seen.
+    signal pageChanged()
+    signal revealRequested(Item item)
+
+    onSelectedIdChanged: {
+        const row = root.findNamed(loader.item, "toolRow:" + selectedId)
+        if (row)
+            root.revealRequested(row)
+    }
+    function findNamed(item, name) {
+        if (!item)
+            return null
+        if (item.objectName === name)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = root.findNamed(item.children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
 
     Component {
         id: homePage
@@ -43,9 +91,9 @@ Item {
     Loader {
         id: loader
         width: root.width
-        sourceComponent: root.pageFor(root.routeKind, root.routeTool)
         property real offset: 0
         onLoaded: {
+            root.pageChanged()
             if (root.reduceMotion)
                 return
             // Home slides in from the left; settings and tool pages from the right.

@@ -2,19 +2,16 @@ import QtQuick
 import QuilloKit
 import Quillo
 
-// The panel window's content: the panel on the window's own background.
-Rectangle {
+// The panel window's content: the panel on the window's own background, scrolling when the screen
+// has less room than the page needs.
+PanelFrame {
     id: root
     required property Suite suite
     required property QuilloAppContext quilloApp
     property OlderApps older: null
     property bool reduceMotion: false
 
-    width: 340
-    height: panel.implicitHeight
-    color: QuilloPalette.window
-    border.width: 1
-    border.color: QuilloPalette.divider
+    contentHeight: panel.implicitHeight
 
     SuitePanel {
         id: panel
@@ -22,5 +19,7 @@ Rectangle {
         quilloApp: root.quilloApp
         older: root.older
         reduceMotion: root.reduceMotion
+        onPageChanged: root.scrollToTop()
+        onRevealRequested: (item) => root.reveal(item)
     }
 }

@@ -15,7 +15,10 @@ ColumnLayout {
 
     spacing: 0
     width: 340
+    // Fresh when the page is made, and again each time the panel opens on it (its window
+    // becomes active), so a copy installed or quit meanwhile shows or goes.
     Component.onCompleted: if (older) older.refresh()
+    Window.onActiveChanged: if (Window.active && older) older.refresh()
 
     RowLayout {
         Layout.fillWidth: true

@@ -12,7 +12,20 @@ Item {
     property ToolModule tool
 
     readonly property SuiteContext context: suite.contextFor(tool)
-    readonly property bool showsPanel: tool.isRunning
+    // Follows the tool's change signal rather than a binding: the panel it loads may make the tool
+    // announce a change while it starts, which a binding would take for a loop.
+    property bool showsPanel: false
+    function followTool() {
+        const running = tool !== null && tool.isRunning
+        if (showsPanel !== running)
+            showsPanel = running
+    }
+    onToolChanged: followTool()
+    Connections {
+        target: root.tool
+        function onChanged() { root.followTool() }
+    }
+    Component.onCompleted: followTool()
 
     width: 340
     implicitHeight: showsPanel ? (panelLoader.item ? panelLoader.item.implicitHeight : header.implicitHeight)

@@ -14,6 +14,7 @@ Item {
     readonly property bool attention: tool.isRunning && tool.needsAttention
     readonly property bool highlighted: hover.hovered || root.suite.selectedId === tool.id
 
+    objectName: "toolRow:" + tool.id
     Layout.fillWidth: true
     implicitHeight: 42
 
