@@ -449,7 +449,9 @@ void SecretScanner::keyValues(QStringView text, Claims &claims)
             continue;
         const QString word = QString::fromLatin1(anchor.word);
         qsizetype from = 0;
-        for (const auto &[lineStart, lineEnd] : foldingLines) {
+        for (const auto &foldingLine : foldingLines) {
+            const qsizetype lineStart = foldingLine.first;
+            const qsizetype lineEnd = foldingLine.second;
             plainWalk(word, from, lineStart);
             // The look-ahead sees the line's break, as it does in the whole text.
             const QStringView line = text.mid(lineStart, lineEnd - lineStart);
@@ -489,7 +491,9 @@ void SecretScanner::keyValue(const IcuRegex::Match &match, QStringView text, Cla
     if (!kind)
         return;
 
-    const auto [lineStart, lineEnd] = claims.lines().lineRange(match.groupStart(2));
+    const auto keyLine = claims.lines().lineRange(match.groupStart(2));
+    const qsizetype lineStart = keyLine.first;
+    const qsizetype lineEnd = keyLine.second;
     const QStringView prefix = trimmedBlanks(text.mid(lineStart, match.groupStart(2) - lineStart));
 
     bool flagged = false;
