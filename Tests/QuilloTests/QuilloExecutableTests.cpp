@@ -1,4 +1,5 @@
 #include "QtPrinters.h"
+#include "X11Session.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -131,7 +132,7 @@ public:
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 500, 500, 200, 100, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
         xcb_map_window(m_connection, m_window);
-        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+        X11Session::sync(m_connection);
         xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, m_window, XCB_CURRENT_TIME);
     }
     ~FocusedWindow()
@@ -161,28 +162,48 @@ bool visibleWindowNamed(const QString &name)
     return !xdotool.readAllStandardOutput().trimmed().isEmpty();
 }
 
-TEST_F(QuilloExecutableTest, AtItsFirstStartWithoutATrayItLeavesTheKeyboardWithTheUsersWindow)
+// The suite and a stand-alone tool app: the same start-up on the kit's tray pieces.
+struct FirstStart
+{
+    const char *name;
+    const char *program;
+    const char *appName;
+};
+
+class FirstStartWithoutATray : public QuilloExecutableTest, public ::testing::WithParamInterface<FirstStart>
+{
+};
+
+TEST_P(FirstStartWithoutATray, LeavesTheKeyboardWithTheUsersWindow)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY") || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         GTEST_SKIP() << "needs the X server that make test starts, and xdotool";
+    const QString name = QString::fromLatin1(GetParam().appName);
     FocusedWindow other;
     ASSERT_TRUE(waitFor([&] { return other.hasFocus(); }));
 
-    // No tray on this display: the panel opens so the suite can be reached, then the hint.
-    QProcess quillo;
-    start(quillo, environment());
-    ASSERT_TRUE(waitFor([] { return visibleWindowNamed(QStringLiteral("Quillo is in your system tray")); }))
-        << quillo.readAllStandardError().toStdString();
-    EXPECT_TRUE(visibleWindowNamed(QStringLiteral("Quillo")));
+    // No tray on this display: the panel opens so the app can be reached, then the hint.
+    QProcess app;
+    app.setProcessEnvironment(environment());
+    app.start(QString::fromLocal8Bit(GetParam().program), QStringList{});
+    ASSERT_TRUE(app.waitForStarted(10000));
+    ASSERT_TRUE(waitFor([&] { return visibleWindowNamed(name + QStringLiteral(" is in your system tray")); }))
+        << app.readAllStandardError().toStdString();
+    EXPECT_TRUE(visibleWindowNamed(name));
     // Neither window takes the keyboard from the window the user is in, now or a moment later.
     QDeadlineTimer watch(1000);
     while (!watch.hasExpired()) {
         ASSERT_TRUE(other.hasFocus());
         QThread::msleep(50);
     }
-    ::kill(static_cast<pid_t>(quillo.processId()), SIGTERM);
-    ASSERT_TRUE(quillo.waitForFinished(15000));
-    EXPECT_EQ(quillo.exitCode(), 0);
+    ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+    ASSERT_TRUE(app.waitForFinished(15000));
+    EXPECT_EQ(app.exitCode(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Apps, FirstStartWithoutATray,
+                         ::testing::Values(FirstStart{"suite", QUILLO_EXECUTABLE, "Quillo"},
+                                           FirstStart{"tabulo", TABULO_EXECUTABLE, "Tabulo"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -72,6 +72,20 @@ inline void xclipCopy(const QByteArray &data, const QString &type = QStringLiter
     waitFor([&] { return process.state() == QProcess::NotRunning; }, 10000);
 }
 
+inline xcb_atom_t atom(xcb_connection_t *connection, const char *name)
+{
+    auto *reply = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return value;
+}
+
+// Returns once the server has answered a request sent after everything before it.
+inline void sync(xcb_connection_t *connection)
+{
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
 class Windows
 {
 public:
@@ -113,19 +127,12 @@ public:
     }
 
 private:
-    xcb_atom_t atom(const char *name)
-    {
-        auto *reply = xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
-        std::free(reply);
-        return value;
-    }
+    xcb_atom_t atom(const char *name) { return X11Session::atom(m_connection, name); }
     void set(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, uint8_t format, const QByteArray &value)
     {
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, property, type, format,
                             uint32_t(value.size() / (format / 8)), value.constData());
-        // Done once the server has answered a request sent after it.
-        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+        sync(m_connection);
     }
 
     xcb_connection_t *m_connection = nullptr;
