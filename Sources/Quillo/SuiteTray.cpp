@@ -58,6 +58,12 @@ SuiteTray::SuiteTray(Suite &suite, QuilloAppContext &app, OlderApps &older, QQml
     m_panel->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Quillo/qml/SuitePanelWindow.qml")));
     m_keys = std::make_unique<KeyboardNavigation>(suite, *m_panel);
     // Like a menu, the panel closes when the user turns to another window.
+    // A page that grows or shrinks while the panel is open keeps it in its place: under the icon,
+    // or ending just above it.
+    connect(m_panel.get(), &QWindow::heightChanged, this, [this] {
+        if (m_panel->isVisible())
+            placePanel();
+    });
     connect(m_panel.get(), &QWindow::activeChanged, this, [this] {
         if (!m_panel->isActive() && m_panel->isVisible())
             hidePanel();

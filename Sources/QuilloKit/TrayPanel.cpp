@@ -19,6 +19,12 @@ TrayPanel::TrayPanel(QQmlEngine &engine, const QString &title, const QUrl &sourc
     m_panel->setResizeMode(QQuickView::SizeViewToRootObject);
     m_panel->setInitialProperties(properties);
     m_panel->setSource(source);
+    // A page that grows or shrinks while the panel is open keeps it in its place: under the icon,
+    // or ending just above it.
+    connect(m_panel.get(), &QWindow::heightChanged, this, [this] {
+        if (m_panel->isVisible())
+            placePanel();
+    });
     connect(m_panel.get(), &QWindow::activeChanged, this, [this] {
         if (!m_panel->isActive() && m_panel->isVisible())
             hidePanel();
