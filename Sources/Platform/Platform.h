@@ -11,9 +11,11 @@ class KeyEvents;
 class Pasteboard;
 class Paths;
 class Scheduler;
+class Screenshots;
 class SettingsStore;
 class SettingsStores;
 class SystemInfo;
+class TextRecognizer;
 class Trash;
 class WindowInspector;
 class Workspace;
@@ -45,6 +47,8 @@ public:
         std::unique_ptr<WindowInspector> windowInspector;
         std::unique_ptr<Pasteboard> pasteboard;
         std::unique_ptr<Workspace> workspace;
+        std::unique_ptr<Screenshots> screenshots;
+        std::unique_ptr<TextRecognizer> textRecognizer;
     };
 
     explicit Platform(Services services);
@@ -64,6 +68,8 @@ public:
     WindowInspector &windowInspector() const { return *m_services.windowInspector; }
     Pasteboard &pasteboard() const { return *m_services.pasteboard; }
     Workspace &workspace() const { return *m_services.workspace; }
+    Screenshots &screenshots() const { return *m_services.screenshots; }
+    TextRecognizer &textRecognizer() const { return *m_services.textRecognizer; }
 
     std::unique_ptr<SettingsStore> openSettings(const QString &domain) const;
 

@@ -4,12 +4,14 @@
 #include "InotifyFolderWatcher.h"
 #include "KeyEventsUnavailable.h"
 #include "KeyEventsX11.h"
+#include "LinuxScreenshots.h"
 #include "JsonSettingsStore.h"
 #include "PasteboardX11.h"
 #include "Paths.h"
 #include "Platform.h"
 #include "SystemClock.h"
 #include "SystemInfo.h"
+#include "TesseractTextRecognizer.h"
 #include "TimerScheduler.h"
 #include "WindowInspectorUnavailable.h"
 #include "WindowInspectorX11.h"
@@ -63,7 +65,9 @@ std::unique_ptr<Platform> makePlatform()
     services.systemInfo = std::make_unique<LinuxSystemInfo>();
     auto paths = std::make_unique<XdgPaths>();
     services.settings = std::make_unique<JsonSettingsStores>(paths->configHome() + QStringLiteral("/quillo"));
+    services.screenshots = std::make_unique<LinuxScreenshots>(*services.settings, *paths, QStringLiteral(QUILLO_BUNDLE_PREFIX));
     services.paths = std::move(paths);
+    services.textRecognizer = std::make_unique<TesseractTextRecognizer>();
     services.folderWatcher = std::make_unique<InotifyFolderWatcher>();
     services.trash = std::make_unique<FreedesktopTrash>();
     services.appCatalog = std::make_unique<XdgAppCatalog>();

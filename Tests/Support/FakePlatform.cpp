@@ -18,6 +18,8 @@ Platform::Services fakeServices()
     services.windowInspector = std::make_unique<FakeWindowInspector>();
     services.pasteboard = std::make_unique<FakePasteboard>();
     services.workspace = std::make_unique<FakeWorkspace>();
+    services.screenshots = std::make_unique<FakeScreenshots>();
+    services.textRecognizer = std::make_unique<FakeTextRecognizer>();
     return services;
 }
 }

@@ -7,8 +7,10 @@
 #include "FakePasteboard.h"
 #include "FakePaths.h"
 #include "FakeScheduler.h"
+#include "FakeScreenshots.h"
 #include "FakeSettingsStore.h"
 #include "FakeSystemInfo.h"
+#include "FakeTextRecognizer.h"
 #include "FakeTrash.h"
 #include "FakeWindowInspector.h"
 #include "FakeWorkspace.h"
@@ -32,4 +34,6 @@ public:
     FakeWindowInspector &fakeWindowInspector() const { return static_cast<FakeWindowInspector &>(windowInspector()); }
     FakePasteboard &fakePasteboard() const { return static_cast<FakePasteboard &>(pasteboard()); }
     FakeWorkspace &fakeWorkspace() const { return static_cast<FakeWorkspace &>(workspace()); }
+    FakeScreenshots &fakeScreenshots() const { return static_cast<FakeScreenshots &>(screenshots()); }
+    FakeTextRecognizer &fakeTextRecognizer() const { return static_cast<FakeTextRecognizer &>(textRecognizer()); }
 };

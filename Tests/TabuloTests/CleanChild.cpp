@@ -3,14 +3,11 @@
 // test's.
 #include "DesktopCleaner.h"
 #include "FakePlatform.h"
+#include "KillAfterMoves.h"
 #include "RuleStore.h"
 
 #include <QCoreApplication>
 
-#include <csignal>
-#include <sys/inotify.h>
-#include <thread>
-#include <unistd.h>
 
 int main(int argc, char **argv)
 {
@@ -33,25 +30,8 @@ int main(int argc, char **argv)
     Platform platform(std::move(services));
 
     const QString desktop = root + QStringLiteral("/home/Desktop");
-    const int inotify = ::inotify_init1(IN_CLOEXEC);
-    if (inotify < 0 || ::inotify_add_watch(inotify, QFile::encodeName(desktop).constData(), IN_MOVED_FROM) < 0)
+    if (!killAfterMoves(desktop, killAfter))
         return 3;
-    std::thread killer([inotify, killAfter] {
-        alignas(inotify_event) char buffer[65536];
-        int moved = 0;
-        for (;;) {
-            const ssize_t n = ::read(inotify, buffer, sizeof buffer);
-            if (n <= 0)
-                return;
-            for (ssize_t at = 0; at < n;) {
-                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-                if ((event->mask & IN_MOVED_FROM) && ++moved >= killAfter)
-                    ::kill(::getpid(), SIGKILL);
-                at += ssize_t(sizeof(inotify_event) + event->len);
-            }
-        }
-    });
-    killer.detach();
 
     FakeSettingsStore defaults;
     RuleStore rules(root + QStringLiteral("/data/Tabulo"), platform.paths());
