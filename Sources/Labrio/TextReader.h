@@ -1,0 +1,45 @@
+#pragma once
+
+#include "TextRecognizer.h"
+
+#include <QString>
+
+#include <vector>
+
+// One recognised line of a screenshot: its text as the recogniser gave it, and its box as
+// fractions of the picture's height (top 0 touches the top edge).
+struct TextLine
+{
+    QString text;
+    double height = 0;
+    double top = 0;
+
+    friend bool operator==(const TextLine &, const TextLine &) = default;
+};
+
+// Reads the text lines of one screenshot file: decodes its first frame and hands it to a
+// recogniser's engine. Runs on the recogniser's worker, never on the GUI thread.
+class TextReader
+{
+public:
+    enum class Error {
+        None,
+        CorruptFile, // no picture could be decoded from the file (missing, empty, not an image)
+        Recognizer,  // the recogniser itself failed; `message` says how
+    };
+    struct Result
+    {
+        std::vector<TextLine> lines;
+        Error error = Error::None;
+        QString message;
+        bool ok() const { return error == Error::None; }
+    };
+
+    // Lines whose confidence is below this are left out.
+    static constexpr float minimumConfidence = 0.3f;
+
+    TextReader() = delete;
+    static Result lines(const QString &path, TextRecognizer::Engine &engine);
+    // The recogniser's lines for a picture `imageHeight` pixels high, in its order.
+    static std::vector<TextLine> fromRecognized(const std::vector<RecognizedLine> &lines, int imageHeight);
+};

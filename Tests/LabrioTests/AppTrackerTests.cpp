@@ -1,0 +1,29 @@
+#include "AppTracker.h"
+#include "FakeWindowInspector.h"
+#include "FakeWorkspace.h"
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+TEST(AppTracker, FollowsTheAppInFrontButNotTheScreenshotProgramsNorLabrio)
+{
+    FakeWorkspace workspace;
+    FakeWindowInspector windows;
+    workspace.setFront(u"org.gnome.Screenshot"_s, u"Screenshot"_s);
+    AppTracker tracker(workspace, windows);
+    EXPECT_FALSE(tracker.lastApp());
+
+    workspace.setFront(u"org.mozilla.firefox"_s, u"Firefox"_s);
+    windows.activate();
+    EXPECT_EQ(tracker.lastApp(), u"Firefox"_s);
+    for (const QString &ignored : {u"org.kde.spectacle"_s, u"flameshot"_s, u"org.quillo.labrio"_s, u"Labrio"_s}) {
+        workspace.setFront(ignored, u"Ignored"_s);
+        windows.activate();
+        EXPECT_EQ(tracker.lastApp(), u"Firefox"_s) << ignored.toStdString();
+    }
+    workspace.front = {};
+    windows.activate();
+    EXPECT_EQ(tracker.lastApp(), u"Firefox"_s);
+}

@@ -1,0 +1,116 @@
+#include "Namer.h"
+#include "QtPrinters.h"
+#include "ShotPictures.h"
+#include "TesseractTextRecognizer.h"
+#include "TextReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class TextReaderTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_engine = TesseractTextRecognizer::makeEngine().release(); }
+    static void TearDownTestSuite()
+    {
+        delete s_engine;
+        s_engine = nullptr;
+    }
+
+    QString save(const QImage &image, const QString &name, const char *format = nullptr)
+    {
+        const QString path = dir.filePath(name);
+        QImageWriter writer(path, format);
+        EXPECT_TRUE(writer.write(image)) << writer.errorString().toStdString();
+        return path;
+    }
+
+    static TextRecognizer::Engine *s_engine;
+    QTemporaryDir dir{QStringLiteral(QUILLO_BINARY_DIR "/textreader-XXXXXX")};
+};
+TextRecognizer::Engine *TextReaderTest::s_engine = nullptr;
+
+class WindowShotFormats : public TextReaderTest, public ::testing::WithParamInterface<const char *> {};
+TEST_P(WindowShotFormats, AreNamedFromTheirHeading)
+{
+    const QString path = save(ShotPictures::windowShot(), u"shot."_s + QString::fromLatin1(GetParam()));
+    const TextReader::Result text = TextReader::lines(path, *s_engine);
+    ASSERT_TRUE(text.ok()) << text.message.toStdString();
+    ASSERT_FALSE(text.lines.empty());
+    NamingOptions options;
+    options.includeApp = false;
+    const auto suggestion = Namer::suggest(text.lines, std::nullopt, QDateTime::currentDateTime(), options);
+    ASSERT_TRUE(suggestion);
+    EXPECT_EQ(suggestion->name, u"quarterly-budget-review"_s);
+    for (const TextLine &line : text.lines) {
+        EXPECT_GE(line.top, 0.0);
+        EXPECT_LE(line.top + line.height, 1.0 + 1e-9);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Formats, WindowShotFormats, ::testing::Values("png", "jpg", "tiff"),
+                         [](const auto &info) { return std::string(info.param); });
+
+TEST_F(TextReaderTest, ABlankPictureGivesNoLines)
+{
+    QImage blank(800, 600, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    const TextReader::Result text = TextReader::lines(save(blank, u"blank.png"_s), *s_engine);
+    EXPECT_TRUE(text.ok());
+    EXPECT_TRUE(text.lines.empty());
+}
+
+TEST_F(TextReaderTest, AFileThatIsNoPictureIsACorruptFile)
+{
+    const QString path = dir.filePath(u"notes.png"_s);
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("These are plain notes, not a picture.\n");
+    out.close();
+    EXPECT_EQ(TextReader::lines(path, *s_engine).error, TextReader::Error::CorruptFile);
+    EXPECT_EQ(TextReader::lines(dir.filePath(u"missing.png"_s), *s_engine).error, TextReader::Error::CorruptFile);
+}
+
+TEST_F(TextReaderTest, LinesAtKnownPlacesGiveTheirTopAndHeight)
+{
+    QList<QRect> boxes;
+    const QSize size(1200, 1000);
+    const QImage image = ShotPictures::linesAt(size, {{u"Harbour lights at dusk"_s, QPoint(80, 120)},
+                                                      {u"Morning ferry timetable"_s, QPoint(80, 560)},
+                                                      {u"Lighthouse keepers union"_s, QPoint(80, 940)}},
+                                               40, &boxes);
+    const TextReader::Result text = TextReader::lines(save(image, u"lines.png"_s), *s_engine);
+    ASSERT_TRUE(text.ok());
+    ASSERT_EQ(text.lines.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(text.lines[i].text.toStdString());
+        EXPECT_NEAR(text.lines[i].top, double(boxes[i].top()) / size.height(), 0.01);
+        EXPECT_NEAR(text.lines[i].height, double(boxes[i].height()) / size.height(), 0.01);
+    }
+    EXPECT_EQ(text.lines[0].text, u"Harbour lights at dusk"_s);
+}
+
+TEST(TextReader, KeepsLinesOfAtLeastThreeTenthsConfidenceInTheRecognizersOrder)
+{
+    const std::vector<RecognizedLine> recognized{
+        {u"lower but taller"_s, 0.9, QRect(0, 800, 100, 100)},
+        {u"exactly enough"_s, 0.3, QRect(0, 0, 100, 50)},
+        {u"not enough"_s, 0.29, QRect(0, 100, 100, 50)},
+        {u"at the bottom"_s, 0.8, QRect(0, 950, 100, 50)},
+    };
+    const std::vector<TextLine> lines = TextReader::fromRecognized(recognized, 1000);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], (TextLine{u"lower but taller"_s, 0.1, 0.8}));
+    EXPECT_EQ(lines[1], (TextLine{u"exactly enough"_s, 0.05, 0.0}));
+    EXPECT_EQ(lines[2].text, u"at the bottom"_s);
+    EXPECT_DOUBLE_EQ(lines[2].top, 0.95);
+}
+
+}
