@@ -181,6 +181,16 @@ BENCHMARK_CAPTURE(BM_Repeated, PipeLogLine, pipeLogLine())
     ->Arg(64 * 1024)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Repeated, PasswordColon, QStringLiteral("password: "))
     ->Arg(64 * 1024)->Arg(1000000)->Unit(benchmark::kMillisecond);
+// The same, with a placeholder mark at the end that every value holds, so that none is masked.
+void BM_RepeatedThenPlaceholder(benchmark::State &state, const QString &piece)
+{
+    const QString text = repeatedTo(piece, state.range(0) - 4) + QStringLiteral("xxxx");
+    scan(state, text);
+}
+BENCHMARK_CAPTURE(BM_RepeatedThenPlaceholder, PasswordAssign, QStringLiteral("password="))
+    ->Arg(64 * 1024)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RepeatedThenPlaceholder, TokenFlag, QStringLiteral("--token="))
+    ->Arg(64 * 1024)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FoldingBeforeKeyRun)->Arg(64 * 1024)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MixedSource64KB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Code1MB)->Unit(benchmark::kMillisecond);

@@ -183,6 +183,11 @@ public:
     static bool hasCodeShape(QStringView value);
     // The same answer from the expression itself, that `hasCodeShape` reads by hand.
     static bool hasCodeShapeByExpression(QStringView value);
+    // The two halves of `hasCodeShape` on a value without line breaks: where the first code mark
+    // (an opening bracket, "->", "::") at or after `from` starts (-1: none), and the tests of
+    // its ends and of its whole.
+    static qsizetype codeMarkAt(QStringView value, qsizetype from);
+    static bool hasCodeShapeEnds(QStringView value);
     static QStringView unquote(QStringView value);
     static Range trim(Range range, QStringView text);
 
@@ -293,6 +298,32 @@ private:
         const AnyCase &regex, QStringView text, Claims &claims, const Starts &starts, const MatchCallback &callback);
     static void walkStarts(const IcuRegex &regex, QStringView matchText, const Claims::Haystack &haystack,
         const Starts &starts, const MatchCallback &callback);
+
+    // The first place at or after `from` in [from, end) where a search finds something (-1: none),
+    // kept for the values of one run: the values of keys that stand inside an earlier value are
+    // its tails, and a tail that starts at or before the place found finds the same place.
+    struct TailSearch {
+        qsizetype end = -1;
+        qsizetype from = -1;
+        qsizetype found = -1;
+
+        template <typename Find> qsizetype next(qsizetype v, qsizetype e, Find &&find)
+        {
+            if (e == end && v >= from && (found < 0 || v <= found))
+                return found;
+            end = e;
+            from = v;
+            found = find(v, e);
+            return found;
+        }
+    };
+    struct TailSearches {
+        TailSearch nonAscii, codeMark, placeholderLowered, placeholderAnyCase, lower, upper, digit;
+    };
+    // The placeholder test of the unquoted value [v, end) of a text without characters that fold
+    // to ASCII letters (so the value holds no blank or line break), reading each run once.
+    static bool isPlaceholderTail(
+        QStringView text, QStringView lowered, qsizetype v, qsizetype end, TailSearches &tails);
 
     struct Memo;
     static void keyValue(const IcuRegex::Match &match, QStringView text, Claims &claims, Memo &memo);

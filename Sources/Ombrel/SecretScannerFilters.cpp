@@ -356,6 +356,51 @@ bool SecretScanner::isPlaceholderByExpressions(QStringView value)
         || found(reusableMatcher(*p.placeholderPart.anyCase, t));
 }
 
+bool SecretScanner::isPlaceholderTail(
+    QStringView text, QStringView lowered, qsizetype v, qsizetype end, TailSearches &tails)
+{
+    const FilterPatterns &p = patterns();
+    const QStringView value = text.mid(v, end - v);
+    const QStringView lower = lowered.mid(v, end - v);
+    const bool ascii = tails.nonAscii.next(v, end, [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            if (text[i].unicode() >= 128)
+                return i;
+        }
+        return qsizetype(-1);
+    }) < 0;
+    // The whole-value forms that read to the end of the value answer from their first and last
+    // characters (a value without line breaks always reaches its end); the others stop early.
+    const char16_t first = lower.front().unicode();
+    if (first == u'$')
+        return true;
+    for (QStringView prefix : { u"secrets", u"env", u"vars", u"settings", u"config", u"process.env", u"os.environ",
+             u"os.getenv", u"getenv(" }) {
+        if (lower.startsWith(prefix))
+            return true;
+    }
+    auto allFirst = [&] { return std::all_of(value.begin(), value.end(), [&](QChar c) { return c == value.front(); }); };
+    if (first == u'<')
+        return (value.size() >= 2 && value.back() == u'>') || (value.size() >= 3 && allFirst());
+    if (first == u'{')
+        return (value.size() >= 2 && value.back() == u'}') || (value.size() >= 3 && allFirst());
+    if (ascii ? foundAtStart(reusableMatcher(*p.placeholderWhole.lowered, lower))
+              : foundAtStart(reusableMatcher(*p.placeholderWhole.anyCase, value)))
+        return true;
+    // A mark anywhere: the first one at or after the start of the tail.
+    auto firstMark = [&](const IcuRegex &regex, QStringView in) {
+        return [&regex, in](qsizetype from, qsizetype to) {
+            IcuRegex::Matcher &matcher = reusableMatcher(regex, in.mid(from, to - from));
+            const auto match = matcher.next();
+            noteStop(matcher);
+            return match ? from + match->start : qsizetype(-1);
+        };
+    };
+    if (ascii)
+        return tails.placeholderLowered.next(v, end, firstMark(*p.placeholderPart.lowered, lowered)) >= 0;
+    return tails.placeholderAnyCase.next(v, end, firstMark(*p.placeholderPart.anyCase, text)) >= 0;
+}
+
 bool SecretScanner::isTypeWord(QStringView value)
 {
     return oneOf(typeWords, value);
@@ -376,14 +421,27 @@ bool SecretScanner::hasCodeShape(QStringView value)
         return hasCodeShapeByExpression(value);
     if (value.isEmpty())
         return false;
-    // An opening bracket, "->" or "::" anywhere; a first character "@&*!?"; a last "?!".
-    for (qsizetype i = 0; i < value.size(); ++i) {
+    return codeMarkAt(value, 0) >= 0 || hasCodeShapeEnds(value);
+}
+
+qsizetype SecretScanner::codeMarkAt(QStringView value, qsizetype from)
+{
+    // An opening bracket, "->" or "::".
+    for (qsizetype i = from; i < value.size(); ++i) {
         const char16_t c = value[i].unicode();
         if (c == u'(' || c == u'[' || c == u'<' || c == u'{')
-            return true;
+            return i;
         if (i + 1 < value.size() && ((c == u'-' && value[i + 1] == u'>') || (c == u':' && value[i + 1] == u':')))
-            return true;
+            return i;
     }
+    return -1;
+}
+
+bool SecretScanner::hasCodeShapeEnds(QStringView value)
+{
+    // A first character "@&*!?"; a last "?!"; or a dotted identifier.
+    if (value.isEmpty())
+        return false;
     const char16_t first = value.front().unicode();
     const char16_t last = value.back().unicode();
     if (first == u'@' || first == u'&' || first == u'*' || first == u'!' || first == u'?' || last == u'?' || last == u'!')

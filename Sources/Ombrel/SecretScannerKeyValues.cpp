@@ -150,8 +150,10 @@ bool isAllNumbers(QStringView value)
 {
     for (qsizetype i = 0; i < value.size(); ++i) {
         char32_t c = value[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < value.size() && value[i + 1].isLowSurrogate())
-            c = QChar::surrogateToUcs4(value[i], value[++i]);
+        if (QChar::isHighSurrogate(c) && i + 1 < value.size() && value[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(value[i], value[i + 1]);
+            ++i;
+        }
         if (!QChar::isNumber(c))
             return false;
     }
@@ -189,6 +191,7 @@ struct SecretScanner::Memo {
     }
     QHash<QString, std::optional<Kind>> kinds;
     LogfmtLine logfmt;
+    TailSearches tails;
 };
 
 std::optional<SecretScanner::Kind> SecretScanner::sensitiveKind(QStringView key)
@@ -491,6 +494,37 @@ void SecretScanner::keyValue(const IcuRegex::Match &match, QStringView text, Cla
     if (!kind)
         return;
 
+    // An unquoted value in a text whose letters fold only to themselves holds no blank or line
+    // break, and is read as a tail of its run: the values of keys standing inside an earlier
+    // value share its end, and their checks do not read the rest of the run again each time.
+    const bool tails = !quoted && !claims.foldSensitive();
+    const qsizetype innerEnd = innerStart + inner.size();
+    auto firstIn = [&](char16_t low, char16_t high) {
+        return [&text, low, high](qsizetype from, qsizetype to) {
+            for (qsizetype i = from; i < to; ++i) {
+                if (text[i].unicode() >= low && text[i].unicode() <= high)
+                    return i;
+            }
+            return qsizetype(-1);
+        };
+    };
+    auto hasCodeShapeTail = [&] {
+        const auto mark = [&](qsizetype from, qsizetype to) { return codeMarkAt(text.left(to), from); };
+        return memo.tails.codeMark.next(innerStart, innerEnd, mark) >= 0 || hasCodeShapeEnds(inner);
+    };
+    auto looksRandomTail = [&] {
+        if (inner.size() < 8)
+            return false;
+        TailSearches &t = memo.tails;
+        const int classes = int(t.lower.next(innerStart, innerEnd, firstIn(u'a', u'z')) >= 0)
+            + int(t.upper.next(innerStart, innerEnd, firstIn(u'A', u'Z')) >= 0)
+            + int(t.digit.next(innerStart, innerEnd, firstIn(u'0', u'9')) >= 0);
+        if (classes < 2)
+            return false;
+        // ASCII without CR counts one character per unit.
+        return t.nonAscii.next(innerStart, innerEnd, firstIn(128, 0xffff)) < 0 || characterCount(inner) >= 8;
+    };
+
     const auto keyLine = claims.lines().lineRange(match.groupStart(2));
     const qsizetype lineStart = keyLine.first;
     const qsizetype lineEnd = keyLine.second;
@@ -510,7 +544,7 @@ void SecretScanner::keyValue(const IcuRegex::Match &match, QStringView text, Cla
             return;
         if (isTypeWord(inner) || isCodeWord(inner))
             return;
-        if (!hasGeneratedDottedPart(inner) && hasCodeShape(inner))
+        if (!hasGeneratedDottedPart(inner) && (tails ? hasCodeShapeTail() : hasCodeShape(inner)))
             return;
         if (!flagged && !isAllowedRest(text.mid(match.groupEnd(4), lineEnd - match.groupEnd(4))))
             return;
@@ -518,7 +552,7 @@ void SecretScanner::keyValue(const IcuRegex::Match &match, QStringView text, Cla
             return;
     }
 
-    if (isPlaceholder(inner))
+    if (tails ? isPlaceholderTail(text, claims.lowered(), innerStart, innerEnd, memo.tails) : isPlaceholder(inner))
         return;
     // A value as long as its key, or as its last word, may be either in another case.
     const QString last = lastWord(key);
@@ -532,7 +566,7 @@ void SecretScanner::keyValue(const IcuRegex::Match &match, QStringView text, Cla
 
     const bool comment = std::any_of(std::begin(commentMarkers), std::end(commentMarkers),
         [&](QStringView marker) { return prefix.startsWith(marker); });
-    if (comment && !prefix.startsWith(u"#!") && !looksRandom(inner))
+    if (comment && !prefix.startsWith(u"#!") && !(tails ? looksRandomTail() : looksRandom(inner)))
         return;
 
     if (quoted && inner.contains(u' ')) {

@@ -146,6 +146,30 @@ TEST(KeyValueReading, CodeShapeAgreesWithTheExpression)
     EXPECT_LT(shapes, 50000);
 }
 
+// In a text whose letters fold only to themselves, the checks of an unquoted value read the
+// value as a tail of its run; a Kelvin sign on a line of its own turns that off and leaves the
+// plain checks. Both must find the same on lines of keys whose values run into each other.
+TEST(KeyValueReading, TailChecksAgreeWithThePlainChecks)
+{
+    const QStringList valuePieces = { u"password="_s, u"--token="_s, u"secret_key: "_s, u"# "_s, u"export "_s,
+        u"Zq2Lm7"_s, u"abcdefgh"_s, u"ABCDEFGH"_s, u"12345678"_s, u"xxxx"_s, u"$"_s, u"<"_s, u">"_s, u"{"_s, u"?"_s,
+        u"!"_s, u"("_s, u"->"_s, u"::"_s, u"."_s, u"/"_s, u"env"_s, u"Example"_s, u"..."_s, u"\u00e9"_s, u"\u00c9"_s,
+        u"\u2022"_s, u"|"_s, u"="_s, u":"_s, u" "_s, u"\n"_s, u"@"_s, u"%"_s, u"aaa"_s, u"***"_s };
+    QRandomGenerator random(909);
+    int found = 0;
+    for (int n = 0; n < 10000; ++n) {
+        QString text;
+        const int count = 2 + int(random.bounded(14));
+        for (int i = 0; i < count; ++i)
+            text += valuePieces[int(random.bounded(valuePieces.size()))];
+        const auto tails = SecretScanner().scan(text + u"\n"_s);
+        const auto plain = SecretScanner().scan(text + u"\n\u212A"_s);
+        ASSERT_EQ(tails, plain) << "text \"" << text.toStdString() << "\"";
+        found += int(tails.size());
+    }
+    EXPECT_GT(found, 800);
+}
+
 // The hand readings use the expressions' own `\s` and `\w`.
 TEST(KeyValueReading, CharacterClassesAreTheExpressions)
 {
