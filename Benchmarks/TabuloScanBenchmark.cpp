@@ -1,5 +1,7 @@
 // The scan of a folder of 10,000 loose files under 50 rules (goal: under 100 ms), clean plus undo
-// of 10,000 files, and a burst of 1,000 new files in a watched folder (goal: one rescan).
+// of 10,000 files, a burst of 1,000 new files in a watched folder (goal: one rescan), and the GUI
+// thread's longest stall while the worker cleans and undoes 10,000 files or cleans 200 MB across
+// file systems (goal: under 50 ms each).
 #include "DesktopCleaner.h"
 #include "FreedesktopTrash.h"
 #include "InotifyFolderWatcher.h"
@@ -17,10 +19,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -42,7 +46,8 @@ struct Bench
     std::unique_ptr<RuleStore> rules;
     std::unique_ptr<DesktopCleaner> cleaner;
 
-    explicit Bench(int ruleCount)
+    // Throughput is measured with the work inline; the stalls with the worker on its thread.
+    explicit Bench(int ruleCount, CleanerWorker::Mode mode = CleanerWorker::Mode::Inline)
     {
         application();
         // The XDG folders of a user whose home is the temporary folder.
@@ -68,7 +73,7 @@ struct Bench
                              {QStringLiteral("x%1a").arg(i), QStringLiteral("x%1b").arg(i), QStringLiteral("x%1c").arg(i)}};
         rules->setRules(list);
         cleaner = std::make_unique<DesktopCleaner>(*rules, desktop(), *defaults, dir.path() + QStringLiteral("/data/Tabulo"),
-                                                   *platform, QStringList{});
+                                                   *platform, QStringList{}, mode);
     }
     QString desktop() const { return dir.path() + QStringLiteral("/home/Desktop"); }
 
@@ -144,4 +149,127 @@ void TabuloBurstOf1000Files(benchmark::State &state)
     state.counters["rescan_after_ms"] = double(latency);
 }
 BENCHMARK(TabuloBurstOf1000Files)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- the GUI thread while the worker cleans
+
+// The longest time the GUI thread went without turning its event loop, from the call of
+// `operation` until its result is back and shown: a 1 ms timer notes the gaps between its ticks.
+double longestStallMs(DesktopCleaner &cleaner, const std::function<void()> &operation)
+{
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    const auto note = [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    };
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, note);
+    // Results of earlier work (the first scan, the record's load) are shown first.
+    cleaner.waitForWorker();
+    QCoreApplication::processEvents();
+    QEventLoop loop;
+    bool started = false;
+    const QMetaObject::Connection done = QObject::connect(&cleaner, &DesktopCleaner::changed, &loop, [&] {
+        if (started && !cleaner.isBusy())
+            loop.quit();
+    });
+    clock.start();
+    tick.start();
+    QTimer::singleShot(0, &loop, [&] {
+        note();
+        started = true;
+        operation();
+    });
+    loop.exec();
+    note(); // the hand-back that ended the loop
+    QObject::disconnect(done);
+    return double(longest) / 1e6;
+}
+
+// The same measure with nothing to do for a few seconds: what the machine's load alone costs the
+// GUI thread (a busy machine can leave any thread waiting for a core).
+void TabuloGuiStallIdleBaseline(benchmark::State &state)
+{
+    Bench bench(3, CleanerWorker::Mode::Thread);
+    double idle = 0;
+    for (auto _ : state) {
+        idle = std::max(idle, longestStallMs(*bench.cleaner, [&] {
+            // Three seconds without any work, then the end an operation would announce.
+            QTimer::singleShot(3000, bench.cleaner.get(), [&] { Q_EMIT bench.cleaner->changed(); });
+        }));
+    }
+    state.counters["idle_longest_stall_ms"] = idle;
+}
+BENCHMARK(TabuloGuiStallIdleBaseline)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void TabuloGuiStallCleanAndUndo10kFiles(benchmark::State &state)
+{
+    Bench bench(3, CleanerWorker::Mode::Thread);
+    bench.makeFiles(10000, QStringLiteral("file-"), true);
+    double clean = 0;
+    double undo = 0;
+    for (auto _ : state) {
+        clean = std::max(clean, longestStallMs(*bench.cleaner, [&] { bench.cleaner->clean(); }));
+        const int moved = bench.cleaner->status().moved;
+        undo = std::max(undo, longestStallMs(*bench.cleaner, [&] { bench.cleaner->undo(); }));
+        if (moved == 0 || bench.cleaner->status() != DesktopCleaner::Status::undone(moved, 0)) {
+            state.SkipWithError("undo did not restore every moved file");
+            break;
+        }
+        state.counters["moved"] = moved;
+    }
+    state.counters["clean_longest_stall_ms"] = clean;
+    state.counters["undo_longest_stall_ms"] = undo;
+}
+BENCHMARK(TabuloGuiStallCleanAndUndo10kFiles)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void TabuloGuiStallClean200MBAcrossFileSystems(benchmark::State &state)
+{
+    // /dev/shm is a tmpfs; the Desktop is on the build disk.
+    QTemporaryDir other(QStringLiteral("/dev/shm/tabulo-bench-XXXXXX"));
+    Bench bench(3, CleanerWorker::Mode::Thread);
+    struct stat a {}, b {};
+    if (!other.isValid() || ::stat(QFile::encodeName(bench.desktop()).constData(), &a) != 0
+        || ::stat(QFile::encodeName(other.path()).constData(), &b) != 0 || a.st_dev == b.st_dev) {
+        state.SkipWithError("no second file system (/dev/shm) on this machine");
+        return;
+    }
+    QList<SortRule> list = bench.rules->rules();
+    list[0].customDestination = other.path() + QStringLiteral("/Images");
+    bench.rules->setRules(list);
+    const QByteArray chunk(1 << 20, 'p');
+    double clean = 0;
+    double undo = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < 20; ++i) {
+            QFile file(bench.desktop() + QStringLiteral("/picture-%1.png").arg(i));
+            file.open(QIODevice::WriteOnly);
+            for (int mb = 0; mb < 10; ++mb)
+                file.write(chunk);
+        }
+        state.ResumeTiming();
+        clean = std::max(clean, longestStallMs(*bench.cleaner, [&] { bench.cleaner->clean(); }));
+        const int moved = bench.cleaner->status().moved;
+        undo = std::max(undo, longestStallMs(*bench.cleaner, [&] { bench.cleaner->undo(); }));
+        if (moved != 20 || bench.cleaner->status() != DesktopCleaner::Status::undone(20, 0)) {
+            state.SkipWithError(("the clean or its undo did not handle every file: moved "
+                                 + std::to_string(moved) + ", restored " + std::to_string(bench.cleaner->status().restored))
+                                    .c_str());
+            break;
+        }
+        state.PauseTiming();
+        QDir(bench.desktop()).removeRecursively();
+        QDir().mkpath(bench.desktop());
+        state.ResumeTiming();
+    }
+    state.counters["clean_longest_stall_ms"] = clean;
+    state.counters["undo_longest_stall_ms"] = undo;
+    state.counters["megabytes"] = 200;
+}
+BENCHMARK(TabuloGuiStallClean200MBAcrossFileSystems)->Unit(benchmark::kMillisecond)->Iterations(2);
 }

@@ -190,33 +190,46 @@ std::optional<QByteArray> FileMover::moveToFreeName(const QByteArray &from, cons
     return std::nullopt;
 }
 
-FileMover::Outcome FileMover::move(const QByteArray &from, const QByteArray &to)
+FileMover::Outcome FileMover::move(const QByteArray &from, const QByteArray &to, int *error)
 {
-    const int error = renameNoReplace(from, to);
-    if (error == 0)
-        return Outcome::Moved;
-    if (error == EEXIST)
-        return Outcome::TargetExists;
-    if (error == EXDEV)
-        return copyAcross(from, to);
-    return Outcome::Failed;
+    int failure = renameNoReplace(from, to);
+    Outcome outcome = Outcome::Failed;
+    if (failure == 0)
+        outcome = Outcome::Moved;
+    else if (failure == EEXIST)
+        outcome = Outcome::TargetExists;
+    else if (failure == EXDEV)
+        outcome = copyAcross(from, to, failure);
+    if (error)
+        *error = outcome == Outcome::Failed ? failure : 0;
+    return outcome;
 }
 
-FileMover::Outcome FileMover::copyAcross(const QByteArray &from, const QByteArray &to)
+FileMover::Outcome FileMover::copyAcross(const QByteArray &from, const QByteArray &to, int &error)
 {
+    error = 0;
     Fd source(::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     struct stat before {};
-    if (source.fd < 0 || ::fstat(source.fd, &before) != 0 || !S_ISREG(before.st_mode))
-        return Outcome::Failed; // only regular files are copied; a pipe or device stays put
+    if (source.fd < 0 || ::fstat(source.fd, &before) != 0) {
+        error = errno;
+        return Outcome::Failed;
+    }
+    if (!S_ISREG(before.st_mode)) {
+        error = EXDEV; // only regular files are copied; a pipe or device stays put
+        return Outcome::Failed;
+    }
     if (exists(to))
         return Outcome::TargetExists;
 
     // A hidden name beside the target: a copy cut short is never mistaken for the file.
     const QByteArray partial = partialCopyPrefix(to) + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
     Fd copy(::open(partial.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, before.st_mode & 07777));
-    if (copy.fd < 0)
+    if (copy.fd < 0) {
+        error = errno;
         return Outcome::Failed;
+    }
     const auto giveUp = [&] {
+        error = errno ? errno : EIO;
         ::unlink(partial.constData());
         return Outcome::Failed;
     };
@@ -255,11 +268,13 @@ FileMover::Outcome FileMover::copyAcross(const QByteArray &from, const QByteArra
     const int placed = renameNoReplace(partial, to);
     if (placed != 0) {
         ::unlink(partial.constData());
+        error = placed;
         return placed == EEXIST ? Outcome::TargetExists : Outcome::Failed;
     }
     // The copy is in place; the original goes only if it is still the file that was copied.
     struct stat now {};
     if (::lstat(from.constData(), &now) != 0 || !sameStamp(before, now) || ::unlink(from.constData()) != 0) {
+        error = errno ? errno : EBUSY;
         ::unlink(to.constData());
         return Outcome::Failed;
     }

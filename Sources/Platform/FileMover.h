@@ -17,7 +17,9 @@ public:
 
     FileMover() = delete;
 
-    [[nodiscard]] static Outcome move(const QByteArray &from, const QByteArray &to);
+    // `error`, when given, gets the errno of a failure (EACCES, EBUSY, ...), so a caller can tell a
+    // failure that may pass from one that will not.
+    [[nodiscard]] static Outcome move(const QByteArray &from, const QByteArray &to, int *error = nullptr);
     // Moves into `folder` under `name`, or under the first free numbered name (see
     // uniqueDestination) when the name is taken, also when it is taken between the look and the
     // move. The path it got.
@@ -48,5 +50,5 @@ public:
     static QByteArray baseName(const QByteArray &name); // the name without that extension
 
 private:
-    static Outcome copyAcross(const QByteArray &from, const QByteArray &to);
+    static Outcome copyAcross(const QByteArray &from, const QByteArray &to, int &error);
 };

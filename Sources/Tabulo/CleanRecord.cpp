@@ -1,9 +1,14 @@
 #include "CleanRecord.h"
 
+#include "FileMover.h"
+#include "Trash.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <climits>
+#include <cstdlib>
 #include <sys/stat.h>
 
 namespace {
@@ -153,4 +158,64 @@ std::optional<CleanRecord> CleanRecord::fromJson(const QByteArray &json)
             return std::nullopt;
     }
     return record;
+}
+
+namespace {
+std::optional<QByteArray> realPath(const QByteArray &path)
+{
+    char resolved[PATH_MAX];
+    if (!::realpath(path.constData(), resolved))
+        return std::nullopt;
+    return QByteArray(resolved);
+}
+
+bool sameOrInside(const QByteArray &path, const QByteArray &folder)
+{
+    return FileMover::normalized(path) == FileMover::normalized(folder) || FileMover::isInside(path, folder);
+}
+
+// Inside by name, and the folder holding the path, where it exists, inside once links are followed.
+bool insideOnDisk(const QByteArray &path, const QByteArray &root)
+{
+    if (root.isEmpty() || !FileMover::isInside(path, root))
+        return false;
+    const auto holder = realPath(FileMover::folderOf(*FileMover::normalized(path)));
+    const auto resolvedRoot = realPath(root);
+    if (!holder || !resolvedRoot)
+        return true; // nothing there to lead elsewhere
+    return sameOrInside(*holder, *resolvedRoot);
+}
+}
+
+bool RecordBounds::allowsOriginal(const QByteArray &from) const
+{
+    return insideOnDisk(from, source);
+}
+
+bool RecordBounds::allowsPlaced(const QByteArray &to) const
+{
+    if (insideOnDisk(to, source))
+        return true;
+    if (trash && trash->holds(QFile::decodeName(to)))
+        return true;
+    return std::any_of(destinations.begin(), destinations.end(),
+                       [&](const QByteArray &folder) { return insideOnDisk(to, folder); });
+}
+
+bool RecordBounds::allowsFolder(const QByteArray &folder) const
+{
+    if (allowsTrashingFolder(folder))
+        return true;
+    return FileMover::isInside(folder, home)
+        && std::any_of(destinations.begin(), destinations.end(),
+                       [&](const QByteArray &destination) { return FileMover::isInside(destination, folder); });
+}
+
+bool RecordBounds::allowsTrashingFolder(const QByteArray &folder) const
+{
+    if (FileMover::isInside(folder, source))
+        return true;
+    return std::any_of(destinations.begin(), destinations.end(), [&](const QByteArray &destination) {
+        return FileMover::normalized(destination) == FileMover::normalized(folder) && !sameOrInside(source, folder);
+    });
 }

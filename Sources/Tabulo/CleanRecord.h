@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class Trash;
+
 // Which file a path held at one moment: it is still "the same file" while device, inode, size and
 // modification time all stay. Paths here are the file system's own bytes, so names that are not
 // valid UTF-8 survive.
@@ -57,4 +59,25 @@ struct CleanRecord
     static QDateTime fromReferenceSeconds(double seconds);
     static QString fileUrl(const QByteArray &path, bool folder = false);
     static std::optional<QByteArray> pathOfFileUrl(const QJsonValue &url);
+};
+
+// Where an undo or a recovery may act, whatever its record or journal says (either may have been
+// damaged or edited by hand): items go back only into the folder that was cleaned, and come only
+// from inside it, from the folders the rules move files into (a custom one may lie elsewhere) or
+// from the Trash. Paths are compared by whole components after resolving "..", and the folder that
+// holds a path is resolved on disk too, so a link inside the folder cannot lead out of it.
+struct RecordBounds
+{
+    QByteArray source;              // the folder that was cleaned
+    QList<QByteArray> destinations; // the rules' folders now
+    QByteArray home;                // the parents of a custom folder are undone only inside it
+    const Trash *trash = nullptr;
+
+    bool allowsOriginal(const QByteArray &from) const;
+    bool allowsPlaced(const QByteArray &to) const;
+    // A folder the record says the clean made: inside the folder that was cleaned, a rule's folder
+    // or (inside the home folder) a parent of one.
+    bool allowsFolder(const QByteArray &folder) const;
+    // Whether a made folder that holds only hidden files may go to the Trash: not a mere parent.
+    bool allowsTrashingFolder(const QByteArray &folder) const;
 };

@@ -2,6 +2,8 @@
 
 #include "CleanJournal.h"
 #include "CleanRecord.h"
+#include "CleanerWorker.h"
+#include "InstallerMatcher.h"
 #include "QuilloStats.h"
 #include "Scheduler.h"
 #include "SortRule.h"
@@ -13,7 +15,6 @@
 #include <memory>
 #include <optional>
 
-class AppCatalog;
 class Clock;
 class FolderWatch;
 class FolderWatcher;
@@ -26,8 +27,14 @@ class Trash;
 // Tabulo's engine. It scans the source folder (the Desktop unless the user chose another),
 // decides for each loose item whether a rule sorts it, whether it is the installer of an app that
 // is installed, or whether it stays; cleans by moving the items away; undoes the last clean from
-// its record; and watches the folder so the scan stays current. Used on the main thread only.
-// File-system failures are counted in `status`, never reported as messages.
+// its record; and watches the folder so the scan stays current. File-system failures are counted
+// in `status`, never reported as messages.
+//
+// Its state lives on the GUI thread and is only read and changed there. The file work (scan, clean,
+// undo, recovery) runs on its worker with plain values and hands its result back with a queued
+// call; the record's lock is tried on the GUI thread and, while the other app holds it, tried again
+// on the Scheduler, never waited for. Scan, clean and undo therefore return at once: their results
+// arrive with `changed()`, while `isBusy()` says a clean or undo is under way.
 class DesktopCleaner : public QObject
 {
     Q_OBJECT
@@ -37,6 +44,7 @@ class DesktopCleaner : public QObject
 
 public:
     using Move = CleanMove;
+    using AppTable = InstallerMatcher::AppTable;
 
     // An installer whose app is installed; the next clean sends it to the Trash.
     struct InstalledInstaller
@@ -83,19 +91,12 @@ public:
 
     enum class SourceKind { Desktop, Downloads, Documents, Other };
 
-    // An installed app as the installer matching knows it.
-    struct InstalledApp
-    {
-        QString name;
-        qint64 addedNs = 0; // when it came to its folder, nanoseconds since the Unix epoch
-        friend bool operator==(const InstalledApp &, const InstalledApp &) = default;
-    };
-    using AppTable = QHash<QString, InstalledApp>; // match key -> app
-
     // `source` is the folder to sort; without one, the folder of the "SourceFolderPath" setting,
-    // else the Desktop. `appFolders` default to the platform's folders of desktop entries.
+    // else the Desktop. `appFolders` default to the platform's folders of desktop entries. Unit
+    // tests run the worker inline, so results are there when a call returns.
     DesktopCleaner(RuleStore &rules, std::optional<QString> source, SettingsStore &defaults, QString supportDirectory,
-                   Platform &platform, std::optional<QStringList> appFolders = std::nullopt, QObject *parent = nullptr);
+                   Platform &platform, std::optional<QStringList> appFolders = std::nullopt,
+                   CleanerWorker::Mode worker = CleanerWorker::Mode::Thread, QObject *parent = nullptr);
     ~DesktopCleaner() override;
 
     const Scan &scan() const { return m_scan; }
@@ -105,7 +106,7 @@ public:
     bool trashesInstalledInstallers() const { return m_trashesInstalledInstallers; }
     void setTrashesInstalledInstallers(bool on);
     RuleStore &rules() const { return m_rules; }
-    const QStringList &appFolders() const { return m_appFolders; }
+    const QStringList &appFolders() const { return m_matcher.appFolders(); }
     // The services the cleaner was made with, for the views that word its state.
     const Clock &clock() const { return m_clock; }
     const Paths &paths() const { return m_paths; }
@@ -116,38 +117,60 @@ public:
     Q_INVOKABLE void clean();
     Q_INVOKABLE void undo();
 
+    // A clean or an undo is under way (waiting for the lock or on the worker); another one asked
+    // for meanwhile is ignored.
+    bool isBusy() const { return m_busy; }
+    // Waits until the worker has run everything given to it so far; its results then wait in the
+    // event queue. For shutdown, benchmarks and tests that run the worker on its thread.
+    void waitForWorker() { m_worker.waitForIdle(); }
+
     void setSource(const QString &folder);
     SourceKind sourceKind() const;
     bool isWatching() const { return m_watch != nullptr; }
     // Ends the watch of the folder; a rescan already waiting still runs.
     void stopWatching();
 
-    // How long clean and undo wait for the other app (suite or stand-alone) to finish with the
-    // record before giving up for this time.
+    // How long clean and undo keep trying for the record while the other app (suite or stand-alone)
+    // holds it, and how often, before giving up for this time.
     static constexpr double lockWaitSeconds = 5.0;
+    static constexpr double lockRetrySeconds = 0.05;
 
-    // Installer matching.
-    static const QSet<QString> &installerExtensions();
-    static QString matchKey(const QString &name, bool isInstaller);
-    static AppTable installedApps(const QStringList &folders);
-    // The app the installer file installs, when that app is installed and came after the file
-    // was made. `packageName` stands in for the file name when the package says its own name.
-    static std::optional<QString> installedApp(const QByteArray &installer, const AppTable &apps,
-                                               const std::optional<QString> &packageName = std::nullopt);
     // Sorts paths by their last component as a file browser lists them (numbers by value, case
     // ignored); equal names keep their order.
     static void sortByName(QList<QByteArray> &paths);
+
+    // What a scan needs, as plain values for the worker.
+    struct ScanRequest
+    {
+        QString source;
+        QList<SortRule> rules;
+        QList<std::optional<QString>> destinations; // per rule; nothing when the rule's folder is unusable
+        bool trashesInstallers = false;
+    };
+    struct ScanResult
+    {
+        bool readable = false;
+        Scan scan;
+    };
+    // Lists the folder and sorts what it holds; blocks (package readers), so it runs on the worker.
+    static ScanResult scanFolder(const ScanRequest &request, const InstallerMatcher &matcher);
 
 Q_SIGNALS:
     void changed();
 
 private:
+    enum class Operation { Clean, Undo };
+
     void startWatching();
     void scheduleRescan();
-    void refreshRecord(const CleanJournal::Lock &lock);
-    std::optional<QString> installerApp(const QByteArray &path, const QString &extension,
-                                        std::optional<AppTable> &apps) const;
-    void undoFolders(CleanRecord &remaining, const QList<QByteArray> &folders);
+    ScanRequest scanRequest() const;
+    RecordBounds bounds(const std::optional<QByteArray> &recordSource) const;
+    void applyScan(const QString &source, const ScanResult &result);
+    void startOperation(Operation operation);
+    void tryOperation(Operation operation);
+    void runClean(std::shared_ptr<CleanJournal::Lock> lock);
+    void runUndo(std::shared_ptr<CleanJournal::Lock> lock);
+    void finishOperation();
 
     RuleStore &m_rules;
     SettingsStore &m_defaults;
@@ -157,8 +180,7 @@ private:
     const Clock &m_clock;
     FolderWatcher &m_folderWatcher;
     Trash &m_trash;
-    AppCatalog &m_appCatalog;
-    QStringList m_appFolders;
+    InstallerMatcher m_matcher;
 
     Scan m_scan;
     std::optional<CleanRecord> m_lastClean;
@@ -171,4 +193,9 @@ private:
     std::unique_ptr<FolderWatch> m_watch;
     ScheduledCall m_pendingRescan;
     ScheduledCall m_ruleRescan;
+    ScheduledCall m_lockRetry;
+    QDateTime m_lockDeadline;
+    bool m_busy = false;
+    // Last, so it is destroyed first: it waits for the job under way, which uses the members above.
+    CleanerWorker m_worker;
 };

@@ -90,7 +90,7 @@ int main(int argc, char *argv[])
     const QString support = QuilloApp::tabulo().supportDirectory(platform->paths());
     const std::unique_ptr<SettingsStore> store = platform->openSettings(TabuloApp::standardDomain());
     RuleStore rules(support, platform->paths());
-    DesktopCleaner cleaner(rules, std::nullopt, *store, support, *platform, QStringList{apps});
+    DesktopCleaner cleaner(rules, std::nullopt, *store, support, *platform, QStringList{apps}, CleanerWorker::Mode::Inline);
 
     XdgAutostartLoginItem loginItem(scratch.filePath(QStringLiteral("config")), TabuloApp::standardDomain(),
                                     QStringLiteral("Tabulo"), QCoreApplication::applicationFilePath());

@@ -22,12 +22,15 @@ const QuilloApp &QuilloApp::tabulo()
     return app;
 }
 
-TabuloTool::TabuloTool(Platform &platform, QObject *parent)
+TabuloTool::TabuloTool(Platform &platform, QObject *parent) : TabuloTool(platform, CleanerWorker::Mode::Thread, parent) {}
+
+TabuloTool::TabuloTool(Platform &platform, CleanerWorker::Mode worker, QObject *parent)
     : ToolModule(QuilloApp::tabulo(), QStringLiteral("Sorts loose Desktop files into folders"), ToolGroup::Files, {13, 0, 0},
                  platform.openSettings(QuilloApp::tabulo().defaultsDomain()), platform.systemInfo(), parent)
     , m_clock(platform.clock())
     , m_rules(QuilloApp::tabulo().supportDirectory(platform.paths()), platform.paths())
-    , m_cleaner(m_rules, std::nullopt, defaults(), QuilloApp::tabulo().supportDirectory(platform.paths()), platform)
+    , m_cleaner(m_rules, std::nullopt, defaults(), QuilloApp::tabulo().supportDirectory(platform.paths()), platform,
+                std::nullopt, worker)
 {
     forward(&m_cleaner);
 }

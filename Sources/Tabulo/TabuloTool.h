@@ -17,6 +17,8 @@ class TabuloTool : public ToolModule
 
 public:
     explicit TabuloTool(Platform &platform, QObject *parent = nullptr);
+    // Unit tests run the cleaner's worker inline.
+    TabuloTool(Platform &platform, CleanerWorker::Mode worker, QObject *parent = nullptr);
 
     RuleStore &rules() { return m_rules; }
     DesktopCleaner &cleaner() { return m_cleaner; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileMover.h"
 #include "Trash.h"
 
 #include <QDir>
@@ -33,6 +34,34 @@ public:
         if (info.open(QIODevice::WriteOnly))
             info.write("[Trash Info]\nPath=" + QFile::encodeName(path) + "\n");
         return target;
+    }
+
+    std::optional<Place> reserve(const QString &path) override
+    {
+        if (failing || !FileMover::exists(QFile::encodeName(path)))
+            return std::nullopt;
+        QDir().mkpath(filesFolder());
+        QDir().mkpath(infoFolder());
+        const QString name = QFileInfo(path).fileName();
+        QString target = filesFolder() + QLatin1Char('/') + name;
+        for (int n = 2; QFileInfo::exists(target) || QFileInfo::exists(infoPath(target)); ++n)
+            target = filesFolder() + QLatin1Char('/') + name + QLatin1Char('.') + QString::number(n);
+        QFile info(infoPath(target));
+        if (!info.open(QIODevice::NewOnly))
+            return std::nullopt;
+        info.write("[Trash Info]\nPath=" + QFile::encodeName(path) + "\n");
+        return Place{target, infoPath(target)};
+    }
+
+    void release(const Place &place) override
+    {
+        if (holds(place.file) && !QFileInfo::exists(place.file))
+            QFile::remove(infoPath(place.file));
+    }
+
+    bool holds(const QString &path) const override
+    {
+        return FileMover::isInside(QFile::encodeName(path), QFile::encodeName(filesFolder()));
     }
 
     bool forgetRestored(const QString &pathInTrash) override

@@ -1,41 +1,110 @@
-// Runs one clean of <root>/home/Desktop into its rule folders and kills itself with SIGKILL once
-// <moves> files have left the Desktop: the crash test's child. HOME and the XDG folders are the
-// test's.
+// One clean of <root>/home/Desktop into its rule folders, the crash tests' child. HOME and the XDG
+// folders are the test's. Arguments: <root> <trash folder> <when> [installers]
+//   <when> "never": the clean runs to its end;
+//          "stop-after-<n>": the child stops itself (SIGSTOP) once <n> items have left the Desktop,
+//          holding the record's lock, for the test to start a second clean and kill this one;
+//          "kill-after-<n>": it kills itself (SIGKILL) once <n> items have left the Desktop;
+//          "kill-in-copy": it kills itself once a hidden half-made copy appears in the Trash.
+//   "installers": installers of installed apps go to the Trash.
+// It prints "waiting" when it finds the record's lock held by another clean, and "done" when its
+// clean has ended.
 #include "DesktopCleaner.h"
 #include "FakePlatform.h"
-#include "KillAfterMoves.h"
 #include "RuleStore.h"
+#include "SystemClock.h"
+#include "TimerScheduler.h"
 
 #include <QCoreApplication>
 
+#include <csignal>
+#include <cstdio>
+#include <sys/inotify.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+void watch(const QString &folder, uint32_t mask, int signal, int after, bool hiddenOnly)
+{
+    const int inotify = ::inotify_init1(IN_CLOEXEC);
+    if (inotify < 0 || ::inotify_add_watch(inotify, QFile::encodeName(folder).constData(), mask) < 0)
+        ::_exit(3);
+    std::thread([inotify, signal, after, hiddenOnly] {
+        alignas(inotify_event) char buffer[65536];
+        int seen = 0;
+        for (;;) {
+            const ssize_t n = ::read(inotify, buffer, sizeof buffer);
+            if (n <= 0)
+                return;
+            for (ssize_t at = 0; at < n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                const bool hidden = event->len > 0 && event->name[0] == '.';
+                if ((!hiddenOnly || hidden) && ++seen >= after) {
+                    ::kill(::getpid(), signal);
+                    seen = std::numeric_limits<int>::min(); // once
+                }
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+    }).detach();
+}
+}
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 3)
+    if (argc < 4)
         return 2;
     const QString root = QString::fromLocal8Bit(argv[1]);
-    const int killAfter = std::atoi(argv[2]);
+    const QString trashFolder = QString::fromLocal8Bit(argv[2]);
+    const QByteArray when = argv[3];
+    const bool installers = argc > 4 && QByteArray(argv[4]) == "installers";
 
     Platform::Services services;
-    auto clock = std::make_unique<FakeClock>();
-    services.scheduler = std::make_unique<FakeScheduler>(*clock);
-    services.clock = std::move(clock);
+    services.clock = std::make_unique<SystemClock>();
+    services.scheduler = std::make_unique<TimerScheduler>();
     services.systemInfo = std::make_unique<FakeSystemInfo>();
     services.paths = std::make_unique<XdgPaths>();
     services.settings = std::make_unique<FakeSettingsStores>();
     services.folderWatcher = std::make_unique<FakeFolderWatcher>();
-    services.trash = std::make_unique<FakeTrash>(root + QStringLiteral("/Trash"));
-    services.appCatalog = std::make_unique<FakeAppCatalog>();
+    services.trash = std::make_unique<FakeTrash>(trashFolder);
+    auto catalog = std::make_unique<FakeAppCatalog>();
+    catalog->folders = {root + QStringLiteral("/applications")};
+    services.appCatalog = std::move(catalog);
     Platform platform(std::move(services));
 
     const QString desktop = root + QStringLiteral("/home/Desktop");
-    if (!killAfterMoves(desktop, killAfter))
-        return 3;
+    if (when.startsWith("stop-after-"))
+        watch(desktop, IN_MOVED_FROM | IN_DELETE, SIGSTOP, when.mid(11).toInt(), false);
+    else if (when.startsWith("kill-after-"))
+        watch(desktop, IN_MOVED_FROM | IN_DELETE, SIGKILL, when.mid(11).toInt(), false);
+    else if (when == "kill-in-copy") {
+        QDir().mkpath(trashFolder + QStringLiteral("/files"));
+        watch(trashFolder + QStringLiteral("/files"), IN_CREATE, SIGKILL, 1, true);
+    }
 
     FakeSettingsStore defaults;
-    RuleStore rules(root + QStringLiteral("/data/Tabulo"), platform.paths());
-    DesktopCleaner cleaner(rules, desktop, defaults, root + QStringLiteral("/data/Tabulo"), platform, QStringList{});
+    const QString support = root + QStringLiteral("/data/Tabulo");
+    RuleStore rules(support, platform.paths());
+    // The work runs inline: this child has no display to keep responsive, and the test watches the
+    // files, not the child's threads.
+    DesktopCleaner cleaner(rules, desktop, defaults, support, platform, std::nullopt, CleanerWorker::Mode::Inline);
+    if (installers)
+        cleaner.setTrashesInstalledInstallers(true);
+    {
+        CleanJournal probe(support);
+        if (!probe.tryLock().held()) {
+            std::puts("waiting");
+            std::fflush(stdout);
+        }
+    }
+    QObject::connect(&cleaner, &DesktopCleaner::changed, &app, [&] {
+        if (!cleaner.isBusy())
+            app.quit();
+    });
     cleaner.clean();
-    return 0; // the clean finished before the kill came
+    if (cleaner.isBusy())
+        app.exec();
+    std::puts("done");
+    std::fflush(stdout);
+    return cleaner.status().kind == DesktopCleaner::Status::Kind::Cleaned ? 0 : 1;
 }

@@ -17,7 +17,7 @@ class MatchKey : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(MatchKey, NormalisesNames)
 {
-    EXPECT_EQ(DesktopCleaner::matchKey(GetParam().text, GetParam().isInstaller), GetParam().expected);
+    EXPECT_EQ(InstallerMatcher::matchKey(GetParam().text, GetParam().isInstaller), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,22 +55,22 @@ TEST_F(InstallerMatchTest, MatchesOnlyAnAppAddedNoEarlierThanTheInstallerWasMade
     write(installer);
     const qint64 made = birth(installer);
     const auto table = [](qint64 added) {
-        return DesktopCleaner::AppTable{{u"phototool"_s, {u"PhotoTool"_s, added}}};
+        return InstallerMatcher::AppTable{{u"phototool"_s, {u"PhotoTool"_s, added}}};
     };
-    EXPECT_EQ(DesktopCleaner::installedApp(installer, table(made)), u"PhotoTool"_s);
-    EXPECT_EQ(DesktopCleaner::installedApp(installer, table(made + 1000)), u"PhotoTool"_s);
-    EXPECT_EQ(DesktopCleaner::installedApp(installer, table(made - 1)), std::nullopt);
+    EXPECT_EQ(InstallerMatcher::installedApp(installer, table(made)), u"PhotoTool"_s);
+    EXPECT_EQ(InstallerMatcher::installedApp(installer, table(made + 1000)), u"PhotoTool"_s);
+    EXPECT_EQ(InstallerMatcher::installedApp(installer, table(made - 1)), std::nullopt);
 
     // Exact keys only, and never a key under three characters.
     const QByteArray other = desk("PTool-darwin-universal.dmg");
     write(other);
-    EXPECT_EQ(DesktopCleaner::installedApp(other, table(made + 1000)), std::nullopt);
+    EXPECT_EQ(InstallerMatcher::installedApp(other, table(made + 1000)), std::nullopt);
     const QByteArray qi = desk("Qi 1.21.pkg");
     write(qi);
-    EXPECT_EQ(DesktopCleaner::installedApp(qi, {{u"qi"_s, {u"Qi"_s, made + 1000}}}), std::nullopt);
+    EXPECT_EQ(InstallerMatcher::installedApp(qi, {{u"qi"_s, {u"Qi"_s, made + 1000}}}), std::nullopt);
 
     // A package's own name stands in for its file name.
-    EXPECT_EQ(DesktopCleaner::installedApp(other, table(made + 10000000000LL), u"photo-tool"_s), u"PhotoTool"_s);
+    EXPECT_EQ(InstallerMatcher::installedApp(other, table(made + 10000000000LL), u"photo-tool"_s), u"PhotoTool"_s);
 }
 
 TEST_F(InstallerMatchTest, AppTableReadsApplicationEntriesOneLevelDeep)
@@ -83,7 +83,7 @@ TEST_F(InstallerMatchTest, AppTableReadsApplicationEntriesOneLevelDeep)
     write(QFile::encodeName(appFolder()) + "/Shout.DESKTOP", "[Desktop Entry]\nType=Application\nName=Shout\n");
     write(QFile::encodeName(appFolder()) + "/sub/deep.desktop", "[Desktop Entry]\nType=Application\nName=Deep\n");
 
-    const auto table = DesktopCleaner::installedApps({appFolder(), root() + u"/missing"_s});
+    const auto table = InstallerMatcher::installedApps({appFolder(), root() + u"/missing"_s});
     QStringList keys = table.keys();
     keys.sort();
     EXPECT_EQ(keys, (QStringList{u"orgexamplephototool"_s, u"phototool"_s}));
@@ -97,7 +97,7 @@ TEST_F(InstallerMatchTest, TheLaterAddedAppWinsAKeyAndTheFirstFolderWinsATie)
     write(QFile::encodeName(second) + "/foo.desktop", "[Desktop Entry]\nType=Application\nName=Foo Two\n");
     const qint64 first = birth(QFile::encodeName(appFolder()) + "/foo.desktop");
     const qint64 later = birth(QFile::encodeName(second) + "/foo.desktop");
-    const auto table = DesktopCleaner::installedApps({appFolder(), second});
+    const auto table = InstallerMatcher::installedApps({appFolder(), second});
     EXPECT_EQ(table.value(u"foo"_s).name, later > first ? u"Foo Two"_s : u"Foo"_s);
     EXPECT_EQ(table.value(u"foo"_s).addedNs, std::max(first, later));
 }

@@ -60,15 +60,20 @@ TEST_F(LinuxBackendsTest, CleanAndUndoLeaveNoOrphanInTheTrash)
     write(desk("Tool-2.1.dmg"));
     write(desk("a.png"));
     installApp(u"tool"_s, u"Tool"_s);
+    // The cleaner as the app runs it: its file work on its worker thread, the results handed back.
     DesktopCleaner cleaner(rules(), desktop(), defaults, support(), *real, QStringList{appFolder()});
     cleaner.setTrashesInstalledInstallers(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cleaner.scan().installed.size() == 1; }, 60000));
     cleaner.clean();
+    EXPECT_TRUE(cleaner.isBusy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cleaner.isBusy(); }, 60000));
     ASSERT_EQ(cleaner.status(), DesktopCleaner::Status::cleaned(1, 0, 1));
     const QString trash = platform.paths().dataHome() + u"/Trash"_s;
     EXPECT_TRUE(run(u"trash-list"_s, {}).contains(desktop() + u"/Tool-2.1.dmg"_s));
     EXPECT_TRUE(cleaner.lastClean()->moves.first().to.startsWith(QFile::encodeName(trash) + "/files/"));
 
     cleaner.undo();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cleaner.isBusy(); }, 60000));
     EXPECT_EQ(cleaner.status(), DesktopCleaner::Status::undone(2, 0));
     EXPECT_TRUE(exists(desk("Tool-2.1.dmg")));
     EXPECT_FALSE(run(u"trash-list"_s, {}).contains(desktop()));
@@ -79,7 +84,7 @@ TEST_F(LinuxBackendsTest, CleanAndUndoLeaveNoOrphanInTheTrash)
 TEST_F(LinuxBackendsTest, ABurstOfAThousandFilesGivesOneScan)
 {
     auto real = linuxPlatform();
-    DesktopCleaner cleaner(rules(), desktop(), defaults, support(), *real, QStringList{});
+    DesktopCleaner cleaner(rules(), desktop(), defaults, support(), *real, QStringList{}, CleanerWorker::Mode::Inline);
     cleaner.rescan();
     ASSERT_TRUE(cleaner.isWatching());
     QSignalSpy spy(&cleaner, &DesktopCleaner::changed);

@@ -90,7 +90,7 @@ TEST_F(TabuloPanelTest, ShowsTheCleanViewTheSettingsOrTheNoAccessView)
 
 TEST_F(TabuloPanelTest, TheSuiteHandsTheToolAndThePanelFindsItsCleaner)
 {
-    TabuloTool tool(platform);
+    TabuloTool tool(platform, CleanerWorker::Mode::Inline);
     write(desk("a.png"));
     ASSERT_EQ(tool.panel(), QUrl(u"qrc:/qt/qml/Tabulo/qml/PanelView.qml"_s));
     QQuickItem *panel = load({{u"tool"_s, QVariant::fromValue(&tool)}});
@@ -129,11 +129,11 @@ TEST_F(TabuloPanelTest, TheRulesWindowIsMadeOnceAndKeepsItsState)
 
 TEST_F(TabuloPanelTest, TheStandAloneAppKeepsItsOwnSettingsAndSharesTheRules)
 {
-    TabuloTool tool(platform);
+    TabuloTool tool(platform, CleanerWorker::Mode::Inline);
     TabuloApp app(platform);
     app.cleaner().setTrashesInstalledInstallers(true);
     EXPECT_FALSE(tool.cleaner().trashesInstalledInstallers());
-    EXPECT_FALSE(TabuloTool(platform).cleaner().trashesInstalledInstallers());
+    EXPECT_FALSE(TabuloTool(platform, CleanerWorker::Mode::Inline).cleaner().trashesInstalledInstallers());
     EXPECT_TRUE(TabuloApp(platform).cleaner().trashesInstalledInstallers());
     EXPECT_EQ(TabuloApp::standardDomain(), u"org.quillo.tabulo.app"_s);
     EXPECT_EQ(app.rules().filePath(), tool.rules().filePath());

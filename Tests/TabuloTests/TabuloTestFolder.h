@@ -43,7 +43,8 @@ protected:
     }
     std::unique_ptr<DesktopCleaner> makeCleaner(std::optional<QString> source = std::nullopt)
     {
-        return std::make_unique<DesktopCleaner>(rules(), source, defaults, support(), platform, QStringList{appFolder()});
+        return std::make_unique<DesktopCleaner>(rules(), source, defaults, support(), platform, QStringList{appFolder()},
+                                                CleanerWorker::Mode::Inline);
     }
     void dropCleaner() { m_cleaner.reset(); }
 

@@ -13,7 +13,7 @@ protected:
     TabuloTool &tool()
     {
         if (!m_tool)
-            m_tool = std::make_unique<TabuloTool>(platform);
+            m_tool = std::make_unique<TabuloTool>(platform, CleanerWorker::Mode::Inline);
         return *m_tool;
     }
     QByteArray loose(const QByteArray &name) const { return QFile::encodeName(desktop()) + '/' + name; }
