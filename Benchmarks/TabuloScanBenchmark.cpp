@@ -190,21 +190,22 @@ double longestStallMs(DesktopCleaner &cleaner, const std::function<void()> &oper
     return double(longest) / 1e6;
 }
 
-// The same measure with nothing to do for a few seconds: what the machine's load alone costs the
-// GUI thread (a busy machine can leave any thread waiting for a core).
+// The same measure with nothing to do for half a minute, about as long as the clean of 10,000
+// files: what the machine's load alone costs the GUI thread (a busy machine can leave any thread
+// waiting for a core).
 void TabuloGuiStallIdleBaseline(benchmark::State &state)
 {
     Bench bench(3, CleanerWorker::Mode::Thread);
     double idle = 0;
     for (auto _ : state) {
         idle = std::max(idle, longestStallMs(*bench.cleaner, [&] {
-            // Three seconds without any work, then the end an operation would announce.
-            QTimer::singleShot(3000, bench.cleaner.get(), [&] { Q_EMIT bench.cleaner->changed(); });
+            // Idle, then the end an operation would announce.
+            QTimer::singleShot(30000, bench.cleaner.get(), [&] { Q_EMIT bench.cleaner->changed(); });
         }));
     }
     state.counters["idle_longest_stall_ms"] = idle;
 }
-BENCHMARK(TabuloGuiStallIdleBaseline)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(TabuloGuiStallIdleBaseline)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void TabuloGuiStallCleanAndUndo10kFiles(benchmark::State &state)
 {

@@ -23,6 +23,9 @@ public:
         return refused.contains(path) ? std::nullopt : m_trash.moveToTrash(path);
     }
     bool forgetRestored(const QString &path) override { return m_trash.forgetRestored(path); }
+    std::optional<Place> reserve(const QString &path) override { return m_trash.reserve(path); }
+    void release(const Place &place) override { m_trash.release(place); }
+    bool holds(const QString &path) const override { return m_trash.holds(path); }
 
 private:
     FakeTrash &m_trash;
