@@ -14,6 +14,7 @@ namespace {
 constexpr QStringView markerCharacters = u"\u23FA\u25CF\u23BF\u2726"; // ⏺ ● ⎿ ✦
 constexpr char16_t spacedMarker = u'\u2514'; // └, a marker only when a space follows
 constexpr QStringView frameCharacters = u"\u2502\u2503"; // │ ┃
+constexpr QStringView treeBranches = u"\u251C\u2514\u2502"; // ├ └ │
 constexpr QStringView borderCharacters = u"\u2500\u2501\u256D\u256E\u2570\u256F\u250C\u2510\u2514\u2518\u2502\u2503"
                                          u"\u251C\u2524\u252C\u2534\u253C";
 constexpr QStringView lineNumberSeparators = u"\u2502\u2192\t"; // │ → tab
@@ -66,13 +67,28 @@ bool isBorderLine(QStringView line)
     return count >= 3 && horizontal;
 }
 
-// Position of the first character that is not a space, when it is │ or ┃.
+// A row that `tree` drew: the │ at its start carries a branch further down, so after the gap
+// (spaces, or the no-break spaces `tree` writes) comes ├, └ or another │. A box around such rows
+// still closes with its own │ at the right, which no tree row does.
+bool isTreeRow(QStringView rest)
+{
+    const Graphemes characters(rest);
+    qsizetype pos = 0;
+    while (pos < rest.size() && (characters.isAt(pos, u" ") || characters.isAt(pos, u"\u00A0")))
+        pos = characters.next(pos);
+    if (pos == 0 || pos == rest.size() || !isIn(characters.at(pos), treeBranches))
+        return false;
+    return !isIn(Graphemes::last(PlainText::trimmedWithNewlines(rest)), frameCharacters);
+}
+
+// Position of the first character that is not a space, when it is │ or ┃ that frames the line.
 std::optional<qsizetype> framePosition(QStringView line)
 {
     const qsizetype at = PlainText::leadingSpaces(line);
     if (at >= line.size())
         return std::nullopt;
-    if (!isIn(Graphemes::first(line.mid(at)), frameCharacters))
+    const QStringView frame = Graphemes::first(line.mid(at));
+    if (!isIn(frame, frameCharacters) || isTreeRow(line.mid(at + frame.size())))
         return std::nullopt;
     return at;
 }

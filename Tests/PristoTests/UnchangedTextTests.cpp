@@ -3,7 +3,7 @@
 namespace {
 
 // Copies that are already what the user meant: code whose lines hold "|", YAML and Python with
-// their indentation, and prose. No pass may touch them (YAML is left to the Markdown flattener,
+// their indentation, `tree` output (whole, and rows copied from its middle), and prose. No pass may touch them (YAML is left to the Markdown flattener,
 // which takes a "#" comment and "-" items for Markdown, as it should for an AI chat answer).
 struct UnchangedCase
 {
@@ -34,7 +34,9 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, UnchangedText,
                                            UnchangedCase{"python_class", "link_cache.py", true},
                                            UnchangedCase{"python_via_cat_n_cleaned", "cat-n.expected.txt", true},
                                            UnchangedCase{"yaml", "settings.yaml", false},
-                                           UnchangedCase{"prose", "prose.txt", true}),
+                                           UnchangedCase{"prose", "prose.txt", true},
+                                           UnchangedCase{"tree", "tree.txt", true},
+                                           UnchangedCase{"rows_from_the_middle_of_a_tree", "tree-part.txt", true}),
                          RowName());
 
 } // namespace
