@@ -4,6 +4,8 @@
 #include "IcuRegex.h"
 #include "PlainText.h"
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 namespace {
@@ -33,6 +35,38 @@ QStringView firstWord(QStringView line)
         pos = end;
     }
     return line.mid(start);
+}
+
+enum class Quote { None, Single, Double, TypographicSingle, TypographicDouble };
+
+Quote quoteOf(char16_t unit)
+{
+    if (unit == u'\'')
+        return Quote::Single;
+    if (unit == u'"')
+        return Quote::Double;
+    const auto straight = CommandFixer::quotes().constFind(unit);
+    if (straight == CommandFixer::quotes().constEnd())
+        return Quote::None;
+    return *straight == u'"' ? Quote::TypographicDouble : Quote::TypographicSingle;
+}
+
+// A straight quote ends only at the same straight quote, so the typographic quotes of prose inside
+// a quoted string stay inside it; a typographic quote ends at its own kind or the straight one.
+bool closes(Quote open, Quote quote)
+{
+    switch (open) {
+    case Quote::Single:
+    case Quote::Double:
+        return quote == open;
+    case Quote::TypographicSingle:
+        return quote == Quote::TypographicSingle || quote == Quote::Single;
+    case Quote::TypographicDouble:
+        return quote == Quote::TypographicDouble || quote == Quote::Double;
+    case Quote::None:
+        break;
+    }
+    return false;
 }
 
 } // namespace
@@ -82,6 +116,47 @@ const QSet<char32_t> &CommandFixer::invisible()
     return set;
 }
 
+// A quote with no partner after it is an apostrophe or a stray mark and quotes nothing. A backslash
+// outside quotes, or inside double quotes, takes the next character as it is. Invisible characters
+// count for nothing here, so the quotes pair up alike before and after they are removed. Each kind
+// of quote is searched to the end at most once, so the scan stays linear.
+std::vector<bool> CommandFixer::quotedUnits(QStringView text)
+{
+    // Past a backslash and the unit it escapes.
+    const auto escaped = [&](qsizetype backslash) {
+        qsizetype pos = backslash + 1;
+        while (pos < text.size() && invisible().contains(text[pos].unicode()))
+            ++pos;
+        return pos + 1;
+    };
+    std::vector<bool> quoted(size_t(text.size()), false);
+    std::array<bool, 5> unpaired{}; // no partner of this kind anywhere after a quote seen earlier
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        if (text[pos] == u'\\') {
+            pos = escaped(pos);
+            continue;
+        }
+        const Quote open = quoteOf(text[pos].unicode());
+        if (open == Quote::None || unpaired[size_t(open)]) {
+            ++pos;
+            continue;
+        }
+        const bool escapes = open == Quote::Double || open == Quote::TypographicDouble;
+        qsizetype close = pos + 1;
+        while (close < text.size() && !closes(open, quoteOf(text[close].unicode())))
+            close = escapes && text[close] == u'\\' ? escaped(close) : close + 1;
+        if (close >= text.size()) {
+            unpaired[size_t(open)] = true;
+            ++pos;
+            continue;
+        }
+        std::fill(quoted.begin() + pos + 1, quoted.begin() + close, true);
+        pos = close + 1;
+    }
+    return quoted;
+}
+
 qsizetype CommandFixer::promptLength(QStringView line)
 {
     const qsizetype spaces = PlainText::leadingSpaces(line);
@@ -96,15 +171,18 @@ std::optional<CommandFixer::Result> CommandFixer::fix(const QString &text) const
     if (text.isEmpty() || (text.size() > 4000 && Graphemes::count(text) > 4000))
         return std::nullopt;
 
-    // Invisible characters go first, as code points (all of them are single code units).
+    // Invisible characters go first, as code points (all of them are single code units). Text
+    // inside quotes is the user's own (a joiner inside an emoji, a dash in a sentence) and stays
+    // as it is, here and in the character pass.
+    const std::vector<bool> quotedInCopy = quotedUnits(text);
     QString visible;
     visible.reserve(text.size());
     qsizetype invisibleCount = 0;
-    for (QChar c : text) {
-        if (invisible().contains(c.unicode()))
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!quotedInCopy[size_t(i)] && invisible().contains(text[i].unicode()))
             ++invisibleCount;
         else
-            visible += c;
+            visible += text[i];
     }
     visible.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     QStringList lines = visible.split(u'\n');
@@ -141,6 +219,7 @@ std::optional<CommandFixer::Result> CommandFixer::fix(const QString &text) const
     }
 
     const QString joined = lines.join(u'\n');
+    const std::vector<bool> quoted = quotedUnits(joined);
     const Graphemes characters(joined);
     QString out;
     out.reserve(joined.size());
@@ -153,7 +232,9 @@ std::optional<CommandFixer::Result> CommandFixer::fix(const QString &text) const
         const qsizetype end = characters.next(pos);
         const QStringView character = QStringView(joined).mid(pos, end - pos);
         const char16_t unit = single(character);
-        if (quotes().contains(unit)) {
+        if (quoted[size_t(pos)]) {
+            out += character;
+        } else if (quotes().contains(unit)) {
             out += QChar(quotes().value(unit));
             ++quoteCount;
         } else if (unit == enDash || unit == emDash) {

@@ -7,11 +7,13 @@
 #include <QStringView>
 
 #include <optional>
+#include <vector>
 
 // Repairs a shell command copied out of a chat app, a document or a web page: typographic quotes
 // become straight ones, a dash that stood for "--" becomes "--" again, "…" becomes "...", unusual
 // spaces become plain ones, invisible characters go, and the prompt of the page ("$ ", "% ") is
-// removed. Only short texts that are recognisably commands are touched.
+// removed. Only short texts that are recognisably commands are touched, and text inside quotes
+// (a sentence in an echo, a commit message) is the user's own and stays exactly as it is.
 struct CommandFixer
 {
     struct Result
@@ -25,6 +27,10 @@ struct CommandFixer
 
     // Characters before the line's prompt ends: its leading spaces and "$ " or "% ", or 0.
     static qsizetype promptLength(QStringView line);
+
+    // Whether each code unit stands between two quotes that pair up as the shell pairs them once
+    // typographic quotes are straight (the quotes themselves are not inside).
+    static std::vector<bool> quotedUnits(QStringView text);
 
     static const QSet<QString> &commands();
     static const QHash<char16_t, char16_t> &quotes(); // typographic quote to straight quote

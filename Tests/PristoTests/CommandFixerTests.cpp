@@ -60,6 +60,20 @@ INSTANTIATE_TEST_SUITE_P(
         FixCase{"lower_case_assignment_is_no_command", u"api_url=\u201Cx\u201D"_s, std::nullopt},
         FixCase{"relative_script", u"./build.sh \u2014release"_s, fixed(u"./build.sh --release"_s, {u"Fixed 1 dash"_s})},
         FixCase{"needs_no_repair", u"git status"_s, std::nullopt},
+        // Text inside quotes is the user's own and stays as it is; the quotes themselves are repaired.
+        FixCase{"dash_in_a_quoted_sentence", u"echo \"Build done \u2014 ready\""_s, std::nullopt},
+        FixCase{"curly_quotes_around_a_sentence", u"git commit -m \u201CFix the parser \u2014 it dropped \u2026 lines\u201D"_s,
+                fixed(u"git commit -m \"Fix the parser \u2014 it dropped \u2026 lines\""_s, {u"Straightened 2 curly quotes"_s})},
+        FixCase{"single_quoted_text_and_an_option_after_it", u"echo 'a \u2013 b' \u2014n"_s,
+                fixed(u"echo 'a \u2013 b' --n"_s, {u"Fixed 1 dash"_s})},
+        FixCase{"escaped_quote_inside_double_quotes", u"echo \"say \\\"hi\\\" \u2014 ok\""_s, std::nullopt},
+        FixCase{"joiner_inside_a_quoted_emoji", u"echo \"\U0001F469\u200D\U0001F4BB ready\""_s, std::nullopt},
+        FixCase{"curly_quotes_inside_a_straight_quoted_string", u"echo \"He said \u201Chi\u201D\""_s, std::nullopt},
+        FixCase{"quoted_text_over_two_lines", u"git commit -m \"First line \u2014\nsecond line\" \u2014\u2060amend"_s,
+                fixed(u"git commit -m \"First line \u2014\nsecond line\" --amend"_s,
+                      {u"Fixed 1 dash"_s, u"Replaced 1 invisible character"_s})},
+        FixCase{"apostrophe_with_no_partner_quotes_nothing", u"echo it\u2019s \u2014 done"_s,
+                fixed(u"echo it's - done"_s, {u"Straightened 1 curly quote"_s, u"Fixed 1 dash"_s})},
         FixCase{"blank_text", u"  \n\t"_s, std::nullopt}),
     RowName());
 
