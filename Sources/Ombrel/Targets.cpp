@@ -8,37 +8,7 @@
 
 const QHash<QString, QString> &Targets::aiApps()
 {
-    static const QHash<QString, QString> table{
-        {QStringLiteral("com.openai.chat"), QStringLiteral("ChatGPT")},
-        {QStringLiteral("com.anthropic.claudefordesktop"), QStringLiteral("Claude")},
-        {QStringLiteral("com.openai.codex"), QStringLiteral("Codex")},
-        {QStringLiteral("ai.perplexity.mac"), QStringLiteral("Perplexity")},
-        {QStringLiteral("com.google.GeminiMacOS"), QStringLiteral("Gemini")},
-        {QStringLiteral("com.microsoft.copilot-mac"), QStringLiteral("Copilot")},
-        {QStringLiteral("com.deepseek.chat"), QStringLiteral("DeepSeek")},
-        {QStringLiteral("app.msty.app"), QStringLiteral("Msty")},
-        {QStringLiteral("ai.elementlabs.lmstudio"), QStringLiteral("LM Studio")},
-        {QStringLiteral("com.electron.ollama"), QStringLiteral("Ollama")},
-        {QStringLiteral("ai.x.grok"), QStringLiteral("Grok")},
-        {QStringLiteral("com.mistral.lechat"), QStringLiteral("Le Chat")},
-        {QStringLiteral("com.poe.poe-desktop"), QStringLiteral("Poe")},
-        {QStringLiteral("jan.ai.app"), QStringLiteral("Jan")},
-        // The same apps as this desktop names them.
-        {QStringLiteral("claude-desktop"), QStringLiteral("Claude")},
-        {QStringLiteral("Claude"), QStringLiteral("Claude")},
-        {QStringLiteral("msty"), QStringLiteral("Msty")},
-        {QStringLiteral("Msty"), QStringLiteral("Msty")},
-        {QStringLiteral("lm-studio"), QStringLiteral("LM Studio")},
-        {QStringLiteral("LM Studio"), QStringLiteral("LM Studio")},
-        {QStringLiteral("jan"), QStringLiteral("Jan")},
-        {QStringLiteral("Jan"), QStringLiteral("Jan")},
-        // AI chat apps native to Linux desktops.
-        {QStringLiteral("com.jeffser.Alpaca"), QStringLiteral("Alpaca")},
-        {QStringLiteral("io.gpt4all.gpt4all"), QStringLiteral("GPT4All")},
-        {QStringLiteral("gpt4all"), QStringLiteral("GPT4All")},
-        {QStringLiteral("io.github.qwersyk.Newelle"), QStringLiteral("Newelle")},
-    };
-    return table;
+    return HostApps::aiApps();
 }
 
 const QHash<QString, QString> &Targets::browsers()

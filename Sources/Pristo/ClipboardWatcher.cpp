@@ -145,7 +145,7 @@ bool ClipboardWatcher::process()
     const FrontApp front = m_workspace.frontApp();
     const auto kind = HostApps::kind(front.id);
     const bool fromTarget = kind == HostApps::Kind::Terminal || (kind == HostApps::Kind::Editor && m_cleansInEditors);
-    const bool aiApp = front.id && MarkdownFlattener::aiApps().contains(*front.id);
+    const bool aiApp = front.id && HostApps::aiApps().contains(*front.id);
     const bool browser = front.id && MarkdownFlattener::browsers().contains(*front.id);
     const bool flattens = m_flattensMarkdown && (aiApp || (m_flattensInBrowsers && browser));
     if (!fromTarget && (!(m_cleansLinks || m_fixesCommands || flattens) || m_access != Access::Allowed))

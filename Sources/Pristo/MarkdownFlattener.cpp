@@ -84,17 +84,6 @@ QString collapseEmptyLines(const QString &text)
 
 } // namespace
 
-const QHash<QString, QString> &MarkdownFlattener::aiApps()
-{
-    static const QHash<QString, QString> apps{
-        {QStringLiteral("com.openai.chat"), QStringLiteral("ChatGPT")},
-        {QStringLiteral("com.anthropic.claudefordesktop"), QStringLiteral("Claude")},
-        {QStringLiteral("ai.perplexity.mac"), QStringLiteral("Perplexity")},
-        {QStringLiteral("com.google.GeminiMacOS"), QStringLiteral("Gemini")},
-    };
-    return apps;
-}
-
 const QSet<QString> &MarkdownFlattener::browsers()
 {
     static const QSet<QString> ids{

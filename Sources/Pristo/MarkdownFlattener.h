@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -29,8 +28,7 @@ struct MarkdownFlattener
 
     std::optional<Result> flatten(const QString &text) const;
 
-    // App id to name, and app ids, of the apps whose copies may be flattened.
-    static const QHash<QString, QString> &aiApps();
+    // Ids of the browsers whose copies may be flattened (the AI chat apps are the kit's HostApps).
     static const QSet<QString> &browsers();
     static const QStringList &codeStarts();
 

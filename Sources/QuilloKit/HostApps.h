@@ -5,7 +5,7 @@
 
 #include <optional>
 
-// Which apps are terminals and which are code editors, by app id. An id is the app's
+// Which apps are terminals, code editors and AI chat apps, by app id. An id is the app's
 // desktop-entry id or, without one, its WM_CLASS; the original bundle identifiers of the same apps
 // are kept so records made elsewhere still match. Matching is exact: no case folding, no prefixes.
 class HostApps
@@ -18,6 +18,8 @@ public:
     // App id to the name the app shows.
     static const QHash<QString, QString> &terminals();
     static const QHash<QString, QString> &editors();
+    // AI chat apps: Pristo flattens the Markdown copied out of them, Veilo guards pastes into them.
+    static const QHash<QString, QString> &aiApps();
 
     static std::optional<Kind> kind(const std::optional<QString> &appId);
 };

@@ -110,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         PassCase{"command_in_editor", editor, curlyCommand, Kind::Command, u"git commit -m \"fix\""_s},
         PassCase{"command_in_browser", browser, curlyCommand, Kind::Command, u"git commit -m \"fix\""_s},
         PassCase{"markdown_in_chat_app", chatApp, markdown, Kind::Markdown, u"Title\nA bold word"_s},
+        PassCase{"markdown_in_a_linux_chat_app", u"com.jeffser.Alpaca"_s, markdown, Kind::Markdown, u"Title\nA bold word"_s},
+        PassCase{"markdown_in_claude_on_linux", u"claude-desktop"_s, markdown, Kind::Markdown, u"Title\nA bold word"_s},
         PassCase{"markdown_in_browser_needs_its_switch", browser, markdown, std::nullopt, {}},
         PassCase{"markdown_in_browser", browser, markdown, Kind::Markdown, u"Title\nA bold word"_s, markdownInBrowsers},
         PassCase{"markdown_off", chatApp, markdown, std::nullopt, {}, markdownOff},

@@ -130,8 +130,6 @@ TEST(MarkdownFlattenerTest, AdversarialInputStillFindsLaterLinks)
 
 TEST(MarkdownFlattenerTest, AppTables)
 {
-    EXPECT_EQ(MarkdownFlattener::aiApps().value(u"com.anthropic.claudefordesktop"_s), u"Claude"_s);
-    EXPECT_EQ(MarkdownFlattener::aiApps().size(), 4);
     EXPECT_TRUE(MarkdownFlattener::browsers().contains(u"org.mozilla.firefox"_s));
     EXPECT_EQ(MarkdownFlattener::codeStarts().size(), 24);
 }

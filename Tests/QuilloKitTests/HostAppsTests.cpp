@@ -55,4 +55,18 @@ TEST(HostAppsTest, KeepsTheOriginalEntriesWithTheirNames)
         EXPECT_FALSE(HostApps::terminals().contains(it.key())) << it.key().toStdString();
 }
 
+TEST(HostAppsTest, AIAppsHoldTheOriginalIdsAndThoseOfLinux)
+{
+    const QHash<QString, QString> &apps = HostApps::aiApps();
+    EXPECT_EQ(apps.value(QStringLiteral("com.openai.chat")), QStringLiteral("ChatGPT"));
+    EXPECT_EQ(apps.value(QStringLiteral("com.anthropic.claudefordesktop")), QStringLiteral("Claude"));
+    EXPECT_EQ(apps.value(QStringLiteral("ai.perplexity.mac")), QStringLiteral("Perplexity"));
+    EXPECT_EQ(apps.value(QStringLiteral("com.google.GeminiMacOS")), QStringLiteral("Gemini"));
+    EXPECT_EQ(apps.value(QStringLiteral("claude-desktop")), QStringLiteral("Claude"));
+    EXPECT_EQ(apps.value(QStringLiteral("com.jeffser.Alpaca")), QStringLiteral("Alpaca"));
+    // A chat app is neither a terminal nor an editor, whose copies are cleaned as terminal output.
+    for (auto it = apps.cbegin(); it != apps.cend(); ++it)
+        EXPECT_FALSE(HostApps::kind(it.key())) << it.key().toStdString();
+}
+
 } // namespace
