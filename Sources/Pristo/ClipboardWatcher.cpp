@@ -285,7 +285,7 @@ QString ClipboardWatcher::lastWhen() const
 
 int ClipboardWatcher::otherTargetApps() const
 {
-    // "Terminal, iTerm2, Ghostty and <n> more": the three named are not counted again.
+    // "GNOME Terminal, Konsole, kitty and <n> more": the three named are not counted again.
     return distinctNames(HostApps::terminals()) + (m_cleansInEditors ? distinctNames(HostApps::editors()) : 0) - 3;
 }
 

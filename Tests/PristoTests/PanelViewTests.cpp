@@ -1,5 +1,6 @@
 #include "ClipboardWatcher.h"
 #include "FakePlatform.h"
+#include "HostApps.h"
 #include "KitViews.h"
 #include "PristoTool.h"
 #include "QtPrinters.h"
@@ -101,6 +102,18 @@ TEST_F(PanelViewTest, StartsEmptyAndShowsTheLastCleanWithItsReport)
     EXPECT_EQ(text("preview"), u"  <b>first</b>\n  second"_s);
     EXPECT_FALSE(shown("report"));
     EXPECT_FALSE(item("putBack")->isEnabled());
+}
+
+TEST_F(PanelViewTest, WithOnlyTerminalOutputCleanedTheStatusNamesLinuxTerminals)
+{
+    tool.watcher()->setFlattensMarkdown(false);
+    tool.watcher()->setCleansLinks(false);
+    tool.watcher()->setFixesCommands(false);
+    show(true);
+    const QStringList named{u"GNOME Terminal"_s, u"Konsole"_s, u"kitty"_s};
+    EXPECT_EQ(text("subtitle"), named.join(u", "_s) + u" and %1 more"_s.arg(tool.watcher()->otherTargetApps()));
+    for (const QString &name : named)
+        EXPECT_TRUE(HostApps::terminals().values().contains(name)) << name.toStdString();
 }
 
 TEST_F(PanelViewTest, PutBackIsOffOnceSomethingElseWasCopiedAndSaysWhy)

@@ -20,7 +20,7 @@ RowLayout {
             return qsTr("Terminals, AI chats, links and commands")
         if (watcher.cleansLinks || watcher.fixesCommands)
             return qsTr("Terminals, links and commands")
-        return qsTr("Terminal, iTerm2, Ghostty and %1 more").arg(watcher.otherTargetApps)
+        return qsTr("GNOME Terminal, Konsole, kitty and %1 more").arg(watcher.otherTargetApps)
     }
 
     Layout.fillWidth: true
