@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -20,6 +22,13 @@ struct PasteboardItem
     void set(const QString &type, const QByteArray &data);
 
     friend bool operator==(const PasteboardItem &, const PasteboardItem &) = default;
+};
+
+// An open watch on the clipboard's changes; destroying it ends the watch, and no call comes after that.
+class PasteboardWatch
+{
+public:
+    virtual ~PasteboardWatch() = default;
 };
 
 // The desktop clipboard (X11 CLIPBOARD) as tools see it: the current copy's types and data, and
@@ -48,6 +57,14 @@ public:
     virtual void write(const PasteboardItem &item) = 0;
     // Non-empty only when the clipboard of other programs cannot be reached here.
     virtual QString unavailableReason() const { return {}; }
+    // Calls `onChange` on the main thread each time the counter has moved, ours included (so a
+    // call may come while write() runs). Nothing where this clipboard does not announce its
+    // changes: a reader then compares the counter now and then.
+    virtual std::unique_ptr<PasteboardWatch> watchChanges(std::function<void()> onChange)
+    {
+        (void)onChange;
+        return nullptr;
+    }
 
     // The current copy's plain text, when it has one.
     std::optional<QString> text() const;

@@ -27,9 +27,25 @@ bool isProtocolTarget(const QString &format)
 PasteboardX11::PasteboardX11(QClipboard &clipboard, QObject *parent) : QObject(parent), m_clipboard(clipboard)
 {
     connect(&m_clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
-        if (mode == QClipboard::Clipboard)
+        if (mode == QClipboard::Clipboard) {
             ++m_changeCount;
+            Q_EMIT changed();
+        }
     });
+}
+
+std::unique_ptr<PasteboardWatch> PasteboardX11::watchChanges(std::function<void()> onChange)
+{
+    class Watch final : public PasteboardWatch
+    {
+    public:
+        explicit Watch(QMetaObject::Connection connection) : m_connection(std::move(connection)) {}
+        ~Watch() override { QObject::disconnect(m_connection); }
+
+    private:
+        QMetaObject::Connection m_connection;
+    };
+    return std::make_unique<Watch>(connect(this, &PasteboardX11::changed, this, std::move(onChange)));
 }
 
 QStringList PasteboardX11::types() const

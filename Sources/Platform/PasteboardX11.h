@@ -7,9 +7,10 @@
 class QClipboard;
 
 // The X11 CLIPBOARD selection through QClipboard. The change counter moves on every change Qt
-// reports: another program taking the selection (seen through XFixes) and each of our own writes.
-// Every text flavour an owner offers (UTF8_STRING, STRING, text/plain...) reads as plain text, and
-// the selection protocol's own targets (TARGETS, TIMESTAMP...) are not listed.
+// reports: another program taking the selection (seen through XFixes) and each of our own writes;
+// each move is announced, so readers need not poll. Every text flavour an owner offers
+// (UTF8_STRING, STRING, text/plain...) reads as plain text, and the selection protocol's own
+// targets (TARGETS, TIMESTAMP...) are not listed.
 class PasteboardX11 final : public QObject, public Pasteboard
 {
     Q_OBJECT
@@ -21,6 +22,10 @@ public:
     QStringList types() const override;
     std::optional<QByteArray> data(const QString &type) const override;
     void write(const PasteboardItem &item) override;
+    std::unique_ptr<PasteboardWatch> watchChanges(std::function<void()> onChange) override;
+
+Q_SIGNALS:
+    void changed(); // the counter moved
 
 private:
     QClipboard &m_clipboard;

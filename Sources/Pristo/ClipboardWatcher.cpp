@@ -94,18 +94,28 @@ QString ClipboardWatcher::dayString(const QDateTime &date)
 
 void ClipboardWatcher::start()
 {
-    if (m_timer.isActive())
+    if (isWatching())
         return;
     m_lastChangeCount = m_pasteboard.changeCount();
-    m_timer = m_scheduler.after(pollSeconds, [this] { tick(); });
+    // The counter moves only when the clipboard changes; where it says so, that drives the look at
+    // it, so an idle watcher never wakes. The look comes from the event loop rather than from
+    // inside the announcement, which may arrive while our own write runs.
+    m_changes = m_pasteboard.watchChanges([this] {
+        if (!m_check.isActive())
+            m_check = m_scheduler.after(0, [this] { check(); });
+    });
+    if (!m_changes)
+        m_timer = m_scheduler.after(pollSeconds, [this] { tick(); });
 }
 
 void ClipboardWatcher::stop()
 {
+    m_changes.reset();
+    m_check.cancel();
     m_timer.cancel();
 }
 
-void ClipboardWatcher::tick()
+void ClipboardWatcher::check()
 {
     const qint64 count = m_pasteboard.changeCount();
     if (count != m_lastChangeCount) {
@@ -118,6 +128,11 @@ void ClipboardWatcher::tick()
         m_couldRestore = canRestore();
         Q_EMIT changed();
     }
+}
+
+void ClipboardWatcher::tick()
+{
+    check();
     // Armed again only now, so a slow owner of the clipboard never stacks up polls.
     m_timer = m_scheduler.after(pollSeconds, [this] { tick(); });
 }

@@ -15,8 +15,9 @@ class Clock;
 class SettingsStore;
 class Workspace;
 
-// Pristo's engine. Five times a second it compares the clipboard's change counter with the one it
-// saw last; on a new copy it asks which app is in front, checks that the copy is plain text that
+// Pristo's engine. Each time the clipboard announces a change (or, where it announces none, five
+// times a second) it compares the clipboard's change counter with the one it saw last; on a new
+// copy it asks which app is in front, checks that the copy is plain text that
 // is not concealed, transient, ours or a file list, runs the cleaning passes for that kind of app
 // until one changes the text, writes the result back as one copy carrying our marker type, keeps
 // the original so it can be put back once, and counts the day's cleans. It also holds the tool's
@@ -87,10 +88,10 @@ public:
     // "2025-3-7": the day "CleanedCount" belongs to (no zero padding).
     static QString dayString(const QDateTime &date);
 
-    // Begins polling; does nothing while polling. Whatever is on the clipboard now is never cleaned.
+    // Begins watching; does nothing while watching. Whatever is on the clipboard now is never cleaned.
     void start();
     void stop();
-    bool isWatching() const { return m_timer.isActive(); }
+    bool isWatching() const { return m_changes || m_timer.isActive(); }
 
     // Examines the current copy once; true when it wrote a cleaned copy.
     bool process();
@@ -133,6 +134,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void check();
     void tick();
     bool isFileCopy(const QStringList &types) const;
     void write(const PasteboardItem &content, bool isLink);
@@ -172,5 +174,7 @@ private:
     qint64 m_lastChangeCount = 0; // the counter last seen or last produced
     qint64 m_writtenChangeCount = -1; // the counter right after the last clean was written
     bool m_couldRestore = false; // canRestore() when last announced
-    ScheduledCall m_timer;
+    std::unique_ptr<PasteboardWatch> m_changes; // while the clipboard announces its changes
+    ScheduledCall m_check; // the look at the counter after an announcement
+    ScheduledCall m_timer; // the poll, where the clipboard announces nothing
 };

@@ -157,9 +157,13 @@ TEST_F(DesktopBackendTest, ReadsAnotherProgramsCopy)
 {
     PasteboardX11 pasteboard(*QGuiApplication::clipboard());
     qint64 count = pasteboard.changeCount();
+    QList<qint64> announced; // the counter at each announcement
+    const auto watch = pasteboard.watchChanges([&] { announced << pasteboard.changeCount(); });
+    ASSERT_TRUE(watch) << "the X11 clipboard announces its changes, so readers need not poll";
 
     xclipCopy("from xclip \xE2\x9C\x93");
     ASSERT_TRUE(waitFor([&] { return pasteboard.changeCount() != count; }));
+    EXPECT_EQ(announced, QList<qint64>{pasteboard.changeCount()}) << "announced once, after the counter moved";
     EXPECT_EQ(pasteboard.types(), QStringList{Pasteboard::plainText}) << "protocol targets are not listed";
     EXPECT_EQ(pasteboard.text(), u"from xclip \u2713"_s);
 
@@ -175,12 +179,18 @@ TEST_F(DesktopBackendTest, WritesOneCopyWithAllItsTypes)
 {
     PasteboardX11 pasteboard(*QGuiApplication::clipboard());
     const qint64 count = pasteboard.changeCount();
+    int announced = 0;
+    auto watch = pasteboard.watchChanges([&] { ++announced; });
     PasteboardItem item;
     item.set(Pasteboard::plainText, "cleaned \xE2\x9C\x93");
     item.set(Pasteboard::html, "<i>cleaned</i>");
     item.set(u"application/x-org.quillo.pristo.cleaned"_s, {});
     pasteboard.write(item);
     EXPECT_EQ(pasteboard.changeCount(), count + 1) << "our own write counts once";
+    EXPECT_EQ(announced, 1);
+    watch.reset();
+    pasteboard.write(item);
+    EXPECT_EQ(announced, 1) << "no call once the watch has ended";
 
     const QStringList targets = pastedTargets();
     for (const QString &target : {u"UTF8_STRING"_s, u"text/plain"_s, u"text/html"_s, u"application/x-org.quillo.pristo.cleaned"_s})
@@ -188,7 +198,7 @@ TEST_F(DesktopBackendTest, WritesOneCopyWithAllItsTypes)
     EXPECT_EQ(paste(), QByteArray("cleaned \xE2\x9C\x93"));
     EXPECT_EQ(pasteboard.item(), item);
     QCoreApplication::processEvents();
-    EXPECT_EQ(pasteboard.changeCount(), count + 1) << "serving other programs changes nothing";
+    EXPECT_EQ(pasteboard.changeCount(), count + 2) << "serving other programs changes nothing";
 }
 
 } // namespace

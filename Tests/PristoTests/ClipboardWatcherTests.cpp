@@ -259,10 +259,39 @@ TEST_F(ClipboardWatcherTest, WithoutAccessOnlyCopiesFromTerminalsAreRead)
     EXPECT_EQ(watcher().access(), ClipboardWatcher::Access::Allowed);
 }
 
-// --- Polling, pause ----------------------------------------------------------------------------
+// --- Watching, pause ---------------------------------------------------------------------------
 
-TEST_F(ClipboardWatcherTest, PollsFiveTimesASecondAndNeverCleansWhatWasThereAtStart)
+TEST_F(ClipboardWatcherTest, TheClipboardsAnnouncementsDriveItAndAnIdleWatcherWaitsForNothing)
 {
+    copyFrom(terminal, marginOutput);
+    watcher().start();
+    EXPECT_TRUE(watcher().isWatching());
+    EXPECT_EQ(platform.fakeScheduler().pendingCount(), 0) << "no timer while nothing is copied";
+    platform.fakeScheduler().advance(10.0);
+    EXPECT_EQ(pasteboard.writes, 0) << "the copy made before watching began stays";
+
+    copyFrom(terminal, paddedOutput);
+    EXPECT_EQ(pasteboard.writes, 0) << "the copy is looked at from the event loop, not inside the announcement";
+    platform.fakeScheduler().advance(0);
+    EXPECT_EQ(clipboardText(), u"hello"_s);
+    EXPECT_EQ(pasteboard.writes, 1);
+    // Our own write is announced too, and is no new copy.
+    platform.fakeScheduler().advance(1.0);
+    EXPECT_EQ(pasteboard.writes, 1);
+    EXPECT_EQ(workspace.frontAppQuestions, 1);
+    EXPECT_EQ(platform.fakeScheduler().pendingCount(), 0);
+
+    watcher().stop();
+    EXPECT_FALSE(watcher().isWatching());
+    copyFrom(terminal, marginOutput);
+    EXPECT_EQ(platform.fakeScheduler().pendingCount(), 0);
+    platform.fakeScheduler().advance(1.0);
+    EXPECT_EQ(clipboardText(), marginOutput);
+}
+
+TEST_F(ClipboardWatcherTest, WhereTheClipboardAnnouncesNothingItPollsFiveTimesASecond)
+{
+    pasteboard.announcesChanges = false;
     copyFrom(terminal, marginOutput);
     watcher().start();
     EXPECT_TRUE(watcher().isWatching());

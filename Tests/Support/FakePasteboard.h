@@ -2,8 +2,11 @@
 
 #include "Pasteboard.h"
 
+#include <vector>
+
 // A clipboard in memory. copy() stands for another program's copy; write() is the code under
-// test writing. Both move the change counter, as on the desktop.
+// test writing. Both move the change counter and announce it, as on the desktop (unless
+// `announcesChanges` is cleared, to play a clipboard that must be polled).
 class FakePasteboard final : public Pasteboard
 {
 public:
@@ -23,13 +26,28 @@ public:
         m_item = item;
         ++m_changeCount;
         ++writes;
+        announce();
     }
     QString unavailableReason() const override { return reason; }
+    std::unique_ptr<PasteboardWatch> watchChanges(std::function<void()> onChange) override
+    {
+        if (!announcesChanges)
+            return nullptr;
+        struct Watch final : PasteboardWatch
+        {
+            std::shared_ptr<std::function<void()>> listener;
+        };
+        auto watch = std::make_unique<Watch>();
+        watch->listener = std::make_shared<std::function<void()>>(std::move(onChange));
+        m_listeners.push_back(watch->listener);
+        return watch;
+    }
 
     void copy(const PasteboardItem &item)
     {
         m_item = item;
         ++m_changeCount;
+        announce();
     }
     // A copy of plain text, with further types after it.
     void copyText(const QString &text, const QList<std::pair<QString, QByteArray>> &more = {})
@@ -45,8 +63,20 @@ public:
     mutable int reads = 0; // questions about the current copy
     int writes = 0;
     QString reason; // set to play a session without a reachable clipboard
+    bool announcesChanges = true;
 
 private:
+    void announce()
+    {
+        std::erase_if(m_listeners, [](const auto &weak) { return weak.expired(); });
+        const auto listeners = m_listeners; // a listener may start or end a watch
+        for (const auto &weak : listeners) {
+            if (const auto listener = weak.lock())
+                (*listener)();
+        }
+    }
+
     PasteboardItem m_item;
     qint64 m_changeCount = 0;
+    std::vector<std::weak_ptr<std::function<void()>>> m_listeners; // each alive while its watch is
 };
