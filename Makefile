@@ -44,12 +44,10 @@ bench: build
 	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b" --benchmark_min_time=0.2; \
 	done
 
-# The panel's pages, light and dark, rendered headless to build/screenshots/*.png; then Tabulo's
-# panel pages and rules editor over a scratch home folder.
+# Every screenshot program (the suite's panel pages, then each tool's pages, light and dark),
+# rendered headless to build/screenshots/*.png.
 screenshots: build
-	$(BUILD_DIR)/bin/quillo-screenshots $(BUILD_DIR)/screenshots
-	$(BUILD_DIR)/bin/tabulo-screenshots $(BUILD_DIR)/screenshots
-	$(BUILD_DIR)/bin/veilo-screenshots $(BUILD_DIR)/screenshots
+	@set -e; for p in $(BUILD_DIR)/bin/*-screenshots; do echo "== $$p"; "$$p" $(BUILD_DIR)/screenshots; done
 
 clean:
 	rm -rf $(BUILD_DIR) $(FUZZ_DIR)

@@ -3,14 +3,24 @@
 #include "Platform.h"
 #include "SettingsStore.h"
 
-const QuilloApp &QuilloApp::folivo()
+using namespace Qt::Literals::StringLiterals;
+
+const ToolDescriptor &FolivoTool::descriptor()
 {
-    static const QuilloApp app(QStringLiteral("Folivo"), QStringLiteral("folivo"), QStringLiteral("rectangle.and.text.magnifyingglass"));
-    return app;
+    static const ToolDescriptor tool{
+        .app = QuilloApp(QStringLiteral("Folivo"), QStringLiteral("folivo"), QStringLiteral("rectangle.and.text.magnifyingglass")),
+        .brief = {u"Searches every slide in your Keynote, PowerPoint and PDF decks, notes and text in pictures included. "
+            u"Press ⌃⌥S, find the slide, copy it."_s,
+            {{u"folder"_s, u"Access to the folders you choose to search"_s},
+             {u"applescript"_s, u"Permission to use Keynote, which renders the slides"_s}}},
+        .olderName = QStringLiteral("Folivo"),
+        .makeTool = [](Platform &platform) -> std::unique_ptr<ToolModule> { return std::make_unique<FolivoTool>(platform); },
+    };
+    return tool;
 }
 
 FolivoTool::FolivoTool(Platform &platform, QObject *parent)
-    : ToolModule(QuilloApp::folivo(), QStringLiteral("Searches every slide in your decks"), ToolGroup::Files, {13, 0, 0},
-                 platform.openSettings(QuilloApp::folivo().defaultsDomain()), platform.systemInfo(), parent)
+    : ToolModule(descriptor().app, QStringLiteral("Searches every slide in your decks"), ToolGroup::Files, {13, 0, 0},
+                 platform.openSettings(descriptor().app.defaultsDomain()), platform.systemInfo(), parent)
 {
 }

@@ -3,14 +3,24 @@
 #include "Platform.h"
 #include "SettingsStore.h"
 
-const QuilloApp &QuilloApp::kadrix()
+using namespace Qt::Literals::StringLiterals;
+
+const ToolDescriptor &KadrixTool::descriptor()
 {
-    static const QuilloApp app(QStringLiteral("Kadrix"), QStringLiteral("kadrix"), QStringLiteral("photo.on.rectangle"));
-    return app;
+    static const ToolDescriptor tool{
+        .app = QuilloApp(QStringLiteral("Kadrix"), QStringLiteral("kadrix"), QStringLiteral("photo.on.rectangle")),
+        .brief = {u"Pastes your latest screenshot with ⌃⌘V, or an older one with ⌃⌘1–9, into any app, without dragging "
+            u"files out of the file manager."_s,
+            {{u"folder"_s, u"Access to the folder your screenshots save to"_s},
+             {u"accessibility"_s, u"Accessibility, to press ⌘V for you"_s}}},
+        .olderName = QStringLiteral("Kadrix"),
+        .makeTool = [](Platform &platform) -> std::unique_ptr<ToolModule> { return std::make_unique<KadrixTool>(platform); },
+    };
+    return tool;
 }
 
 KadrixTool::KadrixTool(Platform &platform, QObject *parent)
-    : ToolModule(QuilloApp::kadrix(), QStringLiteral("Pastes recent screenshots with a shortcut"), ToolGroup::Files, {13, 0, 0},
-                 platform.openSettings(QuilloApp::kadrix().defaultsDomain()), platform.systemInfo(), parent)
+    : ToolModule(descriptor().app, QStringLiteral("Pastes recent screenshots with a shortcut"), ToolGroup::Files, {13, 0, 0},
+                 platform.openSettings(descriptor().app.defaultsDomain()), platform.systemInfo(), parent)
 {
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ToolDescriptor.h"
 #include "ToolModule.h"
 
 class Platform;
@@ -10,5 +11,8 @@ class KadrixTool : public ToolModule
     Q_OBJECT
 
 public:
+    // What the suite and the stand-alone app know of the tool.
+    static const ToolDescriptor &descriptor();
+
     explicit KadrixTool(Platform &platform, QObject *parent = nullptr);
 };

@@ -5,21 +5,30 @@
 #include "Platform.h"
 #include "SettingsStore.h"
 
-const QuilloApp &QuilloApp::labrio()
+using namespace Qt::Literals::StringLiterals;
+
+const ToolDescriptor &LabrioTool::descriptor()
 {
-    static const QuilloApp app(QStringLiteral("Labrio"), QStringLiteral("labrio"), QStringLiteral("text.viewfinder"));
-    return app;
+    static const ToolDescriptor tool{
+        .app = QuilloApp(QStringLiteral("Labrio"), QStringLiteral("labrio"), QStringLiteral("text.viewfinder")),
+        .brief = {u"Renames each new screenshot from the text in it, so “Screenshot 2026-10-15 at 10.42.17” becomes "
+            u"“Stripe invoice settings”. The text is read on your computer."_s,
+            {{u"folder"_s, u"Access to the folder your screenshots save to"_s}}},
+        .olderName = QStringLiteral("Labrio"),
+        .makeTool = [](Platform &platform) -> std::unique_ptr<ToolModule> { return std::make_unique<LabrioTool>(platform); },
+    };
+    return tool;
 }
 
 LabrioTool::LabrioTool(Platform &platform, QObject *parent)
-    : ToolModule(QuilloApp::labrio(), QStringLiteral("Names new screenshots from their text"), ToolGroup::Files, {13, 0, 0},
-                 platform.openSettings(QuilloApp::labrio().defaultsDomain()), platform.systemInfo(), parent)
+    : ToolModule(descriptor().app, QStringLiteral("Names new screenshots from their text"), ToolGroup::Files, {13, 0, 0},
+                 platform.openSettings(descriptor().app.defaultsDomain()), platform.systemInfo(), parent)
     , m_clock(platform.clock())
     , m_workspace(platform.workspace())
     , m_windows(platform.windowInspector())
     , m_engine(ShotEngine::Services{platform.screenshots(), platform.folderWatcher(), platform.scheduler(), platform.clock(),
                                     platform.textRecognizer(), platform.workspace()},
-               defaults(), QuilloApp::labrio().supportDirectory(platform.paths()),
+               defaults(), descriptor().app.supportDirectory(platform.paths()),
                platform.paths().userFolder(Paths::UserFolder::Home), platform.clock().now(),
                [this] { return tracker().lastApp(); })
 {

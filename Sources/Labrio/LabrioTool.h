@@ -2,6 +2,7 @@
 
 #include "AppTracker.h"
 #include "ShotEngine.h"
+#include "ToolDescriptor.h"
 #include "ToolModule.h"
 
 #include <memory>
@@ -20,6 +21,9 @@ class LabrioTool : public ToolModule
     Q_PROPERTY(ShotEngine *engine READ engine CONSTANT FINAL)
 
 public:
+    // What the suite and the stand-alone app know of the tool.
+    static const ToolDescriptor &descriptor();
+
     explicit LabrioTool(Platform &platform, QObject *parent = nullptr);
     ~LabrioTool() override;
 

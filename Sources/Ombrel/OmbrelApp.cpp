@@ -2,13 +2,12 @@
 
 #include "OmbrelTool.h"
 #include "Platform.h"
-#include "QuilloApp.h"
 #include "SettingsStore.h"
 
 OmbrelApp::OmbrelApp(Platform &platform, QObject *parent)
-    : QObject(parent)
+    : TrayApp(parent)
     , m_platform(platform)
-    , m_standardStore(platform.openSettings(standardDomain()))
+    , m_standardStore(platform.openSettings(OmbrelTool::descriptor().standardDomain()))
     , m_windows(platform.windowInspector(), platform.clock())
     , m_tap(platform.keyEvents(), platform.windowInspector(), platform.workspace(), platform.clock(), platform.scheduler())
     , m_hotKey(platform.keyEvents())
@@ -17,6 +16,8 @@ OmbrelApp::OmbrelApp(Platform &platform, QObject *parent)
                                             OmbrelTool::hooksFor(platform, m_windows, m_tap)))
 {
     connect(m_guardian.get(), &Guardian::changed, &m_tap, &PasteTap::refresh);
+    // The tray icon follows pausing and resuming from the panel.
+    connect(m_guardian.get(), &Guardian::changed, this, &TrayApp::trayChanged);
 }
 
 OmbrelApp::~OmbrelApp()
@@ -25,14 +26,9 @@ OmbrelApp::~OmbrelApp()
     m_hotKey.unregisterKey();
 }
 
-QString OmbrelApp::standardDomain()
+QVariantMap OmbrelApp::panelProperties() const
 {
-    return QuilloApp::ombrel().defaultsDomain() + QStringLiteral(".app");
-}
-
-QString OmbrelApp::serviceName()
-{
-    return QuilloApp::ombrel().defaultsDomain();
+    return {{QStringLiteral("guardian"), QVariant::fromValue(m_guardian.get())}};
 }
 
 QString OmbrelApp::traySymbol() const

@@ -6,7 +6,7 @@
 #include "PasteTap.h"
 #include "WindowInfoCache.h"
 
-#include <QObject>
+#include "TrayApp.h"
 
 #include <memory>
 
@@ -17,7 +17,7 @@ class SettingsStore;
 // hold on the paste gestures, shortcut, display and panel. It keeps its settings in a store of
 // its own, so the suite's Veilo and this app never write one settings file from two processes.
 // Unlike the suite's tool it keeps a stored pause, and it never lets go of the keys until it quits.
-class OmbrelApp : public QObject
+class OmbrelApp : public TrayApp
 {
     Q_OBJECT
 
@@ -25,23 +25,19 @@ public:
     explicit OmbrelApp(Platform &platform, QObject *parent = nullptr);
     ~OmbrelApp() override;
 
-    // The settings domain of the stand-alone app, apart from the suite's "org.quillo.ombrel".
-    static QString standardDomain();
-    // Its bus name, which keeps it to one running copy.
-    static QString serviceName();
-
-    SettingsStore &standardStore() const { return *m_standardStore; }
+    SettingsStore &standardStore() const override { return *m_standardStore; }
+    QVariantMap panelProperties() const override;
     Guardian &guardian() const { return *m_guardian; }
     PasteTap &tap() { return m_tap; }
 
     // The tray icon's symbol and what it says, which follow the pause.
-    QString traySymbol() const;
-    QString trayLabel() const;
+    QString traySymbol() const override;
+    QString trayLabel() const override;
 
     // Launching finished: the engine is wired to the keyboard and the display.
-    void didFinishLaunching();
+    void didFinishLaunching() override;
     // Quitting within the 0.8 s after a masked paste puts the user's copy back first.
-    void applicationWillTerminate();
+    void applicationWillTerminate() override;
 
 private:
     Platform &m_platform;

@@ -8,6 +8,7 @@
 #include "KitViews.h"
 #include "LoginItem.h"
 #include "LoginItemSwitch.h"
+#include "OmbrelTool.h"
 #include "Platform.h"
 #include "PlatformLoader.h"
 #include "QuilloAppContext.h"
@@ -104,7 +105,7 @@ int main(int argc, char *argv[])
     XdgAutostartLoginItem loginItem(scratch.filePath(QStringLiteral("config")), QStringLiteral("org.quillo.ombrel.app"),
                                     QStringLiteral("Veilo"), QCoreApplication::applicationFilePath());
     LoginItemSwitch loginSwitch(loginItem, QStringLiteral("Veilo"));
-    QuilloAppContext context(QuilloApp::ombrel(), &loginSwitch);
+    QuilloAppContext context(OmbrelTool::descriptor().app, &loginSwitch);
 
     const QString panelWindow = QStringLiteral("qrc:/qt/qml/Ombrel/qml/VeiloPanelWindow.qml");
     bool ok = true;

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "KeyEvents.h"
+#include "OmbrelApp.h"
 #include "Pasteboard.h"
 #include "Platform.h"
 #include "SettingsStore.h"
@@ -10,15 +11,28 @@
 
 #include <QTimer>
 
-const QuilloApp &QuilloApp::ombrel()
+using namespace Qt::Literals::StringLiterals;
+
+const ToolDescriptor &OmbrelTool::descriptor()
 {
-    static const QuilloApp app(QStringLiteral("Veilo"), QStringLiteral("ombrel"), QStringLiteral("lock.shield"), QStringLiteral("Ombrel"));
-    return app;
+    static const ToolDescriptor tool{
+        .app = QuilloApp(QStringLiteral("Veilo"), QStringLiteral("ombrel"), QStringLiteral("lock.shield"), QStringLiteral("Ombrel")),
+        .brief = {u"Masks API keys, tokens and passwords in what you paste into ChatGPT, Claude or a terminal. ⌃⌥⌘V "
+            u"pastes the original once."_s,
+            {{u"accessibility"_s, u"Accessibility, to see ⌘V before the app does"_s}}},
+        .olderName = QStringLiteral("Ombrel"),
+        .makeTool = [](Platform &platform) -> std::unique_ptr<ToolModule> { return std::make_unique<OmbrelTool>(platform); },
+        .standAlone = {.makeApp = [](Platform &platform) -> std::unique_ptr<TrayApp> { return std::make_unique<OmbrelApp>(platform); },
+                        .panel = u"qrc:/qt/qml/Ombrel/qml/VeiloPanelWindow.qml"_s,
+                        .iconDescription = u"shield icon"_s,
+                        .needsX11 = true},
+    };
+    return tool;
 }
 
 OmbrelTool::OmbrelTool(Platform &platform, QObject *parent)
-    : ToolModule(QuilloApp::ombrel(), QStringLiteral("Masks API keys before you paste them"), ToolGroup::Clipboard, {13, 0, 0},
-                 platform.openSettings(QuilloApp::ombrel().defaultsDomain()), platform.systemInfo(), parent)
+    : ToolModule(descriptor().app, QStringLiteral("Masks API keys before you paste them"), ToolGroup::Clipboard, {13, 0, 0},
+                 platform.openSettings(descriptor().app.defaultsDomain()), platform.systemInfo(), parent)
     , m_platform(platform)
     , m_windows(platform.windowInspector(), platform.clock())
     , m_tap(platform.keyEvents(), platform.windowInspector(), platform.workspace(), platform.clock(), platform.scheduler())

@@ -4,6 +4,7 @@
 #include "HUDController.h"
 #include "OriginalHotKey.h"
 #include "PasteTap.h"
+#include "ToolDescriptor.h"
 #include "ToolModule.h"
 #include "WindowInfoCache.h"
 
@@ -20,6 +21,9 @@ class OmbrelTool : public ToolModule
     Q_PROPERTY(Guardian *guardian READ guardian CONSTANT FINAL)
 
 public:
+    // What the suite and the stand-alone app know of the tool.
+    static const ToolDescriptor &descriptor();
+
     explicit OmbrelTool(Platform &platform, QObject *parent = nullptr);
     ~OmbrelTool() override;
 

@@ -3,14 +3,24 @@
 #include "Platform.h"
 #include "SettingsStore.h"
 
-const QuilloApp &QuilloApp::plauda()
+using namespace Qt::Literals::StringLiterals;
+
+const ToolDescriptor &PlaudaTool::descriptor()
 {
-    static const QuilloApp app(QStringLiteral("Tappora"), QStringLiteral("plauda"), QStringLiteral("hands.clap.fill"), QStringLiteral("Plauda"));
-    return app;
+    static const ToolDescriptor tool{
+        .app = QuilloApp(QStringLiteral("Tappora"), QStringLiteral("plauda"), QStringLiteral("hands.clap.fill"), QStringLiteral("Plauda")),
+        .brief = {u"Clap twice to play or pause music, three times to skip. Or snap your fingers, and pick the action: "
+            u"mute, screenshot or any Shortcut."_s,
+            {{u"mic"_s, u"Microphone, to hear claps and snaps"_s},
+             {u"accessibility"_s, u"Accessibility, to press media keys"_s}}},
+        .olderName = QStringLiteral("Plauda"),
+        .makeTool = [](Platform &platform) -> std::unique_ptr<ToolModule> { return std::make_unique<PlaudaTool>(platform); },
+    };
+    return tool;
 }
 
 PlaudaTool::PlaudaTool(Platform &platform, QObject *parent)
-    : ToolModule(QuilloApp::plauda(), QStringLiteral("Clap twice to pause the music"), ToolGroup::Sound, {14, 0, 0},
-                 platform.openSettings(QuilloApp::plauda().defaultsDomain()), platform.systemInfo(), parent)
+    : ToolModule(descriptor().app, QStringLiteral("Clap twice to pause the music"), ToolGroup::Sound, {14, 0, 0},
+                 platform.openSettings(descriptor().app.defaultsDomain()), platform.systemInfo(), parent)
 {
 }

@@ -2,13 +2,13 @@
 
 #include "ClipboardWatcher.h"
 #include "Platform.h"
-#include "QuilloApp.h"
+#include "PristoTool.h"
 #include "SettingsStore.h"
 
 PristoApp::PristoApp(Platform &platform, QObject *parent)
-    : QObject(parent)
+    : TrayApp(parent)
     , m_platform(platform)
-    , m_standardStore(platform.openSettings(standardDomain()))
+    , m_standardStore(platform.openSettings(PristoTool::descriptor().standardDomain()))
     , m_watcher(std::make_unique<ClipboardWatcher>(platform.pasteboard(), platform.workspace(), *m_standardStore,
                                                    platform.clock(), platform.scheduler()))
 {
@@ -16,14 +16,9 @@ PristoApp::PristoApp(Platform &platform, QObject *parent)
 
 PristoApp::~PristoApp() = default;
 
-QString PristoApp::standardDomain()
+QVariantMap PristoApp::panelProperties() const
 {
-    return QuilloApp::pristo().defaultsDomain() + QStringLiteral(".app");
-}
-
-QString PristoApp::serviceName()
-{
-    return QuilloApp::pristo().defaultsDomain();
+    return {{QStringLiteral("watcher"), QVariant::fromValue(m_watcher.get())}};
 }
 
 void PristoApp::didFinishLaunching()

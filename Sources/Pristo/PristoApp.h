@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QObject>
+#include "TrayApp.h"
 
 #include <memory>
 
@@ -13,7 +13,7 @@ class SettingsStore;
 // app never write one settings file from two processes. There is no tool object and no on/off
 // switch: the watcher starts once launching has finished, keeping a pause the user set, and runs
 // until the app quits.
-class PristoApp : public QObject
+class PristoApp : public TrayApp
 {
     Q_OBJECT
 
@@ -21,17 +21,13 @@ public:
     explicit PristoApp(Platform &platform, QObject *parent = nullptr);
     ~PristoApp() override;
 
-    // The settings domain of the stand-alone app, apart from the suite's "org.quillo.pristo".
-    static QString standardDomain();
-    // Its bus name, which keeps it to one running copy.
-    static QString serviceName();
-
     Platform &platform() const { return m_platform; }
-    SettingsStore &standardStore() const { return *m_standardStore; }
+    SettingsStore &standardStore() const override { return *m_standardStore; }
+    QVariantMap panelProperties() const override;
     ClipboardWatcher &watcher() const { return *m_watcher; }
 
     // Launching finished: the watcher starts.
-    void didFinishLaunching();
+    void didFinishLaunching() override;
 
 private:
     Platform &m_platform;

@@ -2,17 +2,31 @@
 
 #include "Clock.h"
 #include "Platform.h"
+#include "PristoApp.h"
 #include "SettingsStore.h"
 
-const QuilloApp &QuilloApp::pristo()
+using namespace Qt::Literals::StringLiterals;
+
+const ToolDescriptor &PristoTool::descriptor()
 {
-    static const QuilloApp app(QStringLiteral("Pristo"), QStringLiteral("pristo"), QStringLiteral("text.alignleft"));
-    return app;
+    static const ToolDescriptor tool{
+        .app = QuilloApp(QStringLiteral("Pristo"), QStringLiteral("pristo"), QStringLiteral("text.alignleft")),
+        .brief = {u"Cleans text you copy from Claude Code and other terminal tools (margins, borders, hard line breaks) "
+            u"and Markdown from AI chat answers, before you paste it."_s,
+            {{u"doc.on.clipboard"_s, u"Reads the clipboard after you copy, on your computer"_s}}},
+        .olderName = QStringLiteral("Pristo"),
+        .makeTool = [](Platform &platform) -> std::unique_ptr<ToolModule> { return std::make_unique<PristoTool>(platform); },
+        .standAlone = {.makeApp = [](Platform &platform) -> std::unique_ptr<TrayApp> { return std::make_unique<PristoApp>(platform); },
+                        .panel = u"qrc:/qt/qml/Pristo/qml/PristoPanelWindow.qml"_s,
+                        .iconDescription = u"text lines icon"_s,
+                        .needsX11 = true},
+    };
+    return tool;
 }
 
 PristoTool::PristoTool(Platform &platform, QObject *parent)
-    : ToolModule(QuilloApp::pristo(), QStringLiteral("Cleans text copied from terminals and AI chats"), ToolGroup::Clipboard, {13, 0, 0},
-                 platform.openSettings(QuilloApp::pristo().defaultsDomain()), platform.systemInfo(), parent)
+    : ToolModule(descriptor().app, QStringLiteral("Cleans text copied from terminals and AI chats"), ToolGroup::Clipboard, {13, 0, 0},
+                 platform.openSettings(descriptor().app.defaultsDomain()), platform.systemInfo(), parent)
     , m_clock(platform.clock())
     , m_watcher(platform.pasteboard(), platform.workspace(), defaults(), platform.clock(), platform.scheduler())
 {

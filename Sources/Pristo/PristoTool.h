@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClipboardWatcher.h"
+#include "ToolDescriptor.h"
 #include "ToolModule.h"
 
 class Clock;
@@ -15,6 +16,9 @@ class PristoTool : public ToolModule
     Q_PROPERTY(ClipboardWatcher *watcher READ watcher CONSTANT FINAL)
 
 public:
+    // What the suite and the stand-alone app know of the tool.
+    static const ToolDescriptor &descriptor();
+
     explicit PristoTool(Platform &platform, QObject *parent = nullptr);
 
     ClipboardWatcher *watcher() const { return &m_watcher; }

@@ -5,6 +5,7 @@
 #include "Paths.h"
 #include "Platform.h"
 #include "QuilloApp.h"
+#include "ToolDescriptor.h"
 #include "Trash.h"
 #include "Workspace.h"
 
@@ -38,20 +39,25 @@ QStringList pathsOf(const OlderApps::Found &found)
 
 const std::vector<OlderApps::App> &OlderApps::apps()
 {
-    static const std::vector<App> table{
-        {QStringLiteral("tabulo"), QStringLiteral("Tabulo")}, {QStringLiteral("labrio"), QStringLiteral("Labrio")},
-        {QStringLiteral("kadrix"), QStringLiteral("Kadrix")}, {QStringLiteral("folivo"), QStringLiteral("Folivo")},
-        {QStringLiteral("pristo"), QStringLiteral("Pristo")}, {QStringLiteral("ombrel"), QStringLiteral("Ombrel")},
-        {QStringLiteral("parlio"), QStringLiteral("Parlio")}, {QStringLiteral("sordiva"), QStringLiteral("Sordiva")},
-        {QStringLiteral("plauda"), QStringLiteral("Plauda")},
-    };
+    static const std::vector<App> table = [] {
+        std::vector<App> apps;
+        for (const ToolDescriptor *tool : QuilloTools::all())
+            apps.push_back({tool->app.slug, tool->olderName});
+        return apps;
+    }();
     return table;
 }
 
 const QHash<QString, QString> &OlderApps::renamed()
 {
-    static const QHash<QString, QString> names{{QStringLiteral("ombrel"), QStringLiteral("Veilo")},
-                                               {QStringLiteral("plauda"), QStringLiteral("Tappora")}};
+    static const QHash<QString, QString> names = [] {
+        QHash<QString, QString> names;
+        for (const ToolDescriptor *tool : QuilloTools::all()) {
+            if (tool->olderName != tool->app.name)
+                names.insert(tool->app.slug, tool->app.name);
+        }
+        return names;
+    }();
     return names;
 }
 

@@ -32,10 +32,20 @@ AppDesktop::AppDesktop(Setup setup, Platform &platform, SettingsStore &standardS
     updateIcon();
 }
 
+void AppDesktop::setTrayIcon(const QString &symbol, const QString &toolTip)
+{
+    if (symbol == m_traySymbol && toolTip == m_trayToolTip)
+        return;
+    m_traySymbol = symbol;
+    m_trayToolTip = toolTip;
+    updateIcon();
+}
+
 void AppDesktop::updateIcon()
 {
-    m_tray->setIcon(m_colors->draw(Symbols::render(m_setup.app.symbol, QSize(32, 32), Qt::black), Palette::desktopPrefersDark()),
-                    m_setup.app.name);
+    const QString symbol = m_traySymbol.isEmpty() ? m_setup.app.symbol : m_traySymbol;
+    m_tray->setIcon(m_colors->draw(Symbols::render(symbol, QSize(32, 32), Qt::black), Palette::desktopPrefersDark()),
+                    m_trayToolTip.isEmpty() ? m_setup.app.name : m_trayToolTip);
 }
 
 AppDesktop::~AppDesktop()

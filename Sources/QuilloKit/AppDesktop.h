@@ -39,6 +39,9 @@ public:
     ~AppDesktop() override;
 
     TrayPanel &tray() const { return *m_tray; }
+    // Shows `symbol` in the tray with `toolTip`, drawn in the tray's colours; the app's own
+    // symbol and name where empty.
+    void setTrayIcon(const QString &symbol = {}, const QString &toolTip = {});
 
     // Launching finished: the hint, once in the app's life; without a tray the panel opens, so
     // the app can be reached at all. Neither takes the keyboard from the window the user is in.
@@ -59,4 +62,6 @@ private:
     std::unique_ptr<TrayPanel> m_tray;
     std::unique_ptr<TrayIconColors> m_colors;
     ScheduledCall m_hint;
+    QString m_traySymbol;  // empty: the app's own
+    QString m_trayToolTip; // empty: the app's name
 };

@@ -41,17 +41,8 @@ public:
     static QString bundlePrefix();
     static QString supportMailbox();
 
-    // The suite's own record. The tools' records are defined by each tool's module.
+    // The suite's own record. Each tool's record is in its module's descriptor.
     static const QuilloApp &quillo();
-    static const QuilloApp &tabulo();
-    static const QuilloApp &labrio();
-    static const QuilloApp &kadrix();
-    static const QuilloApp &folivo();
-    static const QuilloApp &pristo();
-    static const QuilloApp &ombrel();
-    static const QuilloApp &parlio();
-    static const QuilloApp &sordiva();
-    static const QuilloApp &plauda();
 
     friend bool operator==(const QuilloApp &, const QuilloApp &) = default;
 };

@@ -2,28 +2,23 @@
 
 #include "DesktopCleaner.h"
 #include "Platform.h"
-#include "QuilloApp.h"
 #include "RuleStore.h"
 #include "SettingsStore.h"
+#include "TabuloTool.h"
 
 TabuloApp::TabuloApp(Platform &platform, QObject *parent)
-    : QObject(parent)
+    : TrayApp(parent)
     , m_platform(platform)
-    , m_standardStore(platform.openSettings(standardDomain()))
+    , m_standardStore(platform.openSettings(TabuloTool::descriptor().standardDomain()))
 {
-    const QString support = QuilloApp::tabulo().supportDirectory(platform.paths());
+    const QString support = TabuloTool::descriptor().app.supportDirectory(platform.paths());
     m_rules = std::make_unique<RuleStore>(support, platform.paths());
     m_cleaner = std::make_unique<DesktopCleaner>(*m_rules, std::nullopt, *m_standardStore, support, platform);
 }
 
 TabuloApp::~TabuloApp() = default;
 
-QString TabuloApp::standardDomain()
+QVariantMap TabuloApp::panelProperties() const
 {
-    return QuilloApp::tabulo().defaultsDomain() + QStringLiteral(".app");
-}
-
-QString TabuloApp::serviceName()
-{
-    return QuilloApp::tabulo().defaultsDomain();
+    return {{QStringLiteral("cleaner"), QVariant::fromValue(m_cleaner.get())}};
 }

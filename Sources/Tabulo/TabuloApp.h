@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QObject>
+#include "TrayApp.h"
 
 #include <memory>
 
@@ -15,7 +15,7 @@ class SettingsStore;
 // the record's lock, so the two never work on it at once). There is no tool object and no on/off
 // switch: the cleaner scans when its panel is shown and when the rules change, and watches its
 // folder until the app quits.
-class TabuloApp : public QObject
+class TabuloApp : public TrayApp
 {
     Q_OBJECT
 
@@ -23,13 +23,9 @@ public:
     explicit TabuloApp(Platform &platform, QObject *parent = nullptr);
     ~TabuloApp() override;
 
-    // The settings domain of the stand-alone app, apart from the suite's "org.quillo.tabulo".
-    static QString standardDomain();
-    // Its bus name, which keeps it to one running copy.
-    static QString serviceName();
-
     Platform &platform() const { return m_platform; }
-    SettingsStore &standardStore() const { return *m_standardStore; }
+    SettingsStore &standardStore() const override { return *m_standardStore; }
+    QVariantMap panelProperties() const override;
     RuleStore &rules() const { return *m_rules; }
     DesktopCleaner &cleaner() const { return *m_cleaner; }
 

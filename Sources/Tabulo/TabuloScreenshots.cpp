@@ -15,6 +15,7 @@
 #include "RulesWindow.h"
 #include "SettingsStore.h"
 #include "TabuloApp.h"
+#include "TabuloTool.h"
 
 #include <QApplication>
 #include <QDir>
@@ -87,16 +88,16 @@ int main(int argc, char *argv[])
     const QString apps = scratch.filePath(QStringLiteral("applications"));
     touch(apps + QStringLiteral("/com.figma.Desktop.desktop"), "[Desktop Entry]\nType=Application\nName=Figma\nExec=figma\n");
 
-    const QString support = QuilloApp::tabulo().supportDirectory(platform->paths());
-    const std::unique_ptr<SettingsStore> store = platform->openSettings(TabuloApp::standardDomain());
+    const QString support = TabuloTool::descriptor().app.supportDirectory(platform->paths());
+    const std::unique_ptr<SettingsStore> store = platform->openSettings(TabuloTool::descriptor().standardDomain());
     RuleStore rules(support, platform->paths());
     DesktopCleaner cleaner(rules, std::nullopt, *store, support, *platform, QStringList{apps}, CleanerWorker::Mode::Inline);
 
-    XdgAutostartLoginItem loginItem(scratch.filePath(QStringLiteral("config")), TabuloApp::standardDomain(),
+    XdgAutostartLoginItem loginItem(scratch.filePath(QStringLiteral("config")), TabuloTool::descriptor().standardDomain(),
                                     QStringLiteral("Tabulo"), QCoreApplication::applicationFilePath());
     LoginItemSwitch loginSwitch(loginItem, QStringLiteral("Tabulo"));
-    QuilloApp record = QuilloApp::tabulo();
-    record.symbol = QStringLiteral("tray.and.arrow.down");
+    QuilloApp record = TabuloTool::descriptor().app;
+    record.symbol = TabuloTool::descriptor().standAlone.traySymbol;
     QuilloAppContext context(record, &loginSwitch);
 
     bool ok = true;

@@ -6,8 +6,11 @@
 #include "SettingsStore.h"
 #include "SortRule.h"
 #include "SourceProblem.h"
+#include "TabuloApp.h"
 
 #include <QDir>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 QString files(qint64 n)
@@ -16,20 +19,31 @@ QString files(qint64 n)
 }
 }
 
-const QuilloApp &QuilloApp::tabulo()
+const ToolDescriptor &TabuloTool::descriptor()
 {
-    static const QuilloApp app(QStringLiteral("Tabulo"), QStringLiteral("tabulo"), QStringLiteral("tray.and.arrow.down.fill"));
-    return app;
+    static const ToolDescriptor tool{
+        .app = QuilloApp(QStringLiteral("Tabulo"), QStringLiteral("tabulo"), QStringLiteral("tray.and.arrow.down.fill")),
+        .brief = {u"Sorts the loose files on your Desktop into Images, Documents and Installers with one click, and puts "
+            u"them back with Undo."_s,
+            {{u"folder"_s, u"Access to your Desktop, to list and move files"_s}}},
+        .olderName = QStringLiteral("Tabulo"),
+        .makeTool = [](Platform &platform) -> std::unique_ptr<ToolModule> { return std::make_unique<TabuloTool>(platform); },
+        .standAlone = {.makeApp = [](Platform &platform) -> std::unique_ptr<TrayApp> { return std::make_unique<TabuloApp>(platform); },
+                        .panel = u"qrc:/qt/qml/Tabulo/qml/TabuloPanelWindow.qml"_s,
+                        .iconDescription = u"tray icon"_s,
+                        .traySymbol = u"tray.and.arrow.down"_s},
+    };
+    return tool;
 }
 
 TabuloTool::TabuloTool(Platform &platform, QObject *parent) : TabuloTool(platform, CleanerWorker::Mode::Thread, parent) {}
 
 TabuloTool::TabuloTool(Platform &platform, CleanerWorker::Mode worker, QObject *parent)
-    : ToolModule(QuilloApp::tabulo(), QStringLiteral("Sorts loose Desktop files into folders"), ToolGroup::Files, {13, 0, 0},
-                 platform.openSettings(QuilloApp::tabulo().defaultsDomain()), platform.systemInfo(), parent)
+    : ToolModule(descriptor().app, QStringLiteral("Sorts loose Desktop files into folders"), ToolGroup::Files, {13, 0, 0},
+                 platform.openSettings(descriptor().app.defaultsDomain()), platform.systemInfo(), parent)
     , m_clock(platform.clock())
-    , m_rules(QuilloApp::tabulo().supportDirectory(platform.paths()), platform.paths())
-    , m_cleaner(m_rules, std::nullopt, defaults(), QuilloApp::tabulo().supportDirectory(platform.paths()), platform,
+    , m_rules(descriptor().app.supportDirectory(platform.paths()), platform.paths())
+    , m_cleaner(m_rules, std::nullopt, defaults(), descriptor().app.supportDirectory(platform.paths()), platform,
                 std::nullopt, worker)
 {
     forward(&m_cleaner);

@@ -2,6 +2,7 @@
 
 #include "DesktopCleaner.h"
 #include "RuleStore.h"
+#include "ToolDescriptor.h"
 #include "ToolModule.h"
 
 class Clock;
@@ -16,6 +17,9 @@ class TabuloTool : public ToolModule
     Q_PROPERTY(DesktopCleaner *cleaner READ cleanerObject CONSTANT FINAL)
 
 public:
+    // What the suite and the stand-alone app know of the tool.
+    static const ToolDescriptor &descriptor();
+
     explicit TabuloTool(Platform &platform, QObject *parent = nullptr);
     // Unit tests run the cleaner's worker inline.
     TabuloTool(Platform &platform, CleanerWorker::Mode worker, QObject *parent = nullptr);

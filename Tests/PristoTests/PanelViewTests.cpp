@@ -75,8 +75,8 @@ protected:
 
     FakePlatform platform;
     PristoTool tool{platform};
-    QuilloAppContext app{QuilloApp::pristo(), nullptr};
-    SuiteContext context{QuilloApp::pristo(), [] { return true; }, [](bool) {}, true, [] {}};
+    QuilloAppContext app{PristoTool::descriptor().app, nullptr};
+    SuiteContext context{PristoTool::descriptor().app, [] { return true; }, [](bool) {}, true, [] {}};
     QQmlEngine engine;
     std::unique_ptr<QQuickView> view;
 };

@@ -1,6 +1,7 @@
 #include "FakePlatform.h"
 #include "QtPrinters.h"
 #include "SuiteFactory.h"
+#include "ToolDescriptor.h"
 #include "ToolModule.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,24 @@ TEST(SuiteFactoryTest, MakesTheNineToolsInTheFixedOrderNoneRunning)
         EXPECT_EQ(tool.minimumOS(), want.minimum);
         EXPECT_FALSE(tool.isRunning());
         EXPECT_TRUE(tool.isSupported());
+        // Each tool is made from its own entry of the list of descriptors.
+        EXPECT_EQ(tool.app(), QuilloTools::all().at(i)->app);
     }
+}
+
+TEST(SuiteFactoryTest, EveryDescriptorIsFoundByItsIdAndNamesItsOlderApp)
+{
+    QStringList ids;
+    for (const ToolDescriptor *tool : QuilloTools::all()) {
+        SCOPED_TRACE(tool->app.slug.toStdString());
+        EXPECT_FALSE(ids.contains(tool->app.slug));
+        ids << tool->app.slug;
+        EXPECT_EQ(QuilloTools::find(tool->app.slug), tool);
+        EXPECT_FALSE(tool->olderName.isEmpty());
+        EXPECT_EQ(tool->serviceName(), u"org.quillo."_s + tool->app.slug);
+        EXPECT_EQ(tool->standardDomain(), u"org.quillo."_s + tool->app.slug + u".app"_s);
+    }
+    EXPECT_EQ(QuilloTools::find(u"quillo"_s), nullptr);
 }
 
 TEST(SuiteFactoryTest, EachToolKeepsItsSettingsInItsOwnDomain)

@@ -7,10 +7,9 @@ namespace {
 
 TEST(ToolCatalogTest, EveryToolHasItsPitchAndUses)
 {
-    const QStringList ids{QStringLiteral("tabulo"), QStringLiteral("labrio"), QStringLiteral("kadrix"),
-                          QStringLiteral("folivo"), QStringLiteral("pristo"), QStringLiteral("ombrel"),
-                          QStringLiteral("parlio"), QStringLiteral("sordiva"), QStringLiteral("plauda")};
-    for (const QString &id : ids) {
+    ASSERT_EQ(QuilloTools::all().size(), 9u);
+    for (const ToolDescriptor *tool : QuilloTools::all()) {
+        const QString &id = tool->app.slug;
         EXPECT_FALSE(ToolBrief::of(id).pitch.isEmpty()) << id.toStdString();
         EXPECT_FALSE(ToolBrief::of(id).uses.isEmpty()) << id.toStdString();
     }

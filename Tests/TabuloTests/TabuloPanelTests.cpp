@@ -135,7 +135,7 @@ TEST_F(TabuloPanelTest, TheStandAloneAppKeepsItsOwnSettingsAndSharesTheRules)
     EXPECT_FALSE(tool.cleaner().trashesInstalledInstallers());
     EXPECT_FALSE(TabuloTool(platform, CleanerWorker::Mode::Inline).cleaner().trashesInstalledInstallers());
     EXPECT_TRUE(TabuloApp(platform).cleaner().trashesInstalledInstallers());
-    EXPECT_EQ(TabuloApp::standardDomain(), u"org.quillo.tabulo.app"_s);
+    EXPECT_EQ(TabuloTool::descriptor().standardDomain(), u"org.quillo.tabulo.app"_s);
     EXPECT_EQ(app.rules().filePath(), tool.rules().filePath());
 }
 

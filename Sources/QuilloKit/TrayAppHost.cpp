@@ -1,0 +1,64 @@
+#include "TrayAppHost.h"
+
+#include "AppDesktop.h"
+#include "Platform.h"
+#include "PlatformLoader.h"
+#include "SingleInstance.h"
+#include "ToolDescriptor.h"
+#include "TrayApp.h"
+#include "TrayPanel.h"
+#include "UnixSignals.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+int runTrayApp(const ToolDescriptor &tool, int argc, char *argv[])
+{
+    const QString program = tool.programName();
+    if (const auto problem = displayProblem()) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(program), qPrintable(*problem));
+        return 1;
+    }
+    // Other apps' keys and clipboard are only reachable through X11; on a Wayland desktop Qt would
+    // otherwise pick its Wayland platform, and XWayland carries them across.
+    if (tool.standAlone.needsX11 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(tool.app.name);
+    QApplication::setOrganizationDomain(QStringLiteral("quillo.org"));
+    QApplication::setApplicationVersion(QStringLiteral(QUILLO_VERSION));
+    QApplication::setDesktopFileName(tool.serviceName());
+    // A tray application: closing a window never ends it; only Quit does.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SingleInstance instance(tool.serviceName());
+    if (instance.claim() == SingleInstance::Outcome::AskedRunningCopy)
+        return 0;
+
+    const std::unique_ptr<Platform> platform = makePlatform();
+    const std::unique_ptr<TrayApp> app = tool.standAlone.makeApp(*platform);
+    QuilloApp record = tool.app;
+    if (!tool.standAlone.traySymbol.isEmpty())
+        record.symbol = tool.standAlone.traySymbol;
+    AppDesktop desktop({record, tool.standardDomain(), tool.standAlone.iconDescription, QUrl(tool.standAlone.panel),
+                        app->panelProperties()},
+                       *platform, app->standardStore());
+    // The icon follows what the app shows there (a pause), and the desktop's colours.
+    const auto showTray = [&] { desktop.setTrayIcon(app->traySymbol(), app->trayLabel()); };
+    showTray();
+    QObject::connect(app.get(), &TrayApp::trayChanged, &desktop, showTray);
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &desktop, &AppDesktop::reopen);
+    UnixSignals unixSignals;
+    QObject::connect(&unixSignals, &UnixSignals::terminationRequested, &application, &QCoreApplication::quit);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, app.get(), &TrayApp::applicationWillTerminate);
+    QMetaObject::invokeMethod(
+        app.get(),
+        [&] {
+            app->didFinishLaunching();
+            desktop.didFinishLaunching();
+        },
+        Qt::QueuedConnection);
+    return QApplication::exec();
+}

@@ -1,0 +1,127 @@
+# How the build makes the tools. A tool is one folder, Sources/<Name>, whose CMakeLists.txt calls
+# quillo_add_tool, and one add_subdirectory line in the top-level CMakeLists.txt, where the order
+# of those lines is the suite's fixed order of tools.
+
+# Every QML module's static plugin: quillo_register_qml_plugin(<plugin target> <plugin class name>)
+# after qt_add_qml_module. The suite, its screenshots and its view tests import them all.
+function(quillo_register_qml_plugin target classname)
+    set_property(GLOBAL APPEND PROPERTY QUILLO_QML_PLUGIN_TARGETS ${target})
+    set_target_properties(${target} PROPERTIES QUILLO_QML_PLUGIN_CLASS ${classname})
+endfunction()
+
+# quillo_link_qml_plugins(<target> [<plugin target>...]): links the plugins into `target` and
+# writes its QuilloQmlPlugins.h importing them. Without plugins named: every plugin registered so far.
+function(quillo_link_qml_plugins target)
+    set(plugins ${ARGN})
+    if(NOT plugins)
+        get_property(plugins GLOBAL PROPERTY QUILLO_QML_PLUGIN_TARGETS)
+    endif()
+    set(content "#pragma once\n#include <QtQml/QQmlExtensionPlugin>\n")
+    foreach(plugin IN LISTS plugins)
+        get_target_property(class ${plugin} QUILLO_QML_PLUGIN_CLASS)
+        string(APPEND content "Q_IMPORT_QML_PLUGIN(${class})\n")
+    endforeach()
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/generated/${target}/QuilloQmlPlugins.h CONTENT "${content}")
+    target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/generated/${target})
+    target_link_libraries(${target} PRIVATE ${plugins})
+endfunction()
+
+# quillo_add_tool(<Name>
+#     CORE <sources>...              the engines, <Name>Tool (which exports the tool's descriptor)
+#                                    and the stand-alone app object
+#     [LIBRARIES <libraries>...]     what the core needs besides the kit and the platform
+#     [VIEWS <sources>...]           C++ types of the tool's QML module (URI <Name>)
+#     [QML <files>...]               the QML module's files
+#     [VIEWS_LIBRARIES <libraries>...]
+#     [PROGRAM <name>]               the stand-alone program; the tool's name in lower case by default
+#     [SCREENSHOTS <source>])        a program that renders the tool's pages: <program>-screenshots
+#
+# Makes <Name>Core and puts the tool on the suite's list. With QML files it also makes the views
+# <Name>Views (plugin <Name>Plugin), the stand-alone program (the kit's tray host given the tool's
+# descriptor) and the screenshot program; each links only the kit's and its own QML plugins.
+function(quillo_add_tool name)
+    cmake_parse_arguments(ARG "" "PROGRAM;SCREENSHOTS" "CORE;LIBRARIES;VIEWS;QML;VIEWS_LIBRARIES" ${ARGN})
+    add_library(${name}Core STATIC ${ARG_CORE})
+    target_include_directories(${name}Core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name}Core PUBLIC QuilloKit Platform Qt6::Core ${ARG_LIBRARIES})
+    set_property(GLOBAL APPEND PROPERTY QUILLO_TOOLS ${name})
+
+    if(NOT ARG_QML)
+        return()
+    endif()
+    qt_add_library(${name}Views STATIC)
+    qt_add_qml_module(${name}Views
+        URI ${name}
+        VERSION 1.0
+        RESOURCE_PREFIX /qt/qml
+        SOURCES ${ARG_VIEWS}
+        QML_FILES ${ARG_QML}
+        IMPORTS QuilloKit
+    )
+    target_include_directories(${name}Views PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name}Views PUBLIC ${name}Core QuilloKitViews Qt6::Quick Qt6::Widgets ${ARG_VIEWS_LIBRARIES})
+    quillo_register_qml_plugin(${name}Viewsplugin ${name}Plugin)
+
+    set(program ${ARG_PROGRAM})
+    if(NOT program)
+        string(TOLOWER ${name} program)
+    endif()
+    set(main ${CMAKE_BINARY_DIR}/generated/${program}/${program}-main.cpp)
+    file(CONFIGURE OUTPUT ${main} CONTENT [[
+// The stand-alone @name@: the kit's tray host given the tool's descriptor.
+#include "@name@Tool.h"
+#include "QuilloQmlPlugins.h"
+#include "TrayAppHost.h"
+
+int main(int argc, char *argv[])
+{
+    return runTrayApp(@name@Tool::descriptor(), argc, argv);
+}
+]] @ONLY)
+    add_executable(${program} ${main})
+    target_link_libraries(${program} PRIVATE ${name}Views)
+    quillo_link_qml_plugins(${program} QuilloKitViewsplugin ${name}Viewsplugin)
+    set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
+    if(ARG_SCREENSHOTS)
+        add_executable(${program}-screenshots ${ARG_SCREENSHOTS})
+        target_link_libraries(${program}-screenshots PRIVATE ${name}Views Qt6::Widgets)
+        quillo_link_qml_plugins(${program}-screenshots QuilloKitViewsplugin ${name}Viewsplugin)
+        set_target_properties(${program}-screenshots PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    endif()
+endfunction()
+
+# After the tools: the library QuilloTools with the list of their descriptors in the order they
+# were added (QuilloTools::all()), linked with every tool's core.
+function(quillo_write_tool_list)
+    get_property(tools GLOBAL PROPERTY QUILLO_TOOLS)
+    set(includes "")
+    set(entries "")
+    foreach(tool IN LISTS tools)
+        string(APPEND includes "#include \"${tool}Tool.h\"\n")
+        string(APPEND entries "        &${tool}Tool::descriptor(),\n")
+    endforeach()
+    set(source ${CMAKE_BINARY_DIR}/generated/QuilloTools/QuilloTools.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT [[
+// Written by the build from the tools it adds, in the suite's fixed order.
+@includes@
+const std::vector<const ToolDescriptor *> &QuilloTools::all()
+{
+    static const std::vector<const ToolDescriptor *> tools{
+@entries@    };
+    return tools;
+}
+
+const ToolDescriptor *QuilloTools::find(const QString &slug)
+{
+    for (const ToolDescriptor *tool : all()) {
+        if (tool->app.slug == slug)
+            return tool;
+    }
+    return nullptr;
+}
+]] @ONLY)
+    add_library(QuilloTools STATIC ${source})
+    list(TRANSFORM tools APPEND Core OUTPUT_VARIABLE cores)
+    target_link_libraries(QuilloTools PUBLIC QuilloKit ${cores})
+endfunction()
