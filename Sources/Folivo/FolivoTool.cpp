@@ -14,7 +14,7 @@ const ToolDescriptor &FolivoTool::descriptor()
             {{u"folder"_s, u"Access to the folders you choose to search"_s},
              {u"applescript"_s, u"Permission to use Keynote, which renders the slides"_s}}},
         .olderName = QStringLiteral("Folivo"),
-        .makeTool = [](Platform &platform) -> std::unique_ptr<ToolModule> { return std::make_unique<FolivoTool>(platform); },
+        .makeTool = makeTool<FolivoTool>,
     };
     return tool;
 }

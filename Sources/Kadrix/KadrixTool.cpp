@@ -14,7 +14,7 @@ const ToolDescriptor &KadrixTool::descriptor()
             {{u"folder"_s, u"Access to the folder your screenshots save to"_s},
              {u"accessibility"_s, u"Accessibility, to press ⌘V for you"_s}}},
         .olderName = QStringLiteral("Kadrix"),
-        .makeTool = [](Platform &platform) -> std::unique_ptr<ToolModule> { return std::make_unique<KadrixTool>(platform); },
+        .makeTool = makeTool<KadrixTool>,
     };
     return tool;
 }

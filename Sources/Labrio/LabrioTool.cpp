@@ -15,7 +15,7 @@ const ToolDescriptor &LabrioTool::descriptor()
             u"“Stripe invoice settings”. The text is read on your computer."_s,
             {{u"folder"_s, u"Access to the folder your screenshots save to"_s}}},
         .olderName = QStringLiteral("Labrio"),
-        .makeTool = [](Platform &platform) -> std::unique_ptr<ToolModule> { return std::make_unique<LabrioTool>(platform); },
+        .makeTool = makeTool<LabrioTool>,
     };
     return tool;
 }

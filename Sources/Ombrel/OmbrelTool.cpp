@@ -21,11 +21,11 @@ const ToolDescriptor &OmbrelTool::descriptor()
             u"pastes the original once."_s,
             {{u"accessibility"_s, u"Accessibility, to see ⌘V before the app does"_s}}},
         .olderName = QStringLiteral("Ombrel"),
-        .makeTool = [](Platform &platform) -> std::unique_ptr<ToolModule> { return std::make_unique<OmbrelTool>(platform); },
-        .standAlone = {.makeApp = [](Platform &platform) -> std::unique_ptr<TrayApp> { return std::make_unique<OmbrelApp>(platform); },
-                        .panel = u"qrc:/qt/qml/Ombrel/qml/VeiloPanelWindow.qml"_s,
-                        .iconDescription = u"shield icon"_s,
-                        .needsX11 = true},
+        .makeTool = makeTool<OmbrelTool>,
+        .standAlone = {.makeApp = makeApp<OmbrelApp>,
+                       .panel = u"qrc:/qt/qml/Ombrel/qml/VeiloPanelWindow.qml"_s,
+                       .iconDescription = u"shield icon"_s,
+                       .needsX11 = true},
     };
     return tool;
 }

@@ -14,7 +14,7 @@ const ToolDescriptor &ParlioTool::descriptor()
             {{u"mic"_s, u"Microphone, to tell when you're talking"_s},
              {u"speaker.wave.2"_s, u"Call audio loudness, to tell when others are"_s}}},
         .olderName = QStringLiteral("Parlio"),
-        .makeTool = [](Platform &platform) -> std::unique_ptr<ToolModule> { return std::make_unique<ParlioTool>(platform); },
+        .makeTool = makeTool<ParlioTool>,
     };
     return tool;
 }

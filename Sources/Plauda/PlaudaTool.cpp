@@ -14,7 +14,7 @@ const ToolDescriptor &PlaudaTool::descriptor()
             {{u"mic"_s, u"Microphone, to hear claps and snaps"_s},
              {u"accessibility"_s, u"Accessibility, to press media keys"_s}}},
         .olderName = QStringLiteral("Plauda"),
-        .makeTool = [](Platform &platform) -> std::unique_ptr<ToolModule> { return std::make_unique<PlaudaTool>(platform); },
+        .makeTool = makeTool<PlaudaTool>,
     };
     return tool;
 }

@@ -15,11 +15,11 @@ const ToolDescriptor &PristoTool::descriptor()
             u"and Markdown from AI chat answers, before you paste it."_s,
             {{u"doc.on.clipboard"_s, u"Reads the clipboard after you copy, on your computer"_s}}},
         .olderName = QStringLiteral("Pristo"),
-        .makeTool = [](Platform &platform) -> std::unique_ptr<ToolModule> { return std::make_unique<PristoTool>(platform); },
-        .standAlone = {.makeApp = [](Platform &platform) -> std::unique_ptr<TrayApp> { return std::make_unique<PristoApp>(platform); },
-                        .panel = u"qrc:/qt/qml/Pristo/qml/PristoPanelWindow.qml"_s,
-                        .iconDescription = u"text lines icon"_s,
-                        .needsX11 = true},
+        .makeTool = makeTool<PristoTool>,
+        .standAlone = {.makeApp = makeApp<PristoApp>,
+                       .panel = u"qrc:/qt/qml/Pristo/qml/PristoPanelWindow.qml"_s,
+                       .iconDescription = u"text lines icon"_s,
+                       .needsX11 = true},
     };
     return tool;
 }

@@ -59,6 +59,18 @@ struct ToolDescriptor
     QString programName() const { return app.name.toLower(); }
 };
 
+// The factories a descriptor names: `.makeTool = makeTool<PristoTool>`, `.makeApp = makeApp<PristoApp>`.
+template <class Tool>
+std::unique_ptr<ToolModule> makeTool(Platform &platform)
+{
+    return std::make_unique<Tool>(platform);
+}
+template <class App>
+std::unique_ptr<TrayApp> makeApp(Platform &platform)
+{
+    return std::make_unique<App>(platform);
+}
+
 // The tools of this build, in the suite's fixed order. The list is written by the build from the
 // tools it adds (quillo_add_tool), in the order the top-level build adds them.
 namespace QuilloTools {

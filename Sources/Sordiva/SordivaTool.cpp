@@ -13,7 +13,7 @@ const ToolDescriptor &SordivaTool::descriptor()
             u"it back on."_s,
             {{u"mic"_s, u"Microphone, during calls, heard on your computer"_s}}},
         .olderName = QStringLiteral("Sordiva"),
-        .makeTool = [](Platform &platform) -> std::unique_ptr<ToolModule> { return std::make_unique<SordivaTool>(platform); },
+        .makeTool = makeTool<SordivaTool>,
     };
     return tool;
 }

@@ -27,11 +27,11 @@ const ToolDescriptor &TabuloTool::descriptor()
             u"them back with Undo."_s,
             {{u"folder"_s, u"Access to your Desktop, to list and move files"_s}}},
         .olderName = QStringLiteral("Tabulo"),
-        .makeTool = [](Platform &platform) -> std::unique_ptr<ToolModule> { return std::make_unique<TabuloTool>(platform); },
-        .standAlone = {.makeApp = [](Platform &platform) -> std::unique_ptr<TrayApp> { return std::make_unique<TabuloApp>(platform); },
-                        .panel = u"qrc:/qt/qml/Tabulo/qml/TabuloPanelWindow.qml"_s,
-                        .iconDescription = u"tray icon"_s,
-                        .traySymbol = u"tray.and.arrow.down"_s},
+        .makeTool = makeTool<TabuloTool>,
+        .standAlone = {.makeApp = makeApp<TabuloApp>,
+                       .panel = u"qrc:/qt/qml/Tabulo/qml/TabuloPanelWindow.qml"_s,
+                       .iconDescription = u"tray icon"_s,
+                       .traySymbol = u"tray.and.arrow.down"_s},
     };
     return tool;
 }
