@@ -33,6 +33,9 @@ endfunction()
 #     [VIEWS <sources>...]           C++ types of the tool's QML module (URI <Name>)
 #     [QML <files>...]               the QML module's files
 #     [VIEWS_LIBRARIES <libraries>...]
+#     [VIEWS_HOOK]                   the views give the tool what only they can draw: <Name>Views.h
+#                                    declares <Name>Views::attach(QObject &host, Platform &), called
+#                                    with the suite's tool and with the stand-alone app object
 #     [PROGRAM <name>]               the stand-alone program; the tool's name in lower case by default
 #     [SCREENSHOTS <source>])        a program that renders the tool's pages: <program>-screenshots
 #
@@ -40,7 +43,7 @@ endfunction()
 # <Name>Views (plugin <Name>Plugin), the stand-alone program (the kit's tray host given the tool's
 # descriptor) and the screenshot program; each links only the kit's and its own QML plugins.
 function(quillo_add_tool name)
-    cmake_parse_arguments(ARG "" "PROGRAM;SCREENSHOTS" "CORE;LIBRARIES;VIEWS;QML;VIEWS_LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "VIEWS_HOOK" "PROGRAM;SCREENSHOTS" "CORE;LIBRARIES;VIEWS;QML;VIEWS_LIBRARIES" ${ARGN})
     add_library(${name}Core STATIC ${ARG_CORE})
     target_include_directories(${name}Core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name}Core PUBLIC QuilloKit Platform Qt6::Core ${ARG_LIBRARIES})
@@ -61,6 +64,13 @@ function(quillo_add_tool name)
     target_include_directories(${name}Views PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name}Views PUBLIC ${name}Core QuilloKitViews Qt6::Quick Qt6::Widgets ${ARG_VIEWS_LIBRARIES})
     quillo_register_qml_plugin(${name}Viewsplugin ${name}Plugin)
+    set(hook_include "")
+    set(hook "")
+    if(ARG_VIEWS_HOOK)
+        set_property(GLOBAL APPEND PROPERTY QUILLO_TOOL_VIEWS_HOOKS ${name})
+        set(hook_include "#include \"${name}Views.h\"\n")
+        set(hook ", &${name}Views::attach")
+    endif()
 
     set(program ${ARG_PROGRAM})
     if(NOT program)
@@ -68,14 +78,14 @@ function(quillo_add_tool name)
     endif()
     set(main ${CMAKE_BINARY_DIR}/generated/${program}/${program}-main.cpp)
     file(CONFIGURE OUTPUT ${main} CONTENT [[
-// The stand-alone @name@: the kit's tray host given the tool's descriptor.
+// The stand-alone @program@: the kit's tray host given the tool's descriptor.
 #include "@name@Tool.h"
-#include "QuilloQmlPlugins.h"
+@hook_include@#include "QuilloQmlPlugins.h"
 #include "TrayAppHost.h"
 
 int main(int argc, char *argv[])
 {
-    return runTrayApp(@name@Tool::descriptor(), argc, argv);
+    return runTrayApp(@name@Tool::descriptor(), argc, argv@hook@);
 }
 ]] @ONLY)
     add_executable(${program} ${main})
@@ -124,4 +134,25 @@ const ToolDescriptor *QuilloTools::find(const QString &slug)
     add_library(QuilloTools STATIC ${source})
     list(TRANSFORM tools APPEND Core OUTPUT_VARIABLE cores)
     target_link_libraries(QuilloTools PUBLIC QuilloKit ${cores})
+
+    # QuilloToolViews::attach: every tool's views hook, for the suite's tools.
+    get_property(hooks GLOBAL PROPERTY QUILLO_TOOL_VIEWS_HOOKS)
+    set(includes "")
+    set(calls "")
+    foreach(tool IN LISTS hooks)
+        string(APPEND includes "#include \"${tool}Views.h\"\n")
+        string(APPEND calls "    ${tool}Views::attach(host, platform);\n")
+    endforeach()
+    set(source ${CMAKE_BINARY_DIR}/generated/QuilloTools/QuilloToolViews.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT [[
+// Written by the build from the tools whose views have a hook.
+#include "ToolViews.h"
+@includes@
+void QuilloToolViews::attach(QObject &host, Platform &platform)
+{
+@calls@}
+]] @ONLY)
+    add_library(QuilloToolViews STATIC ${source})
+    list(TRANSFORM hooks APPEND Views OUTPUT_VARIABLE views)
+    target_link_libraries(QuilloToolViews PUBLIC QuilloKit ${views})
 endfunction()

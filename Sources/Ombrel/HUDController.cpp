@@ -11,7 +11,10 @@
 #include <QQuickWindow>
 #include <QScreen>
 
-HUDController::HUDController(Scheduler &scheduler, QObject *parent) : QObject(parent), m_scheduler(scheduler) {}
+HUDController::HUDController(Scheduler &scheduler, QObject *parent)
+    : QObject(parent), m_scheduler(scheduler), m_reduceMotion(Palette::desktopReducesMotion())
+{
+}
 
 HUDController::~HUDController()
 {
@@ -64,10 +67,9 @@ void HUDController::present(const QString &title, const QString &detail)
 {
     if (!makeWindow())
         return;
-    const bool reduceMotion = Palette::desktopReducesMotion();
     m_window->setProperty("title", title);
     m_window->setProperty("detail", detail);
-    m_window->setProperty("reduceMotion", reduceMotion);
+    m_window->setProperty("reduceMotion", m_reduceMotion);
     // The window is taller than the display by the slide, so the display can come down into place.
     const QRect frame = targetFrame(QSize(m_window->width(), m_window->height() - slide), visibleAreaUnderPointer());
     m_window->setPosition(frame.x(), frame.y() - slide);

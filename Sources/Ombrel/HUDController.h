@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HeadsUp.h"
 #include "Scheduler.h"
 
 #include <QObject>
@@ -16,7 +17,9 @@ class QQmlEngine;
 // The heads-up display that follows a masked paste: a small window near the top of the screen
 // under the pointer that takes no focus, lets every click through, stays 2.5 s and fades away.
 // One window, made at the first show and reused; a show while it is up refreshes it in place.
-class HUDController : public QObject
+// Whether to animate is asked of the desktop once, when the display is made, so no paste waits
+// on the desktop's settings service.
+class HUDController : public QObject, public HeadsUp
 {
     Q_OBJECT
 
@@ -28,9 +31,8 @@ public:
     explicit HUDController(Scheduler &scheduler, QObject *parent = nullptr);
     ~HUDController() override;
 
-    void show(qint64 count, const QStringList &labels);
-    // The paste went through unchecked because checking took too long.
-    void showUnchecked();
+    void show(qint64 count, const QStringList &labels) override;
+    void showUnchecked() override;
 
     QQuickWindow *window() const { return m_window; }
 
@@ -46,6 +48,7 @@ private:
     bool makeWindow();
 
     Scheduler &m_scheduler;
+    const bool m_reduceMotion;
     std::unique_ptr<QQmlEngine> m_engine;
     QPointer<QQuickWindow> m_window;
     ScheduledCall m_hide;

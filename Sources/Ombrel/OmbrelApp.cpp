@@ -11,7 +11,6 @@ OmbrelApp::OmbrelApp(Platform &platform, QObject *parent)
     , m_windows(platform.windowInspector(), platform.clock())
     , m_tap(platform.keyEvents(), platform.windowInspector(), platform.workspace(), platform.clock(), platform.scheduler())
     , m_hotKey(platform.keyEvents())
-    , m_hud(platform.scheduler())
     , m_guardian(std::make_unique<Guardian>(platform.pasteboard(), *m_standardStore, platform.clock(), platform.scheduler(),
                                             OmbrelTool::hooksFor(platform, m_windows, m_tap)))
 {

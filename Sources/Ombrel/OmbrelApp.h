@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Guardian.h"
-#include "HUDController.h"
+#include "HeadsUp.h"
 #include "OriginalHotKey.h"
 #include "PasteTap.h"
 #include "WindowInfoCache.h"
@@ -29,6 +29,8 @@ public:
     QVariantMap panelProperties() const override;
     Guardian &guardian() const { return *m_guardian; }
     PasteTap &tap() { return m_tap; }
+    // The display after a paste; none until the views give one.
+    void setHeadsUp(std::unique_ptr<HeadsUp> hud) { m_hud = std::move(hud); }
 
     // The tray icon's symbol and what it says, which follow the pause.
     QString traySymbol() const override;
@@ -45,6 +47,6 @@ private:
     WindowInfoCache m_windows;
     PasteTap m_tap;
     OriginalHotKey m_hotKey;
-    HUDController m_hud;
+    std::unique_ptr<HeadsUp> m_hud;
     std::unique_ptr<Guardian> m_guardian;
 };

@@ -17,9 +17,9 @@ const ToolDescriptor &OmbrelTool::descriptor()
 {
     static const ToolDescriptor tool{
         .app = QuilloApp(QStringLiteral("Veilo"), QStringLiteral("ombrel"), QStringLiteral("lock.shield"), QStringLiteral("Ombrel")),
-        .brief = {u"Masks API keys, tokens and passwords in what you paste into ChatGPT, Claude or a terminal. ⌃⌥⌘V "
-            u"pastes the original once."_s,
-            {{u"accessibility"_s, u"Accessibility, to see ⌘V before the app does"_s}}},
+        .brief = {u"Masks API keys, tokens and passwords in what you paste into ChatGPT, Claude or a terminal. "
+            u"Ctrl+Alt+Super+V pastes the original once."_s,
+            {{u"accessibility"_s, u"Keyboard access on X11, to see Ctrl+V before the app does"_s}}},
         .olderName = QStringLiteral("Ombrel"),
         .makeTool = makeTool<OmbrelTool>,
         .standAlone = {.makeApp = makeApp<OmbrelApp>,
@@ -37,7 +37,6 @@ OmbrelTool::OmbrelTool(Platform &platform, QObject *parent)
     , m_windows(platform.windowInspector(), platform.clock())
     , m_tap(platform.keyEvents(), platform.windowInspector(), platform.workspace(), platform.clock(), platform.scheduler())
     , m_hotKey(platform.keyEvents())
-    , m_hud(platform.scheduler())
     , m_guardian(std::make_unique<Guardian>(platform.pasteboard(), defaults(), platform.clock(), platform.scheduler(),
                                             hooksFor(platform, m_windows, m_tap)))
 {
@@ -70,16 +69,23 @@ Guardian::Hooks OmbrelTool::hooksFor(Platform &platform, WindowInfoCache &window
     return hooks;
 }
 
-void OmbrelTool::wire(Guardian &guardian, PasteTap &tap, OriginalHotKey &hotKey, HUDController &hud,
+void OmbrelTool::wire(Guardian &guardian, PasteTap &tap, OriginalHotKey &hotKey, const std::unique_ptr<HeadsUp> &hud,
                       const KeyEvents &keys)
 {
     // The display is drawn after the key has gone on to the app.
-    guardian.onMasked = [&hud](const MaskedPaste &paste) {
-        QTimer::singleShot(0, &hud, [&hud, count = paste.count, labels = paste.labels] { hud.show(count, labels); });
+    guardian.onMasked = [&guardian, &hud](const MaskedPaste &paste) {
+        QTimer::singleShot(0, &guardian, [&hud, count = paste.count, labels = paste.labels] {
+            if (hud)
+                hud->show(count, labels);
+        });
     };
     tap.onCommandV = [&guardian, &hud](qint32 pid, const QDateTime &deadline) {
-        if (guardian.handleCommandV(pid, deadline).kind == Guardian::Outcome::TimedOut)
-            QTimer::singleShot(0, &hud, [&hud] { hud.showUnchecked(); });
+        if (guardian.handleCommandV(pid, deadline).kind == Guardian::Outcome::TimedOut) {
+            QTimer::singleShot(0, &guardian, [&hud] {
+                if (hud)
+                    hud->showUnchecked();
+            });
+        }
     };
     tap.isGuarded = [&guardian](TargetGroup group) { return !guardian.isPaused() && guardian.isOn(group); };
     tap.start([&keys] { return keys.unavailableReason().isEmpty(); },

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Guardian.h"
-#include "HUDController.h"
+#include "HeadsUp.h"
 #include "OriginalHotKey.h"
 #include "PasteTap.h"
 #include "ToolDescriptor.h"
@@ -30,7 +30,9 @@ public:
     Guardian *guardian() const { return m_guardian.get(); }
     PasteTap &tap() { return m_tap; }
     OriginalHotKey &hotKey() { return m_hotKey; }
-    HUDController &hud() { return m_hud; }
+    // The display after a paste; none until the views give one.
+    HeadsUp *hud() const { return m_hud.get(); }
+    void setHeadsUp(std::unique_ptr<HeadsUp> hud) { m_hud = std::move(hud); }
 
     QString status() const override;
     std::optional<ToolAttention> attention() const override;
@@ -43,7 +45,7 @@ public:
     static Guardian::Hooks hooksFor(Platform &platform, WindowInfoCache &windows, PasteTap &tap);
     // Connects the engine, the hold, the shortcut and the display; both the tool's start and the
     // stand-alone app use it.
-    static void wire(Guardian &guardian, PasteTap &tap, OriginalHotKey &hotKey, HUDController &hud,
+    static void wire(Guardian &guardian, PasteTap &tap, OriginalHotKey &hotKey, const std::unique_ptr<HeadsUp> &hud,
                      const KeyEvents &keys);
 
 protected:
@@ -55,6 +57,6 @@ private:
     WindowInfoCache m_windows;
     PasteTap m_tap;
     OriginalHotKey m_hotKey;
-    HUDController m_hud;
+    std::unique_ptr<HeadsUp> m_hud;
     std::unique_ptr<Guardian> m_guardian;
 };

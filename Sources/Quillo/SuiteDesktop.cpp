@@ -1,57 +1,125 @@
 #include "SuiteDesktop.h"
 
-#include "KitViews.h"
-#include "LoginItem.h"
-#include "LoginItemSwitch.h"
+#include "AppDesktop.h"
+#include "KeyboardNavigation.h"
 #include "OlderApps.h"
-#include "Paths.h"
-#include "Platform.h"
-#include "QuilloAppContext.h"
-#include "QuilloAppSupport.h"
+#include "Palette.h"
+#include "QuilloGlyph.h"
 #include "QuilloSuiteApp.h"
-#include "SettingsStore.h"
-#include "SuiteTray.h"
-#include "TrayPanel.h"
+#include "Suite.h"
+#include "ToolModule.h"
+#include "ToolViews.h"
 
-#include <QCoreApplication>
-#include <QQmlEngine>
+#include <QFontDatabase>
+#include <QPainter>
+#include <QQuickView>
 
 namespace {
-const QString iconDescription = QStringLiteral("Quillo leaf-and-bar icon");
+constexpr qreal traySize = 16;
+constexpr qreal trayScale = 2;
+
+// The glyph followed by a short text, as one mask to colour for the tray.
+QImage withText(const QImage &glyph, const QString &text)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(int(12 * trayScale));
+    const QFontMetrics metrics(font);
+    const int gap = int(4 * trayScale);
+    const QSize size(glyph.width() + gap + metrics.horizontalAdvance(text), glyph.height());
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    QImage plain = glyph;
+    plain.setDevicePixelRatio(1);
+    p.drawImage(QPoint(0, 0), plain);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(QRect(glyph.width() + gap, 0, size.width(), size.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+    p.end();
+    image.setDevicePixelRatio(trayScale);
+    return image;
+}
 }
 
 SuiteDesktop::SuiteDesktop(QuilloSuiteApp &app, QObject *parent) : QObject(parent), m_app(app)
 {
-    Platform &platform = app.platform();
-    m_engine = std::make_unique<QQmlEngine>();
-    KitViews::prepare(*m_engine);
-    m_loginItem = std::make_unique<XdgAutostartLoginItem>(platform.paths().configHome(), QuilloApp::quillo().defaultsDomain(),
-                                                          QuilloApp::quillo().name,
-                                                          QCoreApplication::applicationFilePath());
-    m_loginSwitch = std::make_unique<LoginItemSwitch>(*m_loginItem, QuilloApp::quillo().name);
-    m_context = std::make_unique<QuilloAppContext>(QuilloApp::quillo(), m_loginSwitch.get());
-    m_older = std::make_unique<OlderApps>(platform);
-    m_tray = std::make_unique<SuiteTray>(app.suite(), *m_context, *m_older, *m_engine);
+    Suite &suite = app.suite();
+    // What only the tools' views can give them, before any tool starts.
+    for (ToolModule *tool : suite.tools())
+        QuilloToolViews::attach(*tool, app.platform());
+    m_older = std::make_unique<OlderApps>(app.platform());
+    m_desktop = std::make_unique<AppDesktop>(
+        AppDesktop::Setup{QuilloApp::quillo(), QuilloApp::quillo().defaultsDomain(), QStringLiteral("Quillo leaf-and-bar icon"),
+                          QUrl(QStringLiteral("qrc:/qt/qml/Quillo/qml/SuitePanelWindow.qml")),
+                          {{QStringLiteral("suite"), QVariant::fromValue(&suite)},
+                           {QStringLiteral("older"), QVariant::fromValue(m_older.get())},
+                           {QStringLiteral("reduceMotion"), Palette::desktopReducesMotion()}}},
+        app.platform(), app.standardStore());
+    m_keys = std::make_unique<KeyboardNavigation>(suite, *tray().panel());
+    connect(&suite, &Suite::changed, this, &SuiteDesktop::updateIcon);
+    updateIcon();
 }
 
 SuiteDesktop::~SuiteDesktop()
 {
+    m_keys.reset();
     // Windows go before the objects their views read.
-    m_tray.reset();
-    m_engine.reset();
+    m_desktop.reset();
+}
+
+TrayPanel &SuiteDesktop::tray() const
+{
+    return m_desktop->tray();
+}
+
+QQmlEngine &SuiteDesktop::engine() const
+{
+    return m_desktop->engine();
+}
+
+QString SuiteDesktop::iconKey() const
+{
+    const Suite &suite = m_app.suite();
+    if (const auto override = suite.menuBarOverride()) {
+        if (override->kind() == MenuBarOverride::Kind::Image)
+            return QStringLiteral("image:%1:%2").arg(override->picture().cacheKey()).arg(override->label());
+        return QStringLiteral("text:") + override->text() + QLatin1Char(':') + override->label();
+    }
+    return suite.needsAttention() ? QStringLiteral("glyph:dot") : QStringLiteral("glyph");
+}
+
+void SuiteDesktop::updateIcon()
+{
+    // The icon is set again only when what it shows changed; the tray's colours are the kit's.
+    const QString key = iconKey();
+    if (key == m_shownKey)
+        return;
+    m_shownKey = key;
+
+    const Suite &suite = m_app.suite();
+    if (const auto override = suite.menuBarOverride()) {
+        const bool image = override->kind() == MenuBarOverride::Kind::Image;
+        const QString toolTip = (image ? QStringLiteral("Quillo") : override->text()) + QStringLiteral(" (")
+            + override->label() + QLatin1Char(')');
+        if (image)
+            m_desktop->setTrayPicture(override->picture(), toolTip);
+        else
+            m_desktop->setTrayMask(withText(QuilloGlyph::image(traySize, false, trayScale), override->text()), toolTip);
+        return;
+    }
+    const bool dot = suite.needsAttention();
+    m_desktop->setTrayMask(QuilloGlyph::image(traySize, dot, trayScale),
+                           dot ? QStringLiteral("Quillo, a tool needs your attention") : QStringLiteral("Quillo"));
 }
 
 void SuiteDesktop::didFinishLaunching()
 {
-    m_hint = QuilloAppSupport::showMenuBarHintOnFirstLaunch(QuilloApp::quillo(), iconDescription, m_app.standardStore(),
-                                                            m_app.platform().scheduler());
-    if (!m_tray->hasTray())
-        m_tray->showPanel(TrayPanel::Focus::Leave);
+    m_desktop->didFinishLaunching();
 }
 
 void SuiteDesktop::reopen()
 {
     // The panel opening under the tray icon shows where the suite lives; a hint window on top
     // would take the keyboard from the panel and so close it again.
-    m_tray->showPanel();
+    tray().showPanel();
 }

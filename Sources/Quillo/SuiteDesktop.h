@@ -1,21 +1,22 @@
 #pragma once
 
-#include "Scheduler.h"
+#include "TrayPanel.h"
 
 #include <QObject>
+#include <QString>
 
 #include <memory>
 
-class LoginItem;
-class LoginItemSwitch;
+class AppDesktop;
+class KeyboardNavigation;
 class OlderApps;
 class QQmlEngine;
-class QuilloAppContext;
 class QuilloSuiteApp;
-class SuiteTray;
 
-// The suite's windows: the QML engine, the tray icon with its panel, the open-at-login switch,
-// and the hint that says where the suite lives.
+// The suite's windows: the kit's tray-app windows (the QML engine, the tray icon and the panel
+// under it, the open-at-login switch, the first-start hint) showing the suite's panel, with the
+// suite's own icon (the glyph, its dot, or a sound tool's picture or text) and the bridge that
+// gives the panel's keys to the suite.
 class SuiteDesktop : public QObject
 {
     Q_OBJECT
@@ -24,22 +25,24 @@ public:
     explicit SuiteDesktop(QuilloSuiteApp &app, QObject *parent = nullptr);
     ~SuiteDesktop() override;
 
-    SuiteTray &tray() const { return *m_tray; }
-    QQmlEngine &engine() const { return *m_engine; }
+    TrayPanel &tray() const;
+    QQmlEngine &engine() const;
+
+    // What the icon shows, as a key that changes exactly when the picture does.
+    QString iconKey() const;
 
     // Launching finished: the one-time hint; without a tray the panel opens so the suite can
-    // be reached at all. Neither takes the keyboard from the window the user is in.
+    // be reached at all.
     void didFinishLaunching();
     // Launched again while running: the panel opens.
     void reopen();
 
 private:
+    void updateIcon();
+
     QuilloSuiteApp &m_app;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<LoginItem> m_loginItem;
-    std::unique_ptr<LoginItemSwitch> m_loginSwitch;
-    std::unique_ptr<QuilloAppContext> m_context;
     std::unique_ptr<OlderApps> m_older;
-    std::unique_ptr<SuiteTray> m_tray;
-    ScheduledCall m_hint;
+    std::unique_ptr<AppDesktop> m_desktop;
+    std::unique_ptr<KeyboardNavigation> m_keys;
+    QString m_shownKey;
 };

@@ -29,23 +29,44 @@ AppDesktop::AppDesktop(Setup setup, Platform &platform, SettingsStore &standardS
     m_tray = std::make_unique<TrayPanel>(*m_engine, m_setup.app.name, m_setup.panel, properties);
     m_colors = std::make_unique<TrayIconColors>();
     connect(m_colors.get(), &TrayIconColors::changed, this, &AppDesktop::updateIcon);
-    updateIcon();
+    connect(&m_palette, &Palette::changed, this, [this] {
+        m_colors->refresh();
+        updateIcon();
+    });
+    setTrayIcon();
 }
 
 void AppDesktop::setTrayIcon(const QString &symbol, const QString &toolTip)
 {
-    if (symbol == m_traySymbol && toolTip == m_trayToolTip)
+    const QString shown = symbol.isEmpty() ? m_setup.app.symbol : symbol;
+    const QString tip = toolTip.isEmpty() ? m_setup.app.name : toolTip;
+    if (shown == m_traySymbol && tip == m_trayToolTip && m_trayPicture.isNull())
         return;
-    m_traySymbol = symbol;
+    setTrayMask(Symbols::render(shown, QSize(32, 32), Qt::black), tip);
+    m_traySymbol = shown;
+}
+
+void AppDesktop::setTrayMask(const QImage &mask, const QString &toolTip)
+{
+    m_traySymbol.clear();
+    m_trayMask = mask;
+    m_trayPicture = QImage();
+    m_trayToolTip = toolTip;
+    updateIcon();
+}
+
+void AppDesktop::setTrayPicture(const QImage &picture, const QString &toolTip)
+{
+    m_traySymbol.clear();
+    m_trayMask = QImage();
+    m_trayPicture = picture;
     m_trayToolTip = toolTip;
     updateIcon();
 }
 
 void AppDesktop::updateIcon()
 {
-    const QString symbol = m_traySymbol.isEmpty() ? m_setup.app.symbol : m_traySymbol;
-    m_tray->setIcon(m_colors->draw(Symbols::render(symbol, QSize(32, 32), Qt::black), Palette::desktopPrefersDark()),
-                    m_trayToolTip.isEmpty() ? m_setup.app.name : m_trayToolTip);
+    m_tray->setIcon(m_trayPicture.isNull() ? m_colors->draw(m_trayMask, m_palette.dark()) : m_trayPicture, m_trayToolTip);
 }
 
 AppDesktop::~AppDesktop()

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Palette.h"
 #include "QuilloApp.h"
 #include "Scheduler.h"
 
+#include <QImage>
 #include <QObject>
 #include <QUrl>
 #include <QVariantMap>
@@ -39,9 +41,15 @@ public:
     ~AppDesktop() override;
 
     TrayPanel &tray() const { return *m_tray; }
-    // Shows `symbol` in the tray with `toolTip`, drawn in the tray's colours; the app's own
-    // symbol and name where empty.
+    QQmlEngine &engine() const { return *m_engine; }
+
+    // The tray icon: the only place the picture is drawn, for the suite and every tool. A mask
+    // (only its alpha counts) is drawn in the tray's colours, and again whenever they change.
+    // Shows `symbol`; the app's own symbol and name where empty.
     void setTrayIcon(const QString &symbol = {}, const QString &toolTip = {});
+    void setTrayMask(const QImage &mask, const QString &toolTip);
+    // A picture of its own (a sound tool's), shown as it is.
+    void setTrayPicture(const QImage &picture, const QString &toolTip);
 
     // Launching finished: the hint, once in the app's life; without a tray the panel opens, so
     // the app can be reached at all. Neither takes the keyboard from the window the user is in.
@@ -62,6 +70,9 @@ private:
     std::unique_ptr<TrayPanel> m_tray;
     std::unique_ptr<TrayIconColors> m_colors;
     ScheduledCall m_hint;
-    QString m_traySymbol;  // empty: the app's own
-    QString m_trayToolTip; // empty: the app's name
+    Palette m_palette; // without colours from the tray, the icon's follow the desktop's scheme
+    QString m_traySymbol;
+    QImage m_trayMask;
+    QImage m_trayPicture;
+    QString m_trayToolTip;
 };

@@ -13,9 +13,13 @@
 
 #include <cstdio>
 
-int runTrayApp(const ToolDescriptor &tool, int argc, char *argv[])
+int runTrayApp(const ToolDescriptor &tool, int argc, char *argv[], ToolViewsHook attachViews)
 {
     const QString program = tool.programName();
+    if (!tool.standAlone.makeApp) {
+        std::fprintf(stderr, "%s: this tool has no app of its own yet\n", qPrintable(program));
+        return 1;
+    }
     if (const auto problem = displayProblem()) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(program), qPrintable(*problem));
         return 1;
@@ -39,6 +43,8 @@ int runTrayApp(const ToolDescriptor &tool, int argc, char *argv[])
 
     const std::unique_ptr<Platform> platform = makePlatform();
     const std::unique_ptr<TrayApp> app = tool.standAlone.makeApp(*platform);
+    if (attachViews)
+        attachViews(*app, *platform);
     QuilloApp record = tool.app;
     if (!tool.standAlone.traySymbol.isEmpty())
         record.symbol = tool.standAlone.traySymbol;
