@@ -458,7 +458,8 @@ void SecretScanner::keyValues(QStringView text, Claims &claims)
             plainWalk(word, from, lineStart);
             // The look-ahead sees the line's break, as it does in the whole text.
             const QStringView line = text.mid(lineStart, lineEnd - lineStart);
-            each(*anchor.regex.anyCase, line, [&](const IcuRegex::Match &m) { anchored(lineStart + m.start, true); });
+            const qsizetype start = lineStart; // clang does not capture structured bindings
+            each(*anchor.regex.anyCase, line, [&](const IcuRegex::Match &m) { anchored(start + m.start, true); });
             from = lineEnd;
         }
         plainWalk(word, from, text.size());
@@ -540,7 +541,8 @@ void SecretScanner::keyValue(const IcuRegex::Match &match, QStringView text, Cla
 
     if (!quoted) {
         if (!flagged
-            && !isConfigPrefix(prefix, op, [&] { return memo.logfmt.itemsBefore(lineStart, match.groupStart(2)); }))
+            && !isConfigPrefix(prefix, op,
+                               [&, start = lineStart] { return memo.logfmt.itemsBefore(start, match.groupStart(2)); }))
             return;
         if (isTypeWord(inner) || isCodeWord(inner))
             return;
