@@ -9,10 +9,10 @@ const ToolDescriptor &KadrixTool::descriptor()
 {
     static const ToolDescriptor tool{
         .app = QuilloApp(QStringLiteral("Kadrix"), QStringLiteral("kadrix"), QStringLiteral("photo.on.rectangle")),
-        .brief = {u"Pastes your latest screenshot with ⌃⌘V, or an older one with ⌃⌘1–9, into any app, without dragging "
-            u"files out of the file manager."_s,
+        .brief = {u"Pastes your latest screenshot with Ctrl+Super+V, or an older one with Ctrl+Super+1–9, into any app, "
+            u"without dragging files out of the file manager."_s,
             {{u"folder"_s, u"Access to the folder your screenshots save to"_s},
-             {u"accessibility"_s, u"Accessibility, to press ⌘V for you"_s}}},
+             {u"accessibility"_s, u"Keyboard access on X11, to press Ctrl+V for you"_s}}},
         .olderName = QStringLiteral("Kadrix"),
         .makeTool = makeTool<KadrixTool>,
     };

@@ -26,7 +26,7 @@ std::optional<QString> ToolModule::unsupportedReason() const
 {
     if (m_systemInfo.isAtLeast(m_minimumOS))
         return std::nullopt;
-    QString text = QStringLiteral("Needs macOS ") + QString::number(m_minimumOS.major);
+    QString text = QStringLiteral("Needs system version ") + QString::number(m_minimumOS.major);
     if (m_minimumOS.minor >= 1)
         text += QLatin1Char('.') + QString::number(m_minimumOS.minor);
     return text;

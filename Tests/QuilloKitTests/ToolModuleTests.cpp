@@ -90,9 +90,9 @@ TEST_P(UnsupportedReasonTable, NamesTheMajorAndANonZeroMinorOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnsupportedReasonTable,
-    ::testing::Values(ReasonCase{"major_only", {13, 0, 0}, {12, 0, 0}, QStringLiteral("Needs macOS 13")},
-                      ReasonCase{"with_minor", {14, 2, 0}, {14, 1, 0}, QStringLiteral("Needs macOS 14.2")},
-                      ReasonCase{"patch_dropped", {13, 0, 5}, {12, 0, 0}, QStringLiteral("Needs macOS 13")},
+    ::testing::Values(ReasonCase{"major_only", {13, 0, 0}, {12, 0, 0}, QStringLiteral("Needs system version 13")},
+                      ReasonCase{"with_minor", {14, 2, 0}, {14, 1, 0}, QStringLiteral("Needs system version 14.2")},
+                      ReasonCase{"patch_dropped", {13, 0, 5}, {12, 0, 0}, QStringLiteral("Needs system version 13")},
                       ReasonCase{"supported", {14, 2, 0}, {14, 2, 0}, std::nullopt},
                       ReasonCase{"newer", {13, 0, 0}, {15, 4, 1}, std::nullopt}),
     [](const auto &info) { return std::string(info.param.name); });

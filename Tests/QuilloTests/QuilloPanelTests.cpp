@@ -142,11 +142,11 @@ TEST_F(QuilloPanelTest, DISABLED_TheTrayIconOpensThePanelAndAToolTurnedOnStaysOn
     ASSERT_TRUE(waitFor([&] { return (panel = windowNamed(QStringLiteral("Quillo"), 340)).has_value(); }));
     EXPECT_GT(panel->top(), icon->top());
 
-    // Down selects the first row (Tabulo), Return opens its page, Return turns it on.
-    for (const char *key : {"Down", "Return", "Return"}) {
+    // Down selects the first row (Tabulo), Return opens its page, Return turns it on: keys reach
+    // the panel once it holds the keyboard, and it handles them in the order typed.
+    ASSERT_TRUE(waitFor([] { return X11Session::focusedWindowName() == QStringLiteral("Quillo"); }));
+    for (const char *key : {"Down", "Return", "Return"})
         run(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(key)});
-        QThread::msleep(300);
-    }
     ASSERT_TRUE(waitFor([&] { return settings().contains("\"EnabledTools\""); })) << settings().toStdString();
     EXPECT_TRUE(settings().contains("\"tabulo\""));
     quit();

@@ -94,9 +94,9 @@ TEST(SuiteFactoryTest, OnAnOlderSystemTheSoundToolsSayWhatTheyNeed)
     FakePlatform platform;
     platform.fakeSystemInfo().version = {13, 5, 0};
     const auto tools = SuiteFactory::tools(platform);
-    EXPECT_EQ(tools[6]->unsupportedReason(), u"Needs macOS 14.2"_s);
-    EXPECT_EQ(tools[7]->unsupportedReason(), u"Needs macOS 14"_s);
-    EXPECT_EQ(tools[8]->unsupportedReason(), u"Needs macOS 14"_s);
+    EXPECT_EQ(tools[6]->unsupportedReason(), u"Needs system version 14.2"_s);
+    EXPECT_EQ(tools[7]->unsupportedReason(), u"Needs system version 14"_s);
+    EXPECT_EQ(tools[8]->unsupportedReason(), u"Needs system version 14"_s);
     EXPECT_FALSE(tools[0]->unsupportedReason());
 }
 

@@ -24,7 +24,7 @@ TEST(ToolCatalogTest, EveryToolHasItsPitchAndUses)
             << id.toStdString();
     }
     // Typographic characters are kept as written.
-    EXPECT_TRUE(ToolBrief::of(QStringLiteral("kadrix")).pitch.contains(QStringLiteral("⌃⌘1–9")));
+    EXPECT_TRUE(ToolBrief::of(QStringLiteral("kadrix")).pitch.contains(QStringLiteral("Ctrl+Super+1–9")));
     EXPECT_TRUE(ToolBrief::of(QStringLiteral("labrio")).pitch.contains(QStringLiteral("“Stripe invoice settings”")));
     EXPECT_EQ(ToolBrief::of(QStringLiteral("parlio")).uses[0].text, QStringLiteral("Microphone, to tell when you're talking"));
 }

@@ -47,6 +47,13 @@ inline QByteArray run(const QString &program, const QStringList &arguments, cons
     return process.readAllStandardOutput();
 }
 
+// The name of the window that holds the keyboard focus; keys typed with xdotool go there.
+inline QString focusedWindowName()
+{
+    return QString::fromLocal8Bit(
+        run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")}).trimmed());
+}
+
 // What another program reads from the clipboard, in one target.
 inline QByteArray paste(const QString &target = QStringLiteral("UTF8_STRING"))
 {

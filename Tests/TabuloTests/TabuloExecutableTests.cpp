@@ -128,7 +128,8 @@ TEST_F(TabuloExecutableTest, StartsSortsTheFolderAndUndoesIt)
                                         QString::number(docked->center().y()), QStringLiteral("click"), QStringLiteral("1")});
         return waitFor([&] { return panelShown(); }, 2000);
     }, 30000));
-    QThread::msleep(300);
+    // Keys reach the panel once it holds the keyboard.
+    ASSERT_TRUE(waitFor([] { return X11Session::focusedWindowName() == QStringLiteral("Tabulo"); }));
 
     // Return is the Clean button's key.
     // The record is written when the clean is done.

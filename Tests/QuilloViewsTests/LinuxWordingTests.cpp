@@ -1,0 +1,124 @@
+#include "FakePlatform.h"
+#include "PanelTexts.h"
+#include "QtPrinters.h"
+#include "SuiteFactory.h"
+#include "ToolDescriptor.h"
+#include "ToolModule.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// A text found somewhere the user reads it, and where.
+struct Text
+{
+    QString where;
+    QString text;
+};
+
+// The string literals of a QML file, its comments left out.
+QStringList qmlStrings(const QString &source)
+{
+    QStringList strings;
+    for (qsizetype i = 0; i < source.size(); ++i) {
+        const QChar c = source[i];
+        if (c == u'/' && i + 1 < source.size() && source[i + 1] == u'/') {
+            i = source.indexOf(u'\n', i);
+            if (i < 0)
+                break;
+        } else if (c == u'/' && i + 1 < source.size() && source[i + 1] == u'*') {
+            i = source.indexOf(u"*/"_s, i + 2);
+            if (i < 0)
+                break;
+            ++i;
+        } else if (c == u'"' || c == u'\'' || c == u'`') {
+            QString literal;
+            for (++i; i < source.size() && source[i] != c; ++i) {
+                if (source[i] == u'\\' && i + 1 < source.size())
+                    ++i;
+                literal += source[i];
+            }
+            strings << literal;
+        }
+    }
+    return strings;
+}
+
+TEST(QmlStringsTest, ReadsLiteralsAndSkipsComments)
+{
+    EXPECT_EQ(qmlStrings(u"// \"not this\"\ntext: \"Press \\\"Ctrl\\\"\" /* 'nor this' */ + 'and' + `that`"_s),
+              (QStringList{u"Press \"Ctrl\""_s, u"and"_s, u"that"_s}));
+}
+
+// Every text the user reads in the catalog, the tools' rows and notices, Veilo's panel sentences
+// and the views of every module names this desktop's keys and places: no key symbols of another
+// system, and not its name or its file manager's.
+TEST(LinuxWordingTest, NoTextNamesAnotherSystem)
+{
+    std::vector<Text> texts;
+    for (const ToolDescriptor *tool : QuilloTools::all()) {
+        const QString where = u"catalog "_s + tool->app.slug;
+        texts.push_back({where, tool->app.name});
+        texts.push_back({where, tool->brief.pitch});
+        for (const ToolBrief::Use &use : tool->brief.uses)
+            texts.push_back({where, use.text});
+    }
+
+    // The tools' rows, also as they read on a system older than each tool needs.
+    for (const bool older : {false, true}) {
+        FakePlatform platform;
+        if (older)
+            platform.fakeSystemInfo().version = {1, 0, 0};
+        for (const auto &tool : SuiteFactory::tools(platform)) {
+            const QString where = u"tool "_s + tool->id();
+            texts.push_back({where, tool->tagline()});
+            texts.push_back({where, tool->status()});
+            texts.push_back({where, tool->unsupportedReason().value_or(QString())});
+            texts.push_back({where, tool->unsupportedNotice()});
+            if (const auto attention = tool->attention()) {
+                texts.push_back({where, attention->message});
+                texts.push_back({where, attention->fixTitle});
+            }
+            if (const auto action = tool->quickAction()) {
+                texts.push_back({where, action->title});
+                texts.push_back({where, action->help.value_or(QString())});
+            }
+            if (const auto today = tool->today())
+                texts.push_back({where, today->label});
+        }
+    }
+
+    for (const bool on : {false, true})
+        texts.push_back({u"Veilo's panel"_s, PanelTexts::targetsSummary(on, on, on, on)});
+    texts.push_back({u"Veilo's panel"_s, PanelTexts::todayLine(3, 2)});
+    texts.push_back({u"Veilo's panel"_s, PanelTexts::emptyTitle(2)});
+    for (const QString &note :
+         {PanelTexts::aiAppsNote(), PanelTexts::aiSitesNote(), PanelTexts::terminalsNote(), PanelTexts::editorsNote()})
+        texts.push_back({u"Veilo's panel"_s, note});
+
+    int qmlFiles = 0;
+    QDirIterator it(QStringLiteral(QUILLO_FIXTURES "/../../Sources"), {u"*.qml"_s}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        for (const QString &string : qmlStrings(QString::fromUtf8(file.readAll())))
+            texts.push_back({QDir::cleanPath(path).section(u'/', -3), string});
+        ++qmlFiles;
+    }
+    EXPECT_GT(qmlFiles, 60);
+
+    static const QRegularExpression foreign(u"[⌘⌃⌥⇧]|\\bMac\\b|\\bmacOS\\b|\\bFinder\\b"_s);
+    for (const Text &text : texts)
+        EXPECT_FALSE(foreign.match(text.text).hasMatch()) << text.where.toStdString() << ": " << text.text.toStdString();
+}
+
+} // namespace
