@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <cmath>
@@ -59,6 +60,10 @@ std::optional<RenameRecord> recordFrom(const QJsonValue &value)
     if (!url.isValid() || !url.isLocalFile())
         return std::nullopt;
     record.folder = url.toLocalFile();
+    // "//" names the folder "/" does: kept as written, "file:////" would come back as "file://",
+    // which names no local folder.
+    static const QRegularExpression repeatedSlashes(QStringLiteral("/{2,}"));
+    record.folder.replace(repeatedSlashes, QStringLiteral("/"));
     while (record.folder.size() > 1 && record.folder.endsWith(u'/'))
         record.folder.chop(1);
     if (!record.folder.startsWith(u'/'))

@@ -14,9 +14,13 @@ QuilloSuiteApp::QuilloSuiteApp(Platform &platform, const ToolFactory &makeTools,
     : QObject(parent)
     , m_platform(platform)
     , m_standardStore(platform.openSettings(QuilloApp::quillo().defaultsDomain()))
+    , m_unixSignals(std::make_unique<UnixSignals>())
 {
     // No tool starts here: they start once launching has finished.
     m_suite = std::make_unique<Suite>(makeTools(platform), *m_standardStore, platform.clock());
+    // Caught from before the tray icon shows: a session manager may end us as soon as it appears,
+    // and the tools still stop in order.
+    connect(m_unixSignals.get(), &UnixSignals::terminationRequested, this, [] { QCoreApplication::quit(); });
 }
 
 QuilloSuiteApp::QuilloSuiteApp(Platform &platform, QObject *parent)
@@ -47,8 +51,6 @@ void QuilloSuiteApp::applicationWillTerminate()
 
 int QuilloSuiteApp::exec()
 {
-    UnixSignals unixSignals;
-    connect(&unixSignals, &UnixSignals::terminationRequested, this, [] { QCoreApplication::quit(); });
     const auto aboutToQuit = connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
                                      &QuilloSuiteApp::applicationWillTerminate);
     QMetaObject::invokeMethod(this, &QuilloSuiteApp::applicationDidFinishLaunching, Qt::QueuedConnection);

@@ -10,6 +10,7 @@ class Platform;
 class SettingsStore;
 class Suite;
 class ToolModule;
+class UnixSignals;
 
 // The suite application's object and delegate: makes the nine tools and the Suite over them with
 // the suite's own settings store, turns on the tools the user had on once launching finished,
@@ -49,6 +50,7 @@ Q_SIGNALS:
 private:
     Platform &m_platform;
     std::unique_ptr<SettingsStore> m_standardStore;
+    std::unique_ptr<UnixSignals> m_unixSignals;
     std::unique_ptr<Suite> m_suite;
     bool m_terminated = false;
 };

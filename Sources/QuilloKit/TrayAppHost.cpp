@@ -36,6 +36,9 @@ int runTrayApp(const ToolDescriptor &tool, int argc, char *argv[], ToolViewsHook
     QApplication::setDesktopFileName(tool.serviceName());
     // A tray application: closing a window never ends it; only Quit does.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Before anything shows: a session manager may end us as soon as the tray icon appears.
+    UnixSignals unixSignals;
+    QObject::connect(&unixSignals, &UnixSignals::terminationRequested, &application, &QCoreApplication::quit);
 
     SingleInstance instance(tool.serviceName());
     if (instance.claim() == SingleInstance::Outcome::AskedRunningCopy)
@@ -56,8 +59,6 @@ int runTrayApp(const ToolDescriptor &tool, int argc, char *argv[], ToolViewsHook
     showTray();
     QObject::connect(app.get(), &TrayApp::trayChanged, &desktop, showTray);
     QObject::connect(&instance, &SingleInstance::reopenRequested, &desktop, &AppDesktop::reopen);
-    UnixSignals unixSignals;
-    QObject::connect(&unixSignals, &UnixSignals::terminationRequested, &application, &QCoreApplication::quit);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, app.get(), &TrayApp::applicationWillTerminate);
     QMetaObject::invokeMethod(
         app.get(),

@@ -422,6 +422,20 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"not_json", "[{\"id\":"}, DamageCase{"an_object", "{}"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A folder written with doubled slashes (by hand, or by another version) names the same folder,
+// and is written back in a form that reads the same again.
+TEST(RenameHistoryCodec, AFolderWithDoubledSlashesReadsBackAsTheSameFolder)
+{
+    for (const auto &[written, folder] : {std::pair{"file:\\/\\/\\/\\/", "/"}, std::pair{"file:\\/\\/\\/a\\/\\/b\\/\\/", "/a/b"}}) {
+        const QByteArray json = R"([{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","folder":")" + QByteArray(written)
+            + R"(","originalName":"a.png","newName":"b.png","date":1,"method":"text","undone":false}])";
+        const auto records = RenameHistory::decode(json);
+        ASSERT_TRUE(records) << written;
+        EXPECT_EQ(records->constFirst().folder, QString::fromLatin1(folder));
+        EXPECT_EQ(RenameHistory::decode(RenameHistory::encode(*records)), records) << written;
+    }
+}
+
 TEST_F(ShotEngineTest, WithoutAttributesTheRenameIsKnownByTheFilesIdentity)
 {
     screenshots.refuseMarkers = true;

@@ -189,7 +189,8 @@ TEST_P(FirstStartWithoutATray, LeavesTheKeyboardWithTheUsersWindow)
     ASSERT_TRUE(app.waitForStarted(10000));
     ASSERT_TRUE(waitFor([&] { return visibleWindowNamed(name + QStringLiteral(" is in your system tray")); }))
         << app.readAllStandardError().toStdString();
-    EXPECT_TRUE(visibleWindowNamed(name));
+    // The two are mapped in their own time: the panel may show just after the hint.
+    EXPECT_TRUE(waitFor([&] { return visibleWindowNamed(name); }));
     // Neither window takes the keyboard from the window the user is in, now or a moment later.
     QDeadlineTimer watch(1000);
     while (!watch.hasExpired()) {

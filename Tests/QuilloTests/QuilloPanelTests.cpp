@@ -51,15 +51,19 @@ std::optional<QRect> windowNamed(const QString &name, int width = -1)
     return std::nullopt;
 }
 
-// Our icon inside the tray's panel, once it has docked (the event loop then runs, so quitting
-// goes through the orderly shutdown).
+// Our icon inside the tray's panel, once the tray has taken it in: before that it is a small
+// window of its own at the screen's corner, where a click reaches nothing.
 std::optional<QRect> dockedIcon()
 {
+    const std::optional<QRect> tray = windowNamed(QStringLiteral("panel"));
+    if (!tray)
+        return std::nullopt;
     const QString tree = run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
     static const QRegularExpression docked(QStringLiteral("\"Quillo\": \\(\"quillo\" \"Quillo\"\\)\\s+(\\d+)x(\\d+)\\+\\d+\\+\\d+\\s+\\+(\\d+)\\+(\\d+)"));
     for (const auto &m : docked.globalMatch(tree)) {
-        if (m.captured(1).toInt() <= 64) // the icon, not the panel
-            return QRect(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+        const QRect icon(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+        if (icon.width() <= 64 && tray->contains(icon)) // the icon, not the panel
+            return icon;
     }
     return std::nullopt;
 }
@@ -126,9 +130,7 @@ protected:
     QProcess quillo;
 };
 
-// Off until the tray click opens the panel again on a first start under trayer: the panel never
-// appears there since the changes of this week (the first-launch hint is up at the time).
-TEST_F(QuilloPanelTest, DISABLED_TheTrayIconOpensThePanelAndAToolTurnedOnStaysOn)
+TEST_F(QuilloPanelTest, TheTrayIconOpensThePanelAndAToolTurnedOnStaysOn)
 {
     startQuillo();
     // The icon docks into the tray: a window of ours inside the tray's panel.

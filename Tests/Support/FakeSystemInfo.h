@@ -8,5 +8,5 @@ class FakeSystemInfo final : public SystemInfo
 public:
     OperatingSystemVersion version{99, 0, 0};
     bool isAtLeast(const OperatingSystemVersion &minimum) const override { return version >= minimum; }
-    QString versionText() const override { return QStringLiteral("macOS ") + version.text(); }
+    QString versionText() const override { return QStringLiteral("Linux ") + version.text(); }
 };
