@@ -2,6 +2,7 @@
 
 #include "AppCatalog.h"
 #include "DesktopEntry.h"
+#include "FileManager.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -238,21 +239,5 @@ std::vector<std::shared_ptr<RunningProcess>> WorkspaceX11::runningApplications(c
 
 bool WorkspaceX11::reveal(const QStringList &paths)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    const QString service = QStringLiteral("org.freedesktop.FileManager1");
-    if (!bus.isConnected() || paths.isEmpty())
-        return false;
-    QDBusConnectionInterface *names = bus.interface();
-    const bool reachable = names->isServiceRegistered(service).value()
-        || names->activatableServiceNames().value().contains(service);
-    if (!reachable)
-        return false;
-    QStringList uris;
-    for (const QString &path : paths)
-        uris << QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
-    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"), service,
-                                                       QStringLiteral("ShowItems"));
-    call << uris << QString();
-    // Starting the file manager can take a while; nothing waits for it.
-    return bus.send(call);
+    return FileManager::showItems(paths);
 }

@@ -34,6 +34,20 @@ std::optional<bool> schemeValue(const QVariant &value)
 }
 }
 
+namespace {
+// What the portal last said of the colour scheme; nothing when it has no preference.
+struct SchemeCache
+{
+    bool asked = false;
+    std::optional<bool> dark;
+};
+SchemeCache &schemeCache()
+{
+    static SchemeCache cache;
+    return cache;
+}
+}
+
 Palette::Palette(QObject *parent) : QObject(parent), m_dark(desktopPrefersDark())
 {
     if (qEnvironmentVariableIsEmpty("QUILLO_COLOR_SCHEME")) {
@@ -64,8 +78,10 @@ void Palette::portalSettingChanged(const QString &nameSpace, const QString &key,
 {
     if (nameSpace != appearance || key != colorScheme)
         return;
-    if (const auto dark = schemeValue(value.variant()))
+    if (const auto dark = schemeValue(value.variant())) {
+        schemeCache() = {true, *dark};
         setDark(*dark);
+    }
 }
 
 namespace {
@@ -102,10 +118,15 @@ bool Palette::desktopPrefersDark()
     if (forced == "light")
         return false;
 
-    if (const auto scheme = readPortal(appearance, colorScheme)) {
-        if (const auto dark = schemeValue(*scheme))
-            return *dark;
+    // The portal is asked once a process (a blocking call); its change signal keeps the answer.
+    SchemeCache &cache = schemeCache();
+    if (!cache.asked) {
+        cache.asked = true;
+        if (const auto scheme = readPortal(appearance, colorScheme))
+            cache.dark = schemeValue(*scheme);
     }
+    if (cache.dark)
+        return *cache.dark;
     if (qGuiApp)
         return QGuiApplication::palette().color(QPalette::Window).lightnessF() < 0.5;
     return false;

@@ -1,17 +1,13 @@
 #include "FileActions.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
+#include "FileManager.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
-
-namespace {
-constexpr int fileManagerTimeoutMs = 2000;
-}
 
 FileActions FileActions::desktop()
 {
@@ -21,15 +17,10 @@ FileActions FileActions::desktop()
 void FileActions::revealInFileManager(const QString &path)
 {
     // Any file manager that implements the freedesktop interface selects the item in its folder;
-    // without one, the folder that holds the item opens.
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, fileManagerTimeoutMs);
-    if (reply.type() == QDBusMessage::ReplyMessage)
-        return;
-    openFolder(QFileInfo(path).absolutePath());
+    // without one, or when it refuses, the folder that holds the item opens.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!FileManager::showItems({path}, [folder] { openFolder(folder); }))
+        openFolder(folder);
 }
 
 void FileActions::openFolder(const QString &folder)

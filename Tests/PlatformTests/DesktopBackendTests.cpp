@@ -1,4 +1,5 @@
 #include "FakeAppCatalog.h"
+#include "FileManager.h"
 #include "PasteboardX11.h"
 #include "QtPrinters.h"
 #include "WorkspaceX11.h"
@@ -7,6 +8,7 @@
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
@@ -151,6 +153,50 @@ TEST_F(DesktopBackendTest, RevealNeedsAFileManagerOnTheBus)
     EXPECT_FALSE(workspace.reveal({applications.path()}));
 }
 
+// A file manager on the test bus, on a connection of its own so calls cross the bus: it records
+// the items it is asked to show, or refuses them.
+class RecordingFileManager : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+
+public:
+    bool refuse = false;
+    QStringList shown;
+
+public Q_SLOTS:
+    void ShowItems(const QStringList &uris, const QString &)
+    {
+        if (refuse) {
+            sendErrorReply(QDBusError::AccessDenied, u"not now"_s);
+            return;
+        }
+        shown << uris;
+    }
+};
+
+TEST_F(DesktopBackendTest, RevealAsksTheFileManagerWithoutWaitingAndHearsItRefuse)
+{
+    QDBusConnection own = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"file-manager"_s);
+    RecordingFileManager manager;
+    ASSERT_TRUE(own.registerObject(u"/org/freedesktop/FileManager1"_s, &manager, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(own.registerService(u"org.freedesktop.FileManager1"_s));
+
+    WorkspaceX11 workspace(catalog);
+    const QString item = applications.filePath(u"a b.txt"_s);
+    EXPECT_TRUE(workspace.reveal({item}));
+    EXPECT_TRUE(waitFor([&] { return !manager.shown.isEmpty(); }));
+    EXPECT_EQ(manager.shown, QStringList{u"file://"_s + applications.path() + u"/a%20b.txt"_s});
+
+    manager.refuse = true;
+    bool refused = false;
+    EXPECT_TRUE(FileManager::showItems({item}, [&] { refused = true; }));
+    EXPECT_TRUE(waitFor([&] { return refused; }));
+
+    own.unregisterService(u"org.freedesktop.FileManager1"_s);
+    QDBusConnection::disconnectFromBus(u"file-manager"_s);
+}
+
 // --- The clipboard -----------------------------------------------------------------------------
 
 TEST_F(DesktopBackendTest, ReadsAnotherProgramsCopy)
@@ -223,3 +269,5 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+#include "DesktopBackendTests.moc"
