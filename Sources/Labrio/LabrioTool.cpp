@@ -1,6 +1,7 @@
 #include "LabrioTool.h"
 
 #include "Clock.h"
+#include "LabrioApp.h"
 #include "Paths.h"
 #include "Platform.h"
 #include "SettingsStore.h"
@@ -16,6 +17,10 @@ const ToolDescriptor &LabrioTool::descriptor()
             {{u"folder"_s, u"Access to the folder your screenshots save to"_s}}},
         .olderName = QStringLiteral("Labrio"),
         .makeTool = makeTool<LabrioTool>,
+        .standAlone = {.makeApp = makeApp<LabrioApp>,
+                       .panel = u"qrc:/qt/qml/Labrio/qml/LabrioPanelWindow.qml"_s,
+                       .iconDescription = u"viewfinder icon"_s,
+                       .traySymbol = u"camera.viewfinder"_s},
     };
     return tool;
 }
@@ -101,4 +106,9 @@ std::optional<ToolAction> LabrioTool::quickAction() const
     return ToolAction{QStringLiteral("Undo"), QStringLiteral("arrow.uturn.backward"),
                       QStringLiteral("Rename %1 back to %2").arg(newest.newName, newest.originalName),
                       [engine, id] { engine->undo(id); }};
+}
+
+QUrl LabrioTool::panel() const
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Labrio/qml/PanelView.qml"));
 }

@@ -33,6 +33,7 @@ public:
     std::optional<ToolAttention> attention() const override;
     std::optional<ToolTally> today() const override;
     std::optional<ToolAction> quickAction() const override;
+    QUrl panel() const override;
 
     // How long after a rename the row offers "Undo".
     static constexpr qint64 undoSeconds = 120;

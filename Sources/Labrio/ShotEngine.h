@@ -73,7 +73,7 @@ public:
 
     // Starts watching every screenshot folder that exists, and waits for the others to appear;
     // noAccess when none can be watched. Does nothing while a watch runs.
-    void start();
+    Q_INVOKABLE void start();
     // Ends the watch and drops a scheduled scan; files under way are still finished.
     void stop();
     // Ends the watch and tries again ("Try Again").

@@ -30,6 +30,8 @@ const QHash<QString, QString> &table()
         {QStringLiteral("arrow.uturn.backward"), QStringLiteral("undo-2")},
         {QStringLiteral("tray.and.arrow.down.fill"), QStringLiteral("inbox")},
         {QStringLiteral("text.viewfinder"), QStringLiteral("scan-text")},
+        {QStringLiteral("camera.viewfinder"), QStringLiteral("scan")},
+        {QStringLiteral("info.circle"), QStringLiteral("info")},
         {QStringLiteral("photo.on.rectangle"), QStringLiteral("images")},
         {QStringLiteral("rectangle.and.text.magnifyingglass"), QStringLiteral("file-search")},
         {QStringLiteral("text.alignleft"), QStringLiteral("align-left")},

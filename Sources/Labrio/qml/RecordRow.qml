@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Layouts
+import QuilloKit
+import Labrio
+
+// One rename: the file's current name and what it was, a button that shows it in the file
+// manager, and Undo until it is undone.
+RowLayout {
+    id: root
+    property ShotEngine engine: null
+    property var record: ({})
+
+    Layout.fillWidth: true
+    Layout.leftMargin: 10
+    Layout.rightMargin: 10
+    Layout.topMargin: 8
+    Layout.bottomMargin: 8
+    spacing: 8
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        Layout.alignment: Qt.AlignTop
+        spacing: 2
+        Text {
+            Layout.fillWidth: true
+            text: root.record.name || ""
+            elide: Text.ElideMiddle
+            font.family: "monospace"
+            font.pixelSize: 12
+            color: QuilloPalette.primaryText
+        }
+        Text {
+            Layout.fillWidth: true
+            text: root.record.detail || ""
+            elide: Text.ElideMiddle
+            font.pixelSize: 10
+            color: QuilloPalette.secondaryText
+        }
+    }
+    PlainIconButton {
+        Layout.alignment: Qt.AlignTop
+        Layout.leftMargin: 4
+        symbol: "magnifyingglass"
+        help: qsTr("Show in Files")
+        enabled: root.record.exists === true
+        opacity: enabled ? 1.0 : 0.4
+        onClicked: root.engine.reveal(root.record.path)
+    }
+    QuickButton {
+        Layout.alignment: Qt.AlignTop
+        visible: root.record.undone !== true
+        text: qsTr("Undo")
+        onClicked: root.engine.undo(root.record.id)
+    }
+}
