@@ -48,10 +48,12 @@ ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 0
                         RecordRow {
+                            objectName: "recordRow"
                             engine: root.engine
                             record: modelData
                         }
                         Rectangle {
+                            objectName: "rowDivider"
                             visible: index < root.records.length - 1
                             Layout.fillWidth: true
                             Layout.leftMargin: 10

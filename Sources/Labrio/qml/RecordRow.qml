@@ -47,6 +47,7 @@ RowLayout {
         onClicked: root.engine.reveal(root.record.path)
     }
     QuickButton {
+        objectName: "undoButton"
         Layout.alignment: Qt.AlignTop
         visible: root.record.undone !== true
         text: qsTr("Undo")
