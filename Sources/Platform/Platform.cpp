@@ -1,6 +1,7 @@
 #include "Platform.h"
 
 #include "AppCatalog.h"
+#include "AudioSystem.h"
 #include "Clock.h"
 #include "FolderWatcher.h"
 #include "KeyEvents.h"

@@ -5,6 +5,7 @@
 #include <memory>
 
 class AppCatalog;
+class AudioSystem;
 class Clock;
 class FolderWatcher;
 class KeyEvents;
@@ -49,6 +50,7 @@ public:
         std::unique_ptr<Workspace> workspace;
         std::unique_ptr<Screenshots> screenshots;
         std::unique_ptr<TextRecognizer> textRecognizer;
+        std::unique_ptr<AudioSystem> audioSystem;
     };
 
     explicit Platform(Services services);
@@ -70,6 +72,7 @@ public:
     Workspace &workspace() const { return *m_services.workspace; }
     Screenshots &screenshots() const { return *m_services.screenshots; }
     TextRecognizer &textRecognizer() const { return *m_services.textRecognizer; }
+    AudioSystem &audioSystem() const { return *m_services.audioSystem; }
 
     std::unique_ptr<SettingsStore> openSettings(const QString &domain) const;
 

@@ -1,5 +1,6 @@
 #include "PlatformLoader.h"
 
+#include "AudioSystemUnavailable.h"
 #include "FreedesktopTrash.h"
 #include "InotifyFolderWatcher.h"
 #include "KeyEventsUnavailable.h"
@@ -75,6 +76,7 @@ std::unique_ptr<Platform> makePlatform()
     services.workspace = std::make_unique<WorkspaceX11>(*services.appCatalog);
     services.keyEvents = probed<KeyEvents, KeyEventsX11, KeyEventsUnavailable>();
     services.windowInspector = probed<WindowInspector, WindowInspectorX11, WindowInspectorUnavailable>();
+    services.audioSystem = std::make_unique<AudioSystemUnavailable>(QStringLiteral("No sound server can be reached."));
     return std::make_unique<Platform>(std::move(services));
 }
 

@@ -20,6 +20,7 @@ Platform::Services fakeServices()
     services.workspace = std::make_unique<FakeWorkspace>();
     services.screenshots = std::make_unique<FakeScreenshots>();
     services.textRecognizer = std::make_unique<FakeTextRecognizer>();
+    services.audioSystem = std::make_unique<FakeAudioSystem>(*services.clock);
     return services;
 }
 }

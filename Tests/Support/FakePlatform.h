@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeAppCatalog.h"
+#include "FakeAudioSystem.h"
 #include "FakeClock.h"
 #include "FakeFolderWatcher.h"
 #include "FakeKeyEvents.h"
@@ -36,4 +37,5 @@ public:
     FakeWorkspace &fakeWorkspace() const { return static_cast<FakeWorkspace &>(workspace()); }
     FakeScreenshots &fakeScreenshots() const { return static_cast<FakeScreenshots &>(screenshots()); }
     FakeTextRecognizer &fakeTextRecognizer() const { return static_cast<FakeTextRecognizer &>(textRecognizer()); }
+    FakeAudioSystem &fakeAudioSystem() const { return static_cast<FakeAudioSystem &>(audioSystem()); }
 };
