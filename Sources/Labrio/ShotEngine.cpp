@@ -193,23 +193,19 @@ QVariantList ShotEngine::recent() const
 
 QString ShotEngine::noAccessText() const
 {
-    const QString folder = m_folder;
-    const QString shown = displayFolder();
-    const QByteArray native = QFile::encodeName(folder);
-    QString why;
+    const QString check = QStringLiteral("Check the folder and its permissions in your file manager, then try again.");
+    if (m_folder.isEmpty())
+        return QStringLiteral("No screenshot folder is known on this system. ") + check;
     struct stat st {};
-    const int error = ::stat(native.constData(), &st) == 0 ? 0 : errno;
-    if (folder.isEmpty())
-        why = QStringLiteral("No screenshot folder is known on this system.");
-    else if (error != 0 && error != EACCES)
-        why = shown + QStringLiteral(" doesn't exist yet.");
+    const int error = ::stat(QFile::encodeName(m_folder).constData(), &st) == 0 ? 0 : errno;
+    QString why;
+    if (error != 0 && error != EACCES)
+        why = QStringLiteral("That folder doesn't exist yet.");
     else if (error == 0 && !S_ISDIR(st.st_mode))
-        why = shown + QStringLiteral(" isn't a folder.");
+        why = QStringLiteral("That name isn't a folder.");
     else
-        why = QStringLiteral("You don't have permission to open ") + shown + u'.';
-    return QStringLiteral("Screenshots are saved to %1. %2 Check the folder and its permissions in your file manager, "
-                          "then try again.")
-        .arg(shown, why);
+        why = QStringLiteral("You don't have permission to open it.");
+    return QStringLiteral("Screenshots are saved to %1. %2 ").arg(displayFolder(), why) + check;
 }
 
 void ShotEngine::reveal(const QString &path)

@@ -499,7 +499,9 @@ TEST_F(ShotEngineTest, WatchesAFolderThatAppearsLaterAndNeedsAccessOnlyWhenNoneC
     ShotEngine &missing = makeEngine();
     missing.start();
     EXPECT_EQ(missing.status(), ShotEngine::Status::NoAccess);
-    EXPECT_TRUE(missing.noAccessText().contains(dir.path() + u"/nowhere/Shots doesn't exist yet."_s))
+    EXPECT_EQ(missing.noAccessText(), u"Screenshots are saved to "_s + dir.path()
+                                          + u"/nowhere/Shots. That folder doesn't exist yet. Check the folder and its "
+                                            u"permissions in your file manager, then try again."_s)
         << missing.noAccessText().toStdString();
     missing.revealFolderParent(); // the nearest folder that exists
     EXPECT_EQ(workspace.revealed, QList<QStringList>{{dir.path()}});

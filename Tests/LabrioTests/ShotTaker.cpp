@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QScreen>
 #include <QTimer>
@@ -40,14 +41,25 @@ int main(int argc, char **argv)
     window.setGeometry(40, 80, 760, 240);
     window.show();
 
-    // Once the window is on screen, grab what the screen shows of it.
-    QTimer::singleShot(800, [&] {
+    // Grab what the screen shows of the window once it shows the heading's dark text; until the
+    // window is mapped and drawn the grab is the bare screen.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         const QRect area = window.frameGeometry();
         const QPixmap grab = window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+        const QImage picture = grab.toImage();
+        int dark = 0;
+        for (int y = 0; y < picture.height(); y += 2) {
+            for (int x = 0; x < picture.width(); x += 2)
+                dark += qGray(picture.pixel(x, y)) < 80;
+        }
+        if (dark < 200)
+            return;
+        poll.stop();
         const QString name = QStringLiteral("Screenshot from %1.png")
                                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")));
         const QString hidden = folder + QStringLiteral("/.") + name + QStringLiteral(".part");
-        if (grab.isNull() || !grab.save(hidden, "png") || !QFile::rename(hidden, folder + u'/' + name)) {
+        if (!grab.save(hidden, "png") || !QFile::rename(hidden, folder + u'/' + name)) {
             std::fprintf(stderr, "labrio-shot-taker: could not save the grab\n");
             QApplication::exit(3);
             return;
@@ -55,5 +67,6 @@ int main(int argc, char **argv)
         std::printf("%s\n", qPrintable(name));
         std::fflush(stdout);
     });
+    poll.start(100);
     return app.exec();
 }

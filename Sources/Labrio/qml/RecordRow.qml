@@ -41,7 +41,7 @@ RowLayout {
         Layout.alignment: Qt.AlignTop
         Layout.leftMargin: 4
         symbol: "magnifyingglass"
-        help: qsTr("Show in Files")
+        help: qsTr("Show in File Manager")
         enabled: root.record.exists === true
         opacity: enabled ? 1.0 : 0.4
         onClicked: root.engine.reveal(root.record.path)
