@@ -9,6 +9,7 @@
 #include "LabrioTool.h"
 #include "LoginItem.h"
 #include "LoginItemSwitch.h"
+#include "PageShots.h"
 #include "Platform.h"
 #include "PlatformLoader.h"
 #include "QuilloAppContext.h"
@@ -16,14 +17,11 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QImage>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
 #include "QuilloQmlPlugins.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -42,32 +40,6 @@ public:
 private:
     QStringList m_folders;
 };
-
-bool render(QQuickView &view, const QString &path)
-{
-    QCoreApplication::processEvents();
-    if (QQuickItem *root = view.rootObject())
-        view.resize(root->size().toSize());
-    QCoreApplication::processEvents();
-    const QImage image = view.grabWindow();
-    if (image.isNull() || !image.save(path)) {
-        std::fprintf(stderr, "labrio-screenshots: could not write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s (%dx%d)\n", qPrintable(path), image.width(), image.height());
-    return true;
-}
-
-bool load(QQuickView &view, const QString &url, const QVariantMap &properties)
-{
-    view.setInitialProperties(properties);
-    view.setSource(QUrl(url));
-    if (view.status() == QQuickView::Ready)
-        return true;
-    for (const QQmlError &error : view.errors())
-        std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
-    return false;
-}
 
 // Six renames of the last hours, newest first; the third was undone.
 void writeHistory(const QString &support, const QString &shots, const QDateTime &now)
@@ -101,19 +73,13 @@ void writeHistory(const QString &support, const QString &shots, const QDateTime 
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
-    qputenv("QUILLO_REDUCE_MOTION", "1");
     QTemporaryDir scratch;
+    PageShots::prepare(scratch, true);
     const QString home = scratch.filePath(QStringLiteral("home"));
-    qputenv("HOME", QFile::encodeName(home));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch.filePath(QStringLiteral("config"))));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(scratch.filePath(QStringLiteral("data"))));
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Labrio"));
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
-    QDir().mkpath(out);
+    const QString out = PageShots::outputFolder(argc, argv);
 
     const std::unique_ptr<Platform> platform = makePlatform();
     const QString shots = home + QStringLiteral("/Pictures/Screenshots");
@@ -144,7 +110,7 @@ int main(int argc, char *argv[])
     record.symbol = LabrioTool::descriptor().standAlone.traySymbol;
     QuilloAppContext context(record, &loginSwitch);
 
-    const QString panelWindow = QStringLiteral("qrc:/qt/qml/Labrio/qml/LabrioPanelWindow.qml");
+    const QUrl panelWindow(QStringLiteral("qrc:/qt/qml/Labrio/qml/LabrioPanelWindow.qml"));
     bool ok = true;
     for (const char *scheme : {"light", "dark"}) {
         qputenv("QUILLO_COLOR_SCHEME", scheme);
@@ -153,7 +119,7 @@ int main(int argc, char *argv[])
         KitViews::prepare(engine);
         const auto page = [&](ShotEngine &shotEngine, const QString &name, bool settings) {
             QQuickView view(&engine, nullptr);
-            if (!load(view, panelWindow,
+            if (!PageShots::load(view, panelWindow,
                       {{QStringLiteral("engine"), QVariant::fromValue(&shotEngine)},
                        {QStringLiteral("quilloApp"), QVariant::fromValue(&context)}})) {
                 ok = false;
@@ -164,7 +130,7 @@ int main(int argc, char *argv[])
                 if (auto *panel = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("panel")))
                     panel->setProperty("showingSettings", true);
             }
-            ok &= render(view, out + QStringLiteral("/labrio-") + name + suffix);
+            ok &= PageShots::render(view, out + QStringLiteral("/labrio-") + name + suffix);
         };
         page(*busy, QStringLiteral("panel"), false);
         page(*fresh, QStringLiteral("panel-empty"), false);

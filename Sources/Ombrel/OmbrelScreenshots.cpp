@@ -9,6 +9,7 @@
 #include "LoginItem.h"
 #include "LoginItemSwitch.h"
 #include "OmbrelTool.h"
+#include "PageShots.h"
 #include "Platform.h"
 #include "PlatformLoader.h"
 #include "QuilloAppContext.h"
@@ -27,33 +28,6 @@
 
 namespace {
 
-bool render(QQuickView &view, const QString &path)
-{
-    QCoreApplication::processEvents();
-    if (QQuickItem *root = view.rootObject())
-        view.resize(root->implicitWidth() > 0 ? root->implicitWidth() : root->width(),
-                    root->implicitHeight() > 0 ? root->implicitHeight() : root->height());
-    QCoreApplication::processEvents();
-    const QImage image = view.grabWindow();
-    if (image.isNull() || !image.save(path)) {
-        std::fprintf(stderr, "veilo-screenshots: could not write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s (%dx%d)\n", qPrintable(path), image.width(), image.height());
-    return true;
-}
-
-bool load(QQuickView &view, const QString &url, const QVariantMap &properties)
-{
-    view.setInitialProperties(properties);
-    view.setSource(QUrl(url));
-    if (view.status() == QQuickView::Ready)
-        return true;
-    for (const QQmlError &error : view.errors())
-        std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
-    return false;
-}
-
 // An engine whose front app the renders choose.
 std::unique_ptr<Guardian> makeGuardian(Platform &platform, SettingsStore &store, FrontApp &front,
                                        WindowInspector::Info &window, bool trusted)
@@ -69,17 +43,12 @@ std::unique_ptr<Guardian> makeGuardian(Platform &platform, SettingsStore &store,
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
-    qputenv("QUILLO_REDUCE_MOTION", "1");
     QTemporaryDir scratch;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch.filePath(QStringLiteral("config"))));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(scratch.filePath(QStringLiteral("data"))));
+    PageShots::prepare(scratch);
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Veilo"));
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
-    QDir().mkpath(out);
+    const QString out = PageShots::outputFolder(argc, argv);
 
     const std::unique_ptr<Platform> platform = makePlatform();
     const auto store = platform->openSettings(QStringLiteral("org.quillo.ombrel.screenshots"));
@@ -107,7 +76,7 @@ int main(int argc, char *argv[])
     LoginItemSwitch loginSwitch(loginItem, QStringLiteral("Veilo"));
     QuilloAppContext context(OmbrelTool::descriptor().app, &loginSwitch);
 
-    const QString panelWindow = QStringLiteral("qrc:/qt/qml/Ombrel/qml/VeiloPanelWindow.qml");
+    const QUrl panelWindow(QStringLiteral("qrc:/qt/qml/Ombrel/qml/VeiloPanelWindow.qml"));
     bool ok = true;
     for (const char *scheme : {"light", "dark"}) {
         qputenv("QUILLO_COLOR_SCHEME", scheme);
@@ -116,7 +85,7 @@ int main(int argc, char *argv[])
         KitViews::prepare(engine);
         const auto page = [&](Guardian &guardian, const QString &name, bool settings) {
             QQuickView view(&engine, nullptr);
-            if (!load(view, panelWindow,
+            if (!PageShots::load(view, panelWindow,
                       {{QStringLiteral("guardian"), QVariant::fromValue(&guardian)},
                        {QStringLiteral("quilloApp"), QVariant::fromValue(&context)}})) {
                 ok = false;
@@ -127,7 +96,7 @@ int main(int argc, char *argv[])
                 if (auto *panel = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("panel")))
                     panel->setProperty("showingSettings", true);
             }
-            ok &= render(view, out + QStringLiteral("/veilo-") + name + suffix);
+            ok &= PageShots::render(view, out + QStringLiteral("/veilo-") + name + suffix);
         };
         page(*busy, QStringLiteral("panel"), false);
         page(*fresh, QStringLiteral("panel-empty"), false);
@@ -136,14 +105,14 @@ int main(int argc, char *argv[])
 
         const auto hud = [&](const QString &title, const QString &detail, const QString &name) {
             QQuickView view(&engine, nullptr);
-            if (!load(view, QStringLiteral("qrc:/qt/qml/Ombrel/qml/HUDView.qml"),
+            if (!PageShots::load(view, QUrl(QStringLiteral("qrc:/qt/qml/Ombrel/qml/HUDView.qml")),
                       {{QStringLiteral("title"), title}, {QStringLiteral("detail"), detail}})) {
                 ok = false;
                 return;
             }
             view.setColor(Qt::transparent);
             view.show();
-            ok &= render(view, out + QStringLiteral("/veilo-") + name + suffix);
+            ok &= PageShots::render(view, out + QStringLiteral("/veilo-") + name + suffix);
         };
         const MaskedPaste &latest = busy->recent().back();
         hud(HUDView::title(latest.count), HUDView::kinds(latest.labels), QStringLiteral("hud"));

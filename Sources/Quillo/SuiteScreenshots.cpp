@@ -6,6 +6,7 @@
 #include "LoginItem.h"
 #include "LoginItemSwitch.h"
 #include "OlderApps.h"
+#include "PageShots.h"
 #include "Platform.h"
 #include "PlatformLoader.h"
 #include "PristoTool.h"
@@ -25,40 +26,15 @@
 
 #include <cstdio>
 
-namespace {
-
-bool render(QQuickView &view, const QString &path)
-{
-    QCoreApplication::processEvents();
-    // The window follows the page's height.
-    if (QQuickItem *root = view.rootObject())
-        view.resize(root->size().toSize());
-    QCoreApplication::processEvents();
-    const QImage image = view.grabWindow();
-    if (image.isNull() || !image.save(path)) {
-        std::fprintf(stderr, "quillo-screenshots: could not write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s (%dx%d)\n", qPrintable(path), image.width(), image.height());
-    return true;
-}
-
-}
-
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
-    qputenv("QUILLO_REDUCE_MOTION", "1");
     QTemporaryDir scratch;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch.filePath(QStringLiteral("config"))));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(scratch.filePath(QStringLiteral("data"))));
+    PageShots::prepare(scratch);
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillo"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLO_VERSION));
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
-    QDir().mkpath(out);
+    const QString out = PageShots::outputFolder(argc, argv);
 
     const std::unique_ptr<Platform> platform = makePlatform();
     QuilloSuiteApp suiteApp(*platform);
@@ -86,36 +62,32 @@ int main(int argc, char *argv[])
         KitViews::prepare(engine);
         QQuickView view(&engine, nullptr);
         view.setResizeMode(QQuickView::SizeViewToRootObject);
-        view.setInitialProperties({{QStringLiteral("suite"), QVariant::fromValue(&suite)},
-                                   {QStringLiteral("quilloApp"), QVariant::fromValue(&context)},
-                                   {QStringLiteral("older"), QVariant::fromValue(&older)},
-                                   {QStringLiteral("reduceMotion"), true}});
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Quillo/qml/SuitePanelWindow.qml")));
-        if (view.status() != QQuickView::Ready) {
-            for (const QQmlError &error : view.errors())
-                std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
+        if (!PageShots::load(view, QUrl(QStringLiteral("qrc:/qt/qml/Quillo/qml/SuitePanelWindow.qml")),
+                             {{QStringLiteral("suite"), QVariant::fromValue(&suite)},
+                              {QStringLiteral("quilloApp"), QVariant::fromValue(&context)},
+                              {QStringLiteral("older"), QVariant::fromValue(&older)},
+                              {QStringLiteral("reduceMotion"), true}}))
             return 1;
-        }
         view.show();
         const QString suffix = QLatin1Char('-') + QLatin1String(scheme) + QStringLiteral(".png");
         suite.goHome();
-        ok &= render(view, out + QStringLiteral("/home") + suffix);
+        ok &= PageShots::render(view, out + QStringLiteral("/home") + suffix);
         // On a 1366x768 screen under a 24-pixel top panel whose tray holds the icon at its right
         // end, the panel takes the room below the icon and its page scrolls.
         const QRect laptopArea(0, 24, 1366, 768 - 24);
         const QRect laptopIcon(1320, 4, 16, 16);
         view.rootObject()->setProperty("maximumHeight", TrayPanel::roomFor(laptopArea, laptopIcon));
-        ok &= render(view, out + QStringLiteral("/home-1366x768") + suffix);
+        ok &= PageShots::render(view, out + QStringLiteral("/home-1366x768") + suffix);
         view.rootObject()->setProperty("maximumHeight", 0);
         suite.openSettings();
-        ok &= render(view, out + QStringLiteral("/settings") + suffix);
+        ok &= PageShots::render(view, out + QStringLiteral("/settings") + suffix);
         suite.openTool(QStringLiteral("folivo"));
-        ok &= render(view, out + QStringLiteral("/tool-folivo") + suffix);
+        ok &= PageShots::render(view, out + QStringLiteral("/tool-folivo") + suffix);
         // Each tool page is opened from home, as in the panel.
         suite.goHome();
         QCoreApplication::processEvents();
         suite.openTool(QStringLiteral("pristo"));
-        ok &= render(view, out + QStringLiteral("/tool-pristo") + suffix);
+        ok &= PageShots::render(view, out + QStringLiteral("/tool-pristo") + suffix);
         view.rootObject()->setProperty("maximumHeight", TrayPanel::roomFor(laptopArea, laptopIcon));
         if (auto *pristo = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("pristoPanel"))) {
             pristo->setProperty("showingSettings", true);
@@ -126,14 +98,14 @@ int main(int argc, char *argv[])
                 QCoreApplication::processEvents();
                 view.resize(view.rootObject()->size().toSize());
             }
-            ok &= render(view, out + QStringLiteral("/tool-pristo-settings-1366x768") + suffix);
+            ok &= PageShots::render(view, out + QStringLiteral("/tool-pristo-settings-1366x768") + suffix);
             view.rootObject()->setProperty("maximumHeight", 0);
             for (int frame = 0; frame < 3; ++frame) {
                 view.grabWindow();
                 QCoreApplication::processEvents();
                 view.resize(view.rootObject()->size().toSize());
             }
-            ok &= render(view, out + QStringLiteral("/tool-pristo-settings") + suffix);
+            ok &= PageShots::render(view, out + QStringLiteral("/tool-pristo-settings") + suffix);
         } else {
             std::fprintf(stderr, "quillo-screenshots: Pristo's panel did not load\n");
             ok = false;

@@ -7,6 +7,7 @@
 #include "KitViews.h"
 #include "LoginItem.h"
 #include "LoginItemSwitch.h"
+#include "PageShots.h"
 #include "Paths.h"
 #include "Platform.h"
 #include "PlatformLoader.h"
@@ -41,42 +42,17 @@ void touch(const QString &path, const QByteArray &content = "x")
         file.write(content);
 }
 
-bool save(const QImage &image, const QString &path)
-{
-    if (image.isNull() || !image.save(path)) {
-        std::fprintf(stderr, "tabulo-screenshots: could not write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s (%dx%d)\n", qPrintable(path), image.width(), image.height());
-    return true;
-}
-
-bool render(QQuickView &view, const QString &path)
-{
-    QCoreApplication::processEvents();
-    if (QQuickItem *root = view.rootObject())
-        view.resize(root->size().toSize());
-    QCoreApplication::processEvents();
-    return save(view.grabWindow(), path);
-}
-
 }
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
-    qputenv("QUILLO_REDUCE_MOTION", "1");
     QTemporaryDir scratch;
+    PageShots::prepare(scratch, true);
     const QString home = scratch.filePath(QStringLiteral("home"));
-    qputenv("HOME", QFile::encodeName(home));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch.filePath(QStringLiteral("config"))));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(scratch.filePath(QStringLiteral("data"))));
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tabulo"));
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
-    QDir().mkpath(out);
+    const QString out = PageShots::outputFolder(argc, argv);
 
     const std::unique_ptr<Platform> platform = makePlatform();
     const QString desktop = platform->paths().userFolder(Paths::UserFolder::Desktop);
@@ -111,37 +87,33 @@ int main(int argc, char *argv[])
         KitViews::prepare(engine);
         QQuickView view(&engine, nullptr);
         view.setResizeMode(QQuickView::SizeViewToRootObject);
-        view.setInitialProperties({{QStringLiteral("cleaner"), QVariant::fromValue(&cleaner)},
-                                   {QStringLiteral("quilloApp"), QVariant::fromValue(&context)}});
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Tabulo/qml/TabuloPanelWindow.qml")));
-        if (view.status() != QQuickView::Ready) {
-            for (const QQmlError &error : view.errors())
-                std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
+        if (!PageShots::load(view, QUrl(QStringLiteral("qrc:/qt/qml/Tabulo/qml/TabuloPanelWindow.qml")),
+                             {{QStringLiteral("cleaner"), QVariant::fromValue(&cleaner)},
+                              {QStringLiteral("quilloApp"), QVariant::fromValue(&context)}}))
             return 1;
-        }
         view.show();
         QObject *panel = view.rootObject()->findChild<QObject *>(QStringLiteral("panel"));
 
-        ok &= render(view, out + QStringLiteral("/tabulo-clean") + suffix);
+        ok &= PageShots::render(view, out + QStringLiteral("/tabulo-clean") + suffix);
         // The source menu, open over the panel.
         QObject *picker = view.rootObject()->findChild<QObject *>(QStringLiteral("sourcePicker"));
         QMetaObject::invokeMethod(picker, "clicked");
-        ok &= render(view, out + QStringLiteral("/tabulo-source-menu") + suffix);
+        ok &= PageShots::render(view, out + QStringLiteral("/tabulo-source-menu") + suffix);
         QMetaObject::invokeMethod(picker->findChild<QObject *>(QStringLiteral("sourceMenu")), "close");
         cleaner.clean();
-        ok &= render(view, out + QStringLiteral("/tabulo-cleaned") + suffix);
+        ok &= PageShots::render(view, out + QStringLiteral("/tabulo-cleaned") + suffix);
         panel->setProperty("showingSettings", true);
-        ok &= render(view, out + QStringLiteral("/tabulo-settings") + suffix);
+        ok &= PageShots::render(view, out + QStringLiteral("/tabulo-settings") + suffix);
         panel->setProperty("showingSettings", false);
         cleaner.setSource(home + QStringLiteral("/Gone"));
-        ok &= render(view, out + QStringLiteral("/tabulo-no-access") + suffix);
+        ok &= PageShots::render(view, out + QStringLiteral("/tabulo-no-access") + suffix);
 
         auto *rulesWindow = engine.singletonInstance<RulesWindow *>(qmlTypeId("Tabulo", 1, 0, "RulesWindow"));
         rulesWindow->show(&rules);
         if (!rulesWindow->window())
             return 1;
         QCoreApplication::processEvents();
-        ok &= save(rulesWindow->window()->grabWindow(), out + QStringLiteral("/tabulo-rules") + suffix);
+        ok &= PageShots::save(rulesWindow->window()->grabWindow(), out + QStringLiteral("/tabulo-rules") + suffix);
 
         // The folder picker, as "Other…" opens it.
         const std::unique_ptr<QFileDialog> folderPicker = FileActions::folderDialog(
@@ -150,7 +122,7 @@ int main(int argc, char *argv[])
         folderPicker->show();
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
-        ok &= save(folderPicker->grab().toImage(), out + QStringLiteral("/tabulo-folder-picker") + suffix);
+        ok &= PageShots::save(folderPicker->grab().toImage(), out + QStringLiteral("/tabulo-folder-picker") + suffix);
         folderPicker->hide();
     }
     return ok ? 0 : 1;
