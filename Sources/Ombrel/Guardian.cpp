@@ -59,6 +59,7 @@ Guardian::Guardian(Pasteboard &pasteboard, SettingsStore &defaults, const Clock 
     m_guardsTerminals = storedOr(m_defaults, terminalsKey, true);
     m_guardsEditors = m_defaults.boolValue(editorsKey);
     m_accessibilityGranted = m_hooks.isTrusted && m_hooks.isTrusted();
+    m_pasteKeyProblem = m_hooks.pasteKeyProblem ? m_hooks.pasteKeyProblem() : QString();
     if (m_defaults.string(dayKey) == dayString(m_clock.now())) {
         m_secretsToday = int(m_defaults.integer(secretsKey));
         m_pastesToday = int(m_defaults.integer(pastesKey));
@@ -159,9 +160,16 @@ Guardian::Outcome Guardian::handleCommandV(qint32 targetPID, std::optional<QDate
     const QStringList types = m_pasteboard.types();
     if (!types.contains(Pasteboard::plainText))
         return {Outcome::NoText};
-    // Our own write is still there: the same masked text is pasted again.
-    if (types.contains(markerType))
+    // Our own write is still there: the same masked text is pasted again, and the restore waits
+    // until this paste too has been served.
+    if (types.contains(markerType)) {
+        if (m_pending) {
+            ++m_pending->pastes;
+            m_pending->lastPaste = m_clock.now();
+            scheduleRestore(m_pending->dueNow ? readPoll : restoreDelay);
+        }
         return {Outcome::OwnMarker};
+    }
     if (m_access != Access::Allowed)
         return {Outcome::NoAccess};
     const std::optional<QString> text = m_pasteboard.text();
@@ -187,8 +195,9 @@ Guardian::Outcome Guardian::handleCommandV(qint32 targetPID, std::optional<QDate
         return {Outcome::Bypassed};
     }
     // The key has gone on (or is about to) with the clipboard as it is: writing now would mask
-    // a later paste instead of this one.
-    if (isPast(deadline))
+    // a later paste instead of this one, and race the app reading the clipboard for this one.
+    // Once claimed, the key waits for the write however long it takes.
+    if (isPast(deadline) || (m_hooks.keepPasteHeld && !m_hooks.keepPasteHeld()))
         return {Outcome::TimedOut};
 
     PasteboardItem saved = m_pasteboard.item();
@@ -201,19 +210,16 @@ Guardian::Outcome Guardian::handleCommandV(qint32 targetPID, std::optional<QDate
     masked.set(markerType, {});
     m_pasteboard.write(masked);
     const qint64 changeCount = m_pasteboard.changeCount();
+    if (m_hooks.releasePaste)
+        m_hooks.releasePaste(); // the app may paste while the rest is recorded
 
-    QPointer<Guardian> self(this);
-    ScheduledCall work = m_scheduler.after(restoreDelay, [self] {
-        if (!self || !self->m_pending)
-            return;
-        PendingRestore pending = std::move(*self->m_pending);
-        self->m_pending.reset();
-        self->runRestore(std::move(pending));
-    });
     MaskedPaste paste{QUuid::createUuid(), m_clock.now(), name, int(result.findings.size()), result.labels(), false};
     // A waiting restore is replaced: someone wrote after the earlier masked write (or its marker
     // would have stopped us above), and the content just saved is the newest.
-    m_pending = PendingRestore{std::move(saved), changeCount, result.text, paste.id, std::move(work)};
+    m_pending = PendingRestore{std::move(saved), changeCount, result.text, paste.id};
+    m_pending->readsAtWrite = m_pasteboard.textReadsServed();
+    m_pending->lastPaste = m_clock.now();
+    scheduleRestore(restoreDelay);
 
     record(paste);
     if (onMasked)
@@ -234,15 +240,50 @@ bool Guardian::stillHoldsMaskedWrite(const PendingRestore &pending) const
     return m_pasteboard.text() == pending.maskedText;
 }
 
+void Guardian::scheduleRestore(double seconds)
+{
+    QPointer<Guardian> self(this);
+    m_pending->work = m_scheduler.after(seconds, [self] {
+        if (self)
+            self->restoreWhenServed();
+    });
+}
+
+bool Guardian::awaitsRead(const PendingRestore &pending) const
+{
+    const std::optional<qint64> served = m_pasteboard.textReadsServed();
+    if (!served || !pending.readsAtWrite)
+        return false; // this clipboard cannot tell; the delay alone stands
+    return *served - *pending.readsAtWrite < pending.pastes;
+}
+
+void Guardian::restoreWhenServed()
+{
+    if (!m_pending)
+        return;
+    // The key of the newest paste went on over the masked copy, but the app reads the clipboard
+    // only afterwards: the original must not be back before it did. An app that never reads
+    // (a field that takes no text) is waited for only so long.
+    if (awaitsRead(*m_pending) && m_pending->lastPaste.msecsTo(m_clock.now()) < qint64(readWait * 1000.0)) {
+        scheduleRestore(readPoll);
+        return;
+    }
+    PendingRestore pending = std::move(*m_pending);
+    m_pending.reset();
+    runRestore(std::move(pending));
+}
+
 void Guardian::runRestore(PendingRestore pending)
 {
     pending.work.cancel();
-    if (!stillHoldsMaskedWrite(pending))
-        return; // someone copied something since; the newer copy stays
-    const std::optional<QByteArray> text = pending.saved.data(Pasteboard::plainText);
-    m_pasteboard.write(pending.saved);
-    m_restored = Restored{pending.pasteId, m_pasteboard.changeCount(),
-                          text ? std::optional<QString>(QString::fromUtf8(*text)) : std::nullopt};
+    if (stillHoldsMaskedWrite(pending)) { // else someone copied something since; the newer copy stays
+        const std::optional<QByteArray> text = pending.saved.data(Pasteboard::plainText);
+        m_pasteboard.write(pending.saved);
+        m_restored = Restored{pending.pasteId, m_pasteboard.changeCount(),
+                              text ? std::optional<QString>(QString::fromUtf8(*text)) : std::nullopt};
+    }
+    for (const auto &call : pending.afterwards)
+        call();
 }
 
 void Guardian::restoreNow()
@@ -268,7 +309,6 @@ void Guardian::pasteOriginal()
     refreshAccessibility();
     if (!m_accessibilityGranted)
         return;
-    restoreNow();
 
     QUuid candidate;
     if (!m_recent.empty() && m_recent.front().date.msecsTo(m_clock.now()) < qint64(originalWindow * 1000.0))
@@ -284,10 +324,23 @@ void Guardian::pasteOriginal()
         if (self->m_hooks.sendPaste() && original)
             self->markOriginalPasted(candidate);
     };
-    if (m_hooks.waitForRelease)
-        m_hooks.waitForRelease(post);
-    else
-        post();
+    const auto postOnRelease = [self, post] {
+        if (!self)
+            return;
+        if (self->m_hooks.waitForRelease)
+            self->m_hooks.waitForRelease(post);
+        else
+            post();
+    };
+    if (!m_pending) {
+        postOnRelease();
+        return;
+    }
+    // The user's content goes back at once; only a masked paste the app has not read yet is
+    // waited for, so that it is not served the original.
+    m_pending->dueNow = true;
+    m_pending->afterwards.push_back(postOnRelease);
+    restoreWhenServed();
 }
 
 void Guardian::markOriginalPasted(const QUuid &pasteId)
@@ -314,9 +367,12 @@ void Guardian::refreshAccess()
 void Guardian::refreshAccessibility()
 {
     const bool trusted = m_hooks.isTrusted && m_hooks.isTrusted();
-    if (trusted == m_accessibilityGranted)
+    // The layout can change at any time; it is read with the keyboard's state.
+    const QString problem = m_hooks.pasteKeyProblem ? m_hooks.pasteKeyProblem() : QString();
+    if (trusted == m_accessibilityGranted && problem == m_pasteKeyProblem)
         return;
     m_accessibilityGranted = trusted;
+    m_pasteKeyProblem = problem;
     Q_EMIT changed();
 }
 

@@ -37,6 +37,7 @@ class Guardian : public QObject
     Q_PROPERTY(int secretsToday READ secretsToday NOTIFY changed FINAL)
     Q_PROPERTY(int pastesToday READ pastesToday NOTIFY changed FINAL)
     Q_PROPERTY(bool accessibilityGranted READ accessibilityGranted NOTIFY changed FINAL)
+    Q_PROPERTY(QString pasteKeyProblem READ pasteKeyProblem NOTIFY changed FINAL)
     Q_PROPERTY(bool bypassNext READ bypassNext WRITE setBypassNext NOTIFY changed FINAL)
     Q_PROPERTY(Access access READ access NOTIFY changed FINAL)
     Q_PROPERTY(QuilloStats *stats READ stats CONSTANT FINAL)
@@ -71,10 +72,13 @@ public:
     struct Hooks
     {
         std::function<bool()> isTrusted;                               // the keyboard can be watched
+        std::function<QString()> pasteKeyProblem;                      // why no paste key can be held; empty when it can
         std::function<std::optional<FrontApp>(qint32 pid)> appForPID; // nothing for an unknown pid
         std::function<FrontApp()> frontmost;
         std::function<WindowInspector::Info(qint64 pid)> windowInfo;
         std::function<bool()> sendPaste;                              // posts one paste; false when it could not
+        std::function<bool()> keepPasteHeld; // the paste's key still waits, and now waits for the write; false when it went on
+        std::function<void()> releasePaste;  // the paste's key goes on now
         std::function<void(std::function<void()>)> waitForRelease;    // runs the call once the shortcut is up
         std::function<QString()> clipboardProblem;                    // why the clipboard can't be read; empty when it can
     };
@@ -82,6 +86,10 @@ public:
     static const QString markerType;    // on our own masked write only
     static const QString transientType; // asks clipboard keepers not to record the write
     static constexpr double restoreDelay = 0.8;
+    // The longest the restore waits, after the newest paste of the masked copy, for that paste to
+    // have read the clipboard; and how often it looks meanwhile.
+    static constexpr double readWait = 2.0;
+    static constexpr double readPoll = 0.02;
     static constexpr int recentLimit = 5;
     static constexpr double originalWindow = 120.0; // seconds a masked paste can be marked as pasted in the original
 
@@ -106,6 +114,8 @@ public:
     int secretsToday() const { return m_secretsToday; }
     int pastesToday() const { return m_pastesToday; }
     bool accessibilityGranted() const { return m_accessibilityGranted; }
+    // Why the paste gestures can't be held on this keyboard layout; empty when they can.
+    QString pasteKeyProblem() const { return m_pasteKeyProblem; }
     bool bypassNext() const { return m_bypassNext; }
     void setBypassNext(bool on);
     Access access() const { return m_access; }
@@ -121,7 +131,7 @@ public:
     Outcome handleCommandV(qint32 targetPID, std::optional<QDateTime> deadline = std::nullopt);
     // The shortcut that pastes the user's own copy once.
     void pasteOriginal();
-    // A waiting restore runs now.
+    // A waiting restore runs now, read or not (the app quits).
     void restoreNow();
     Q_INVOKABLE void refreshAccess();
     Q_INVOKABLE void refreshAccessibility();
@@ -141,6 +151,13 @@ private:
         QString maskedText;
         QUuid pasteId;
         ScheduledCall work;
+        // The pastes of the masked copy so far, and the reads others made of it, counted from the
+        // masked write: a paste not yet served still reads the clipboard.
+        int pastes = 1;
+        std::optional<qint64> readsAtWrite;
+        QDateTime lastPaste;
+        bool dueNow = false;                            // the original is wanted: no further delay
+        std::vector<std::function<void()>> afterwards; // run once the original is back
     };
     // The last restore that put a paste's original back.
     struct Restored
@@ -152,6 +169,9 @@ private:
 
     void setSwitch(bool &field, const QString &key, bool on);
     void runRestore(PendingRestore pending);
+    void scheduleRestore(double seconds);
+    void restoreWhenServed();
+    bool awaitsRead(const PendingRestore &pending) const;
     bool stillHoldsMaskedWrite(const PendingRestore &pending) const;
     bool holdsOriginalOf(const QUuid &pasteId) const;
     void record(const MaskedPaste &paste);
@@ -175,6 +195,7 @@ private:
     int m_secretsToday = 0;
     int m_pastesToday = 0;
     bool m_accessibilityGranted = false;
+    QString m_pasteKeyProblem;
     bool m_bypassNext = false;
     Access m_access = Access::Allowed;
     std::optional<PendingRestore> m_pending;

@@ -59,9 +59,12 @@ Guardian::Hooks OmbrelTool::hooksFor(Platform &platform, WindowInfoCache &window
     const Clock &clock = platform.clock();
     // The keyboard names no target process here: the paste goes to the app in front.
     hooks.isTrusted = [&keys] { return keys.unavailableReason().isEmpty(); };
+    hooks.pasteKeyProblem = [&keys] { return keys.pasteKeyProblem(); };
     hooks.frontmost = [&workspace] { return workspace.frontApp(); };
     hooks.windowInfo = [&windows](qint64 pid) { return windows.info(qint32(pid)); };
     hooks.sendPaste = [&tap] { return tap.postCommandV(); };
+    hooks.keepPasteHeld = [&keys] { return keys.keepPasteHeld(); };
+    hooks.releasePaste = [&keys] { keys.releasePaste(); };
     hooks.waitForRelease = [&tap, &clock](std::function<void()> call) {
         tap.whenShortcutReleased(clock.now().addMSecs(qint64(PasteTap::releaseWait * 1000.0)), std::move(call));
     };
@@ -90,6 +93,7 @@ void OmbrelTool::wire(Guardian &guardian, PasteTap &tap, OriginalHotKey &hotKey,
     tap.isGuarded = [&guardian](TargetGroup group) { return !guardian.isPaused() && guardian.isOn(group); };
     tap.start([&keys] { return keys.unavailableReason().isEmpty(); },
               [&guardian](bool) { guardian.refreshAccessibility(); });
+    guardian.refreshAccessibility(); // the keyboard as it is now, not at the next health check
     hotKey.onPress = [&guardian] { guardian.pasteOriginal(); };
     hotKey.registerKey();
 }
@@ -118,6 +122,8 @@ QString OmbrelTool::status() const
 {
     if (!m_guardian->accessibilityGranted())
         return QStringLiteral("Needs an X11 session to guard Ctrl+V");
+    if (!m_guardian->pasteKeyProblem().isEmpty())
+        return QStringLiteral("Can't find the V key of this keyboard layout");
     if (m_guardian->isPaused())
         return QStringLiteral("Paused");
     if (const int secrets = m_guardian->secretsToday(); secrets >= 1)
@@ -128,11 +134,16 @@ QString OmbrelTool::status() const
 
 std::optional<ToolAttention> OmbrelTool::attention() const
 {
-    if (m_guardian->accessibilityGranted())
-        return std::nullopt;
     // No fix action: the suite opens Veilo's page, whose card says what is missing.
-    return ToolAttention{QStringLiteral("Veilo needs an X11 session to see Ctrl+V before the app does."),
-                         QStringLiteral("Open Veilo"), {}};
+    if (!m_guardian->accessibilityGranted())
+        return ToolAttention{QStringLiteral("Veilo needs an X11 session to see Ctrl+V before the app does."),
+                             QStringLiteral("Open Veilo"), {}};
+    // Without a key that types V nothing is held, so pastes would go through unmasked unsaid.
+    if (!m_guardian->pasteKeyProblem().isEmpty())
+        return ToolAttention{QStringLiteral("Veilo can't find the V key of this keyboard layout, so pastes go through "
+                                            "unmasked. Add a layout with Latin letters."),
+                             QStringLiteral("Open Veilo"), {}};
+    return std::nullopt;
 }
 
 std::optional<ToolTally> OmbrelTool::today() const

@@ -88,9 +88,15 @@ void PasteTap::refresh()
     });
 }
 
+KeyEvents::PasteGesture PasteTap::postedGestureFor(std::optional<TargetGroup> group)
+{
+    // A terminal takes Ctrl+V as a literal ^V; its paste is Ctrl+Shift+V.
+    return group == TargetGroup::Terminals ? KeyEvents::PasteGesture::ControlShiftV : KeyEvents::PasteGesture::ControlV;
+}
+
 bool PasteTap::postCommandV()
 {
-    return m_keys.postPaste();
+    return m_keys.postPaste(postedGestureFor(Targets::group(m_workspace.frontApp().id)));
 }
 
 void PasteTap::whenShortcutReleased(const QDateTime &deadline, std::function<void()> then)

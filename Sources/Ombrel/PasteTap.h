@@ -28,7 +28,7 @@ class PasteTap : public QObject
 
 public:
     // Seconds the engine may take for one paste; the keyboard lets the key go a little later.
-    static constexpr double budget = 0.5;
+    static constexpr double budget = 0.9;
     static constexpr double healthInterval = 2.0;
     // Posting waits for the shortcut's keys at most this long.
     static constexpr double releaseWait = 1.0;
@@ -52,7 +52,10 @@ public:
     // The gestures held for a kind of app.
     static KeyEvents::PasteGestures gesturesFor(TargetGroup group);
 
-    // Types Ctrl+V, marked as ours so it is not handled again. False when it could not.
+    // The paste gesture posted into a kind of app (none: not a known target).
+    static KeyEvents::PasteGesture postedGestureFor(std::optional<TargetGroup> group);
+    // Types the paste gesture of the app in front, which the hold lets pass. False when it could
+    // not.
     bool postCommandV();
     // Runs `then` 0.03 s after Shift, Alt, Super and V are all up (Ctrl is the paste's own key and
     // is not waited for), or 0.03 s after the first check past `deadline`.

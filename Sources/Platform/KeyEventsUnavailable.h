@@ -9,7 +9,9 @@ public:
     explicit KeyEventsUnavailable(QString reason) : m_reason(std::move(reason)) {}
 
     void interceptPastes(PasteGestures, PasteHandler) override {}
-    bool postPaste() override { return false; }
+    bool keepPasteHeld() override { return false; }
+    void releasePaste() override {}
+    bool postPaste(PasteGesture) override { return false; }
     std::unique_ptr<HotKeyRegistration> registerHotKey(const Shortcut &, std::function<void()>) override
     {
         return nullptr;

@@ -174,30 +174,62 @@ void KeyEventsX11::interceptPastes(PasteGestures gestures, PasteHandler handler)
     readQueuedLater();
 }
 
-bool KeyEventsX11::postPaste()
+bool KeyEventsX11::postPaste(PasteGesture gesture)
 {
     if (!m_display)
         return false;
-    // The key that types "v" unshifted in the first group: on a layout that moved it, that key.
-    int vKey = 0;
-    for (const int keycode : m_vKeycodes) {
-        if (XkbKeycodeToKeysym(m_display, KeyCode(keycode), 0, 0) == XK_v) {
-            vKey = keycode;
-            break;
+    int key = m_postedVKeycode;
+    std::vector<unsigned long> modifiers{XK_Control_L};
+    if (gesture == PasteGesture::ControlShiftV) {
+        modifiers.push_back(XK_Shift_L);
+    } else if (gesture == PasteGesture::ShiftInsert) {
+        key = m_insertKeycodes.empty() ? 0 : m_insertKeycodes.front();
+        modifiers = {XK_Shift_L};
+    }
+    std::vector<unsigned> modifierKeys;
+    for (const unsigned long keysym : modifiers)
+        modifierKeys.push_back(XKeysymToKeycode(m_display, keysym));
+    if (!key || std::count(modifierKeys.begin(), modifierKeys.end(), 0u))
+        return false;
+
+    // Our own grab of the key would hold the post and hand it back to us. Every grab of ours on
+    // the key (whatever modifiers the user still holds) is lifted for the post and taken again
+    // right after it; the server runs these requests in order, so only the posted presses pass
+    // in between.
+    std::vector<PasteGrab> lifted;
+    for (const PasteGrab &grab : m_pasteGrabs) {
+        if (grab.keycode == key) {
+            ungrabPasteKey(grab);
+            lifted.push_back(grab);
         }
     }
-    const int control = XKeysymToKeycode(m_display, XK_Control_L);
-    if (!vKey || !control)
-        return false;
-    m_postedTokens.push_back(Clock::now() + millis(postedPasteLifetime));
-    XTestFakeKeyEvent(m_display, unsigned(control), True, CurrentTime);
-    XTestFakeKeyEvent(m_display, unsigned(vKey), True, CurrentTime);
-    XTestFakeKeyEvent(m_display, unsigned(vKey), False, CurrentTime);
-    XTestFakeKeyEvent(m_display, unsigned(control), False, CurrentTime);
-    // Our own grab may hold the posted key at once, and flushing reads the event that says so.
+    for (const unsigned modifier : modifierKeys)
+        XTestFakeKeyEvent(m_display, modifier, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, unsigned(key), True, CurrentTime);
+    XTestFakeKeyEvent(m_display, unsigned(key), False, CurrentTime);
+    for (auto it = modifierKeys.rbegin(); it != modifierKeys.rend(); ++it)
+        XTestFakeKeyEvent(m_display, *it, False, CurrentTime);
+    for (const PasteGrab &grab : lifted) {
+        if (!grabPasteKey(grab))
+            std::erase(m_pasteGrabs, grab); // another client took it meanwhile
+    }
     XFlush(m_display);
     readQueuedLater();
     return true;
+}
+
+bool KeyEventsX11::keepPasteHeld()
+{
+    const std::lock_guard lock(m_holdMutex);
+    if (!m_held)
+        return false;
+    m_held->kept = true;
+    return true;
+}
+
+void KeyEventsX11::releasePaste()
+{
+    release();
 }
 
 std::unique_ptr<HotKeyRegistration> KeyEventsX11::registerHotKey(const Shortcut &shortcut, std::function<void()> onPress)
@@ -248,8 +280,9 @@ bool KeyEventsX11::isHeld(Qt::KeyboardModifiers modifiers, std::optional<Qt::Key
 void KeyEventsX11::readQueuedLater() const
 {
     // A reply, and even a flush, reads what the server has sent so far; events among it sit in
-    // Xlib's queue, and the socket will not announce them again. A held key must not wait there.
-    if (XQLength(m_display) > 0)
+    // Xlib's or XCB's queue, and the socket will not announce them again. A held key must not
+    // wait there. Asking after reading takes XCB's queue into Xlib's without blocking.
+    if (XEventsQueued(m_display, QueuedAfterReading) > 0)
         QMetaObject::invokeMethod(const_cast<KeyEventsX11 *>(this), &KeyEventsX11::readEvents, Qt::QueuedConnection);
 }
 
@@ -274,7 +307,7 @@ void KeyEventsX11::handle(XEvent &event)
             return;
         if (event.xcookie.evtype == XI_KeyPress) {
             const auto *key = static_cast<XIDeviceEvent *>(event.xcookie.data);
-            handlePasteKey(key->deviceid, key->sourceid, key->detail, unsigned(key->mods.effective), key->time,
+            handlePasteKey(key->deviceid, key->detail, unsigned(key->mods.effective), key->time,
                            key->flags & XIKeyRepeat);
         } else if (event.xcookie.evtype == XI_HierarchyChanged) {
             regrabAll(); // a keyboard came or went
@@ -302,7 +335,7 @@ void KeyEventsX11::handle(XEvent &event)
     }
 }
 
-void KeyEventsX11::handlePasteKey(int device, int source, int keycode, unsigned modifiers, unsigned long time,
+void KeyEventsX11::handlePasteKey(int device, int keycode, unsigned modifiers, unsigned long time,
                                   bool repeat)
 {
     hold(device, time);
@@ -314,8 +347,6 @@ void KeyEventsX11::handlePasteKey(int device, int source, int keycode, unsigned 
     } letGo{this};
 
     if (repeat || !m_handler)
-        return;
-    if (m_xtestDevices.count(source) && takePostedToken())
         return;
     PasteGesture gesture = PasteGesture::ControlV;
     if (std::find(m_insertKeycodes.begin(), m_insertKeycodes.end(), keycode) != m_insertKeycodes.end())
@@ -372,6 +403,22 @@ void KeyEventsX11::readKeyboard()
     if (!m_superMask)
         m_superMask = Mod4Mask;
     m_vKeycodes = keycodesOf(XK_v);
+    m_pasteKeyProblem.clear();
+    if (m_vKeycodes.empty()) {
+        if (const int usV = keycodeNamed("AB04"))
+            m_vKeycodes = {usV};
+        else
+            m_pasteKeyProblem = QStringLiteral("No key of this keyboard layout types V.");
+    }
+    // A posted paste presses the key that types "v" unshifted in the first group, the one apps
+    // read first; on a layout that moved it, that key.
+    m_postedVKeycode = m_vKeycodes.empty() ? 0 : m_vKeycodes.front();
+    for (const int keycode : m_vKeycodes) {
+        if (XkbKeycodeToKeysym(m_display, KeyCode(keycode), 0, 0) == XK_v) {
+            m_postedVKeycode = keycode;
+            break;
+        }
+    }
     m_insertKeycodes = keycodesOf(XK_Insert);
     findDevices();
 }
@@ -424,35 +471,38 @@ void KeyEventsX11::applyPasteGrabs()
     // so a paste never slips through while the hold changes.
     std::vector<PasteGrab> held;
     for (const PasteGrab &grab : wanted) {
-        if (has(m_pasteGrabs, grab)) {
-            held.push_back(grab);
-            continue;
-        }
-        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-        XISetMask(bits, XI_KeyPress);
-        XIEventMask mask{grab.device, int(sizeof(bits)), bits};
-        XIGrabModifiers grabModifiers{int(grab.modifiers), 0};
-        // A combination another client grabbed first stays with it; the rest are ours.
-        if (XIGrabKeycode(m_display, grab.device, grab.keycode, m_root, XIGrabModeSync, XIGrabModeAsync, False, &mask,
-                          1, &grabModifiers)
-            == 0)
+        if (has(m_pasteGrabs, grab) || grabPasteKey(grab))
             held.push_back(grab);
     }
     for (const PasteGrab &grab : m_pasteGrabs) {
-        if (has(wanted, grab))
-            continue;
-        XIGrabModifiers grabModifiers{int(grab.modifiers), 0};
-        XIUngrabKeycode(m_display, grab.device, grab.keycode, m_root, 1, &grabModifiers);
+        if (!has(wanted, grab))
+            ungrabPasteKey(grab);
     }
     m_pasteGrabs = std::move(held);
 }
 
+bool KeyEventsX11::grabPasteKey(const PasteGrab &grab)
+{
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_KeyPress);
+    XIEventMask mask{grab.device, int(sizeof(bits)), bits};
+    XIGrabModifiers grabModifiers{int(grab.modifiers), 0};
+    // A combination another client grabbed first stays with it.
+    return XIGrabKeycode(m_display, grab.device, grab.keycode, m_root, XIGrabModeSync, XIGrabModeAsync, False, &mask,
+                         1, &grabModifiers)
+        == 0;
+}
+
+void KeyEventsX11::ungrabPasteKey(const PasteGrab &grab)
+{
+    XIGrabModifiers grabModifiers{int(grab.modifiers), 0};
+    XIUngrabKeycode(m_display, grab.device, grab.keycode, m_root, 1, &grabModifiers);
+}
+
 void KeyEventsX11::ungrabPastes()
 {
-    for (const PasteGrab &grab : m_pasteGrabs) {
-        XIGrabModifiers grabModifiers{int(grab.modifiers), 0};
-        XIUngrabKeycode(m_display, grab.device, grab.keycode, m_root, 1, &grabModifiers);
-    }
+    for (const PasteGrab &grab : m_pasteGrabs)
+        ungrabPasteKey(grab);
     m_pasteGrabs.clear();
 }
 
@@ -506,27 +556,14 @@ void KeyEventsX11::unregister(quint64 id)
 
 void KeyEventsX11::findDevices()
 {
-    m_xtestDevices.clear();
     m_masterKeyboards.clear();
     int count = 0;
     XIDeviceInfo *devices = XIQueryDevice(m_display, XIAllDevices, &count);
     for (int i = 0; i < count; ++i) {
-        if (devices[i].use == XISlaveKeyboard && std::strstr(devices[i].name, "XTEST"))
-            m_xtestDevices.insert(devices[i].deviceid);
-        else if (devices[i].use == XIMasterKeyboard)
+        if (devices[i].use == XIMasterKeyboard)
             m_masterKeyboards.insert(devices[i].deviceid);
     }
     XIFreeDeviceInfo(devices);
-}
-
-bool KeyEventsX11::takePostedToken()
-{
-    const auto now = Clock::now();
-    std::erase_if(m_postedTokens, [&](const auto &until) { return until <= now; });
-    if (m_postedTokens.empty())
-        return false;
-    m_postedTokens.erase(m_postedTokens.begin());
-    return true;
 }
 
 std::vector<int> KeyEventsX11::keycodesOf(unsigned long keysym) const
@@ -551,6 +588,24 @@ std::vector<int> KeyEventsX11::keycodesOf(unsigned long keysym) const
     }
     XFree(map);
     return keycodes;
+}
+
+int KeyEventsX11::keycodeNamed(const char *name) const
+{
+    if (m_xkbEventBase < 0)
+        return 0; // key names come with XKB
+    XkbDescPtr keyboard = XkbGetMap(m_display, 0, XkbUseCoreKbd);
+    if (!keyboard)
+        return 0;
+    int found = 0;
+    if (XkbGetNames(m_display, XkbKeyNamesMask, keyboard) == Success && keyboard->names && keyboard->names->keys) {
+        for (int keycode = keyboard->min_key_code; keycode <= keyboard->max_key_code && !found; ++keycode) {
+            if (std::strncmp(keyboard->names->keys[keycode].name, name, XkbKeyNameLength) == 0)
+                found = keycode;
+        }
+    }
+    XkbFreeKeyboard(keyboard, 0, True);
+    return found;
 }
 
 unsigned KeyEventsX11::maskOf(Qt::KeyboardModifiers modifiers) const
@@ -609,7 +664,10 @@ void KeyEventsX11::watch()
         const auto until = m_held->until;
         const quint64 serial = m_held->serial;
         m_holdChanged.wait_until(lock, until, [&] { return m_stopping || !m_held || m_held->serial != serial; });
-        if (m_held && m_held->serial == serial && Clock::now() >= until) {
+        if (m_held && m_held->serial == serial && m_held->kept) {
+            // The handler is writing what this paste will read: the key goes on when it is done.
+            m_holdChanged.wait(lock, [&] { return m_stopping || !m_held || m_held->serial != serial; });
+        } else if (m_held && m_held->serial == serial && Clock::now() >= until) {
             // The handler is still running: the key goes on without it.
             XIAllowEvents(m_display, m_held->device, XIReplayDevice, m_held->time);
             XFlush(m_display);

@@ -22,8 +22,12 @@ typedef union _XEvent XEvent;
 // every keycode that gives the key (v, or Insert), with the gesture's modifiers in every Caps Lock
 // and Num Lock variant. A press freezes the keyboard and comes to us; after the handler the press
 // is replayed unchanged, so the focused window gets it as if nothing had been in the way. A
-// watchdog thread replays it anyway once the hold limit passes. Our own posted paste comes from
-// the XTEST device while a posted-paste token is pending, and is replayed at once.
+// watchdog thread replays it anyway once the hold limit passes. A posted paste lifts our grabs of
+// its key for the post: the server runs one client's requests in order, so the posted presses
+// pass between the ungrab and the grab that follows them.
+//
+// The V key is the one whose symbols hold a Latin v; on a layout with none (Cyrillic, Greek...)
+// it is the key in the place of V on a US keyboard, where apps look for Ctrl+V too.
 //
 // Shortcuts: XGrabKey in every lock variant; a shortcut another program holds (BadAccess) is
 // given back whole. Both kinds of grab are taken again when the keyboard mapping or the set of
@@ -38,13 +42,13 @@ public:
     ~KeyEventsX11() override;
 
     void interceptPastes(PasteGestures gestures, PasteHandler handler) override;
-    bool postPaste() override;
+    bool keepPasteHeld() override;
+    void releasePaste() override;
+    bool postPaste(PasteGesture gesture) override;
     std::unique_ptr<HotKeyRegistration> registerHotKey(const Shortcut &shortcut, std::function<void()> onPress) override;
     bool isHeld(Qt::KeyboardModifiers modifiers, std::optional<Qt::Key> key) const override;
     QString unavailableReason() const override { return m_reason; }
-
-    // How long a posted paste is recognised as ours.
-    static constexpr double postedPasteLifetime = 1.0;
+    QString pasteKeyProblem() const override { return m_pasteKeyProblem; }
 
 private:
     class Registration;
@@ -68,13 +72,14 @@ private:
         unsigned long time = 0;
         quint64 serial = 0;
         std::chrono::steady_clock::time_point until;
+        bool kept = false; // claimed by the handler: the limit no longer lets it go
     };
 
     bool connect();
     void readEvents();
     void readQueuedLater() const;
     void handle(XEvent &event);
-    void handlePasteKey(int device, int source, int keycode, unsigned modifiers, unsigned long time, bool repeat);
+    void handlePasteKey(int device, int keycode, unsigned modifiers, unsigned long time, bool repeat);
     void handleHotKey(int keycode, unsigned modifiers);
     void readKeyboard();
     void regrabAll();
@@ -86,8 +91,10 @@ private:
     void ungrabHotKey(HotKey &hotKey);
     void unregister(quint64 id);
     void findDevices();
-    bool takePostedToken();
     std::vector<int> keycodesOf(unsigned long keysym) const;
+    int keycodeNamed(const char *name) const;
+    bool grabPasteKey(const PasteGrab &grab);
+    void ungrabPasteKey(const PasteGrab &grab);
     unsigned maskOf(Qt::KeyboardModifiers modifiers) const;
     std::vector<unsigned> lockVariants(unsigned modifiers) const;
 
@@ -107,15 +114,15 @@ private:
     unsigned m_superMask = 0;
     unsigned m_numLockMask = 0;
     std::vector<int> m_vKeycodes;
+    int m_postedVKeycode = 0; // the V key a posted paste presses
     std::vector<int> m_insertKeycodes;
+    QString m_pasteKeyProblem;
 
     PasteGestures m_gestures;
     PasteHandler m_handler;
     std::vector<PasteGrab> m_pasteGrabs;
     std::map<quint64, HotKey> m_hotKeys;
     quint64 m_nextId = 1;
-    std::vector<std::chrono::steady_clock::time_point> m_postedTokens;
-    std::set<int> m_xtestDevices;
     std::set<int> m_masterKeyboards;
 
     // The paste gesture held back now, and the thread that lets it go at the hold limit.

@@ -65,6 +65,10 @@ public:
         (void)onChange;
         return nullptr;
     }
+    // How many times other programs have read the text of the copies we wrote, where the
+    // clipboard can tell: a paste reads the clipboard after its key went on, so this says when it
+    // has been served. Nothing where it cannot tell.
+    virtual std::optional<qint64> textReadsServed() const { return std::nullopt; }
 
     // The current copy's plain text, when it has one.
     std::optional<QString> text() const;

@@ -2,6 +2,8 @@
 
 #include <QClipboard>
 #include <QMimeData>
+#include <QPointer>
+#include <QScopedValueRollback>
 
 namespace {
 // Qt names every text target of an X11 owner "text/plain"; owners may also offer the UTF-8 name.
@@ -23,6 +25,25 @@ bool isProtocolTarget(const QString &format)
     return true;
 }
 }
+
+// What we put on the clipboard. Qt asks it for its data whenever a program reads the clipboard
+// while we own it, so a read of its text is a paste being served.
+class PasteboardX11::OwnCopy final : public QMimeData
+{
+public:
+    explicit OwnCopy(PasteboardX11 *owner) : m_owner(owner) {}
+
+protected:
+    QVariant retrieveData(const QString &format, QMetaType type) const override
+    {
+        if (m_owner && !m_owner->m_readingOurselves && isText(format))
+            ++m_owner->m_textReadsServed;
+        return QMimeData::retrieveData(format, type);
+    }
+
+private:
+    QPointer<PasteboardX11> m_owner; // the copy may outlive us on the clipboard
+};
 
 PasteboardX11::PasteboardX11(QClipboard &clipboard, QObject *parent) : QObject(parent), m_clipboard(clipboard)
 {
@@ -50,6 +71,7 @@ std::unique_ptr<PasteboardWatch> PasteboardX11::watchChanges(std::function<void(
 
 QStringList PasteboardX11::types() const
 {
+    const QScopedValueRollback reading(m_readingOurselves, true);
     const QMimeData *mime = m_clipboard.mimeData(QClipboard::Clipboard);
     if (!mime)
         return {};
@@ -64,6 +86,7 @@ QStringList PasteboardX11::types() const
 
 std::optional<QByteArray> PasteboardX11::data(const QString &type) const
 {
+    const QScopedValueRollback reading(m_readingOurselves, true);
     const QMimeData *mime = m_clipboard.mimeData(QClipboard::Clipboard);
     if (!mime)
         return std::nullopt;
@@ -79,7 +102,7 @@ std::optional<QByteArray> PasteboardX11::data(const QString &type) const
 
 void PasteboardX11::write(const PasteboardItem &item)
 {
-    auto *mime = new QMimeData;
+    auto *mime = new OwnCopy(this);
     for (const auto &[type, bytes] : item.entries) {
         // Qt offers text under every name X11 programs ask for (UTF8_STRING, STRING, text/plain).
         if (isText(type))

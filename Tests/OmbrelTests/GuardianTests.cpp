@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 using namespace Qt::StringLiterals;
 using Kind = Guardian::Outcome::Kind;
 
@@ -233,6 +236,88 @@ TEST_F(GuardianTest, TheRestoreRunsWhenAClipboardKeeperTookOverTheMaskedText)
     EXPECT_EQ(clipboardText(), withSecret);
 }
 
+// The app reads the clipboard only after the paste's key went on; the original must not be back
+// before every paste of the masked copy has read it.
+TEST_F(GuardianTest, TheRestoreWaitsUntilEveryPasteOfTheMaskedCopyWasRead)
+{
+    pasteboard.tellsReads = true;
+    pasteboard.copyText(withSecret);
+    ASSERT_EQ(paste().kind, Kind::Masked);
+    scheduler.advance(0.5);
+    EXPECT_EQ(paste().kind, Kind::OwnMarker); // a second paste before either was read
+    EXPECT_FALSE(pasteboard.serveText().contains(token));
+
+    scheduler.advance(1.0); // 0.8 s after the newest paste, which has not read yet
+    EXPECT_TRUE(engine().hasPendingRestore());
+    EXPECT_FALSE(pasteboard.serveText().contains(token));
+    scheduler.advance(Guardian::readPoll);
+    EXPECT_EQ(clipboardText(), withSecret);
+    EXPECT_EQ(pasteboard.writes, 2);
+}
+
+TEST_F(GuardianTest, ANewPasteOfTheMaskedCopyPostponesTheRestore)
+{
+    pasteboard.tellsReads = true;
+    pasteboard.copyText(withSecret);
+    paste();
+    pasteboard.serveText();
+    scheduler.advance(0.79);
+    paste();
+    pasteboard.serveText();
+    scheduler.advance(0.79);
+    EXPECT_TRUE(engine().hasPendingRestore());
+    scheduler.advance(0.01);
+    EXPECT_EQ(clipboardText(), withSecret);
+}
+
+TEST_F(GuardianTest, AnAppThatNeverReadsIsWaitedForOnlySoLong)
+{
+    pasteboard.tellsReads = true;
+    pasteboard.copyText(withSecret);
+    paste();
+    scheduler.advance(Guardian::readWait - 0.05);
+    EXPECT_TRUE(engine().hasPendingRestore());
+    scheduler.advance(0.05);
+    EXPECT_EQ(clipboardText(), withSecret);
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+}
+
+// Pastes pressed in quick runs, each read by the app up to 1.5 s after its key: every read, even
+// one that comes long after its key or right at the end of the 0.8 s, gets the masked copy.
+TEST_F(GuardianTest, RapidPastesAreAllServedTheMaskedCopy)
+{
+    pasteboard.tellsReads = true;
+    front = FrontApp{terminal, u"Terminal"_s, 1};
+    pasteboard.copyText(withSecret);
+    std::mt19937 random(13);
+    std::uniform_int_distribution<int> gapMs(0, 60);
+    std::uniform_int_distribution<int> pauseMs(500, 2500); // now and then the restore falls due
+    std::uniform_int_distribution<int> readMs(0, 1500);
+    std::multimap<qint64, bool> events; // ms from the start, true for a press, false for a read
+    qint64 at = 0;
+    for (int i = 0; i < 1000; ++i) {
+        at += i % 20 == 19 ? pauseMs(random) : gapMs(random);
+        events.emplace(at, true);
+        events.emplace(at + readMs(random), false);
+    }
+    qint64 now = 0;
+    int pastes = 0;
+    for (const auto &[when, press] : events) {
+        scheduler.advance(double(when - now) / 1000.0);
+        now = when;
+        if (press) {
+            const Kind kind = paste().kind;
+            ASSERT_TRUE(kind == Kind::Masked || kind == Kind::OwnMarker) << when;
+            ++pastes;
+        } else {
+            ASSERT_FALSE(pasteboard.serveText().contains(token)) << "read at " << when << " ms";
+        }
+    }
+    EXPECT_EQ(pastes, 1000);
+    scheduler.advance(Guardian::readWait);
+    EXPECT_EQ(clipboardText(), withSecret);
+}
+
 TEST_F(GuardianTest, TextUpToTheScannersLimitIsScannedAndLongerTextIsNot)
 {
     QString text = withSecret + QLatin1Char('\n');
@@ -421,6 +506,23 @@ TEST_F(GuardianTest, PasteOriginalSoonAfterRestoresAtOnceMarksAndPosts)
     EXPECT_EQ(clipboardText(), withSecret);
     EXPECT_EQ(scheduler.pendingCount(), 0); // the scheduled restore will not run
     EXPECT_EQ(posted, 0);                   // not before the keys are up
+    releaseKeys();
+    EXPECT_EQ(posted, 1);
+    EXPECT_EQ(pastedText, withSecret);
+    EXPECT_TRUE(engine().recent().front().originalPasted);
+}
+
+TEST_F(GuardianTest, PasteOriginalLetsAnUnreadMaskedPasteReadFirst)
+{
+    pasteboard.tellsReads = true;
+    pasteboard.copyText(withSecret);
+    paste();
+    engine().pasteOriginal();
+    EXPECT_TRUE(engine().hasPendingRestore());
+    EXPECT_TRUE(waiting.empty());
+    EXPECT_FALSE(pasteboard.serveText().contains(token));
+    scheduler.advance(Guardian::readPoll);
+    EXPECT_EQ(clipboardText(), withSecret);
     releaseKeys();
     EXPECT_EQ(posted, 1);
     EXPECT_EQ(pastedText, withSecret);

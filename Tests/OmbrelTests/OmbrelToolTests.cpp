@@ -46,6 +46,25 @@ TEST_F(OmbrelToolTest, StatusSaysWhatStopsItFirst)
     EXPECT_EQ(tool.status(), u"Guarding pastes into AI apps"_s);
 }
 
+// A layout where no key types V leaves nothing to hold: pastes go through unmasked, and the tool
+// says so until the layout changes.
+TEST_F(OmbrelToolTest, ALayoutWithoutAVKeyIsReported)
+{
+    keys().pasteProblem = u"No key of this keyboard layout types V."_s;
+    tool.activate();
+    EXPECT_EQ(tool.status(), u"Can't find the V key of this keyboard layout"_s);
+    ASSERT_TRUE(tool.attention());
+    EXPECT_TRUE(tool.attention()->message.contains(u"pastes go through unmasked"_s));
+
+    int changes = 0;
+    QObject::connect(&tool, &ToolModule::changed, [&] { ++changes; });
+    keys().pasteProblem.clear();
+    platform.fakeScheduler().advance(PasteTap::healthInterval);
+    EXPECT_GE(changes, 1);
+    EXPECT_FALSE(tool.attention());
+    EXPECT_EQ(tool.status(), u"Guarding pastes into AI apps"_s);
+}
+
 TEST_F(OmbrelToolTest, AGuardedPasteIsMaskedAndCountedAsSecrets)
 {
     tool.activate();
@@ -62,6 +81,27 @@ TEST_F(OmbrelToolTest, AGuardedPasteIsMaskedAndCountedAsSecrets)
     platform.fakePasteboard().copyText(secretText);
     keys().press(Gesture::ControlV);
     EXPECT_EQ(tool.guardian()->pastesToday(), 2);
+}
+
+// The masked copy is written only while the paste's key still waits, and the key goes on once
+// it is written; a key the hold limit already let go is left to paste the clipboard as it is.
+TEST_F(OmbrelToolTest, TheMaskedCopyIsWrittenOnlyWhileTheKeyWaits)
+{
+    tool.activate();
+    platform.fakePasteboard().copyText(secretText);
+    keys().press(Gesture::ControlV);
+    EXPECT_EQ(keys().keptPastes, 1);
+    EXPECT_EQ(keys().releasedPastes, 1);
+    EXPECT_FALSE(platform.fakePasteboard().text()->contains(token));
+    platform.fakeScheduler().advance(0.8);
+
+    keys().holdLapsed = true;
+    platform.fakePasteboard().copyText(secretText);
+    const int writes = platform.fakePasteboard().writes;
+    keys().press(Gesture::ControlV);
+    EXPECT_EQ(platform.fakePasteboard().writes, writes);
+    EXPECT_EQ(platform.fakePasteboard().text(), secretText);
+    EXPECT_EQ(tool.guardian()->pastesToday(), 1);
 }
 
 TEST_F(OmbrelToolTest, OneSecretIsSaidInTheSingular)
@@ -120,10 +160,27 @@ TEST_F(OmbrelToolTest, TheShortcutPastesTheOriginalOnceTheKeysAreUp)
     keys().heldModifiers = {};
     platform.fakeScheduler().advance(0.05);
     EXPECT_EQ(keys().postedPastes, 1);
+    EXPECT_EQ(keys().lastPosted, Gesture::ControlV);
     EXPECT_TRUE(tool.guardian()->recent().front().originalPasted);
 
     tool.deactivate();
     EXPECT_EQ(keys().activeRegistrations(), 0);
+}
+
+// A terminal takes Ctrl+V as a literal ^V: the original goes in with the terminal's own paste.
+TEST_F(OmbrelToolTest, TheShortcutPastesIntoATerminalWithItsOwnGesture)
+{
+    tool.activate();
+    switchTo(u"org.gnome.Terminal"_s, u"Terminal"_s);
+    keys().press(OriginalHotKey::shortcut);
+    platform.fakeScheduler().advance(0.05);
+    EXPECT_EQ(keys().lastPosted, Gesture::ControlShiftV);
+
+    tool.guardian()->setGuardsTerminals(false); // guarded or not, it is a terminal
+    keys().press(OriginalHotKey::shortcut);
+    platform.fakeScheduler().advance(0.05);
+    EXPECT_EQ(keys().postedPastes, 2);
+    EXPECT_EQ(keys().lastPosted, Gesture::ControlShiftV);
 }
 
 TEST_F(OmbrelToolTest, TheShortcutsWaitEndsAfterASecond)

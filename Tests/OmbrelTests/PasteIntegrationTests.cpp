@@ -69,6 +69,56 @@ private:
     QString m_text;
 };
 
+// An xterm whose shell only records what is pasted: `cat` writes each pasted line to a file. Its
+// paste keys take the clipboard, as a terminal user with Ctrl+Shift+V has them.
+class Terminal
+{
+public:
+    explicit Terminal(const QString &folder) : m_out(folder + u"/pasted"_s)
+    {
+        const QString idFile = folder + u"/window"_s;
+        m_process.start(u"xterm"_s,
+                        {u"-xrm"_s,
+                         u"XTerm*VT100.translations: #override Ctrl Shift <Key>V: insert-selection(CLIPBOARD)\\n"
+                         "Shift <Key>Insert: insert-selection(CLIPBOARD)"_s,
+                         u"-e"_s, u"sh"_s, u"-c"_s,
+                         u"stty -echo; echo \"$WINDOWID\" > '%1'; exec cat > '%2'"_s.arg(idFile, m_out)});
+        X11Session::waitFor(
+            [&] {
+                QFile file(idFile);
+                return file.open(QIODevice::ReadOnly) && (m_window = file.readAll().trimmed().toULong()) != 0;
+            },
+            20000);
+    }
+    ~Terminal()
+    {
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+
+    unsigned long window() const { return m_window; }
+    // The lines pasted so far.
+    QStringList lines() const
+    {
+        QFile file(m_out);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // The lines once `count` of them have arrived (or as they are when the wait ends).
+    QStringList waitForLines(qsizetype count, int ms = 10000) const
+    {
+        QStringList out;
+        X11Session::waitFor([&] { return (out = lines()).size() >= count; }, ms);
+        return out;
+    }
+
+private:
+    QString m_out;
+    QProcess m_process;
+    unsigned long m_window = 0;
+};
+
 class PasteIntegrationTest : public ::testing::Test
 {
 protected:
@@ -95,18 +145,23 @@ protected:
     }
 
     // What a window manager does when the user turns to a window.
-    void activate(const Field &field)
+    template<typename Window>
+    void activate(const Window &target)
     {
-        windows->activate(xcb_window_t(field.window()));
-        X11Session::run(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, QString::number(field.window())});
+        windows->activate(xcb_window_t(target.window()));
+        X11Session::run(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, QString::number(target.window())});
         serve(300);
     }
 
-    // Another program copies `text`.
+    // Another program copies `text`. A user copies long before pasting: the paste waits until
+    // the copy has reached us. xclip takes the clipboard from a child it leaves running, which
+    // on a busy machine can come late; a paste pressed before it would be held while the tool
+    // writes over a clipboard that changes under it.
     void copy(const QString &text)
     {
+        const qint64 before = platform->pasteboard().changeCount();
         X11Session::xclipCopy(text.toUtf8());
-        serve(300);
+        ASSERT_TRUE(X11Session::waitFor([&] { return platform->pasteboard().changeCount() != before; }, 20000));
     }
     QString clipboard() { return QString::fromUtf8(X11Session::paste()); }
     void press(const QString &keys) { X11Session::run(u"xdotool"_s, {u"key"_s, keys}); }
@@ -175,6 +230,66 @@ TEST_F(PasteIntegrationTest, TheShortcutPastesTheOriginalOnce)
     EXPECT_EQ(field.waitFor(masked + secretText + u"z"_s), masked + secretText + u"z"_s);
 }
 
+class TerminalPasteTest : public PasteIntegrationTest
+{
+protected:
+    void SetUp() override
+    {
+        PasteIntegrationTest::SetUp();
+        if (IsSkipped())
+            return;
+        if (QStandardPaths::findExecutable(u"xterm"_s).isEmpty())
+            GTEST_SKIP() << "needs xterm";
+        terminal = std::make_unique<Terminal>(scratch.path());
+        ASSERT_NE(terminal->window(), 0u);
+        activate(*terminal);
+        copy(secretText + u"\n"_s);
+    }
+    void TearDown() override
+    {
+        terminal.reset();
+        PasteIntegrationTest::TearDown();
+    }
+
+    std::unique_ptr<Terminal> terminal;
+};
+
+// Ctrl+V would reach a terminal as a literal ^V: the original goes in with the terminal's paste.
+TEST_F(TerminalPasteTest, TheShortcutPastesTheOriginalIntoATerminal)
+{
+    press(u"ctrl+shift+v"_s);
+    const QStringList masked = terminal->waitForLines(1);
+    ASSERT_EQ(masked.size(), 1);
+    EXPECT_TRUE(masked[0].startsWith(u"export GITHUB_TOKEN="_s)) << masked[0].toStdString();
+    EXPECT_FALSE(masked[0].contains(token));
+
+    press(u"ctrl+alt+super+v"_s);
+    EXPECT_EQ(terminal->waitForLines(2), (QStringList{masked[0], secretText}));
+    EXPECT_TRUE(tool->guardian()->recent().front().originalPasted);
+}
+
+// Runs of quick pastes, the pause between runs now shorter, now longer than the restore delay:
+// every paste arrives masked, including one the terminal reads only after the 0.8 s.
+TEST_F(TerminalPasteTest, RapidPastesIntoATerminalAllArriveMasked)
+{
+    constexpr int runs = 20;
+    constexpr int perRun = 50;
+    QStringList keys{u"key"_s, u"--delay"_s, QString()};
+    keys += QStringList(perRun, u"ctrl+shift+v"_s);
+    for (int run = 0; run < runs; ++run) {
+        keys[2] = QString::number(5 + run % 4 * 5); // ms between keys
+        X11Session::run(u"xdotool"_s, keys);
+        serve(700 + run * 13); // a pause that straddles the restore delay
+    }
+    const QStringList lines = terminal->waitForLines(runs * perRun, 60000);
+    EXPECT_EQ(lines.size(), runs * perRun); // none lost either
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.filter(token).size(), 0);
+    const QString masked = lines.front();
+    EXPECT_TRUE(masked.startsWith(u"export GITHUB_TOKEN="_s)) << masked.toStdString();
+    EXPECT_EQ(lines.count(masked), lines.size());
+}
+
 }
 
 int main(int argc, char **argv)
@@ -186,3 +301,4 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+

@@ -127,30 +127,113 @@ TEST_F(KeyEventsX11Test, GesturesNotAskedForAreNotHeld)
 TEST_F(KeyEventsX11Test, AHandlerThatRunsTooLongDoesNotKeepTheKey)
 {
     QStringList duringHandler;
+    bool keptTooLate = true;
     keys->interceptPastes(KeyEvents::PasteGesture::ControlV, [&](KeyEvents::PasteGesture) {
         // Still inside the handler, the window gets the key once the hold limit passes.
         duringHandler = typed(int(KeyEvents::holdLimit * 1000) + 1500);
+        keptTooLate = keys->keepPasteHeld();
     });
     serve(100);
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
     serve(int(KeyEvents::holdLimit * 1000) + 2000);
     EXPECT_EQ(duringHandler, QStringList{QStringLiteral("ctrl+v")});
+    EXPECT_FALSE(keptTooLate);
     xdotool({QStringLiteral("key"), QStringLiteral("a")});
     EXPECT_EQ(typed(), QStringList{QStringLiteral("a")});
 }
 
-TEST_F(KeyEventsX11Test, OurPostedPastePassesWithoutTheHandler)
+// A handler that claimed the key (to write what the paste will read) keeps it past the hold
+// limit; the key goes on when it lets go.
+TEST_F(KeyEventsX11Test, AClaimedKeyWaitsForTheHandler)
 {
+    QStringList duringHandler{QStringLiteral("not read")};
+    keys->interceptPastes(KeyEvents::PasteGesture::ControlV, [&](KeyEvents::PasteGesture) {
+        ASSERT_TRUE(keys->keepPasteHeld());
+        duringHandler = typed(int(KeyEvents::holdLimit * 1000) + 500);
+        keys->releasePaste();
+    });
+    serve(100);
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
+    EXPECT_EQ(typed(int(KeyEvents::holdLimit * 1000) + 5000), QStringList{QStringLiteral("ctrl+v")});
+    EXPECT_EQ(duringHandler, QStringList());
+}
+
+struct PostCase
+{
+    const char *name;
+    KeyEvents::PasteGesture gesture;
+    const char *typed;  // as the window sees it
+    const char *xdotool; // the same gesture typed by the user
+};
+
+class KeyEventsX11Post : public KeyEventsX11Test, public ::testing::WithParamInterface<PostCase> {};
+
+// The posted gesture is the one asked for, and our own hold on it, lifted for the post, is back
+// for the user's next press.
+TEST_P(KeyEventsX11Post, OurPostedPastePassesWithoutTheHandler)
+{
+    int calls = 0;
+    keys->interceptPastes(KeyEvents::PasteGesture::ControlV | KeyEvents::PasteGesture::ControlShiftV
+                              | KeyEvents::PasteGesture::ShiftInsert,
+                          [&](KeyEvents::PasteGesture) { ++calls; });
+    serve(100);
+    ASSERT_TRUE(keys->postPaste(GetParam().gesture));
+    EXPECT_EQ(typed(), QStringList{QString::fromLatin1(GetParam().typed)});
+    EXPECT_EQ(calls, 0);
+    xdotool({QStringLiteral("key"), QString::fromLatin1(GetParam().xdotool)});
+    EXPECT_EQ(typed(), QStringList{QString::fromLatin1(GetParam().typed)});
+    EXPECT_EQ(calls, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gestures, KeyEventsX11Post,
+    ::testing::Values(PostCase{"ctrl_v", KeyEvents::PasteGesture::ControlV, "ctrl+v", "ctrl+v"},
+                      PostCase{"ctrl_shift_v", KeyEvents::PasteGesture::ControlShiftV, "ctrl+shift+v", "ctrl+shift+v"},
+                      PostCase{"shift_insert", KeyEvents::PasteGesture::ShiftInsert, "shift+Insert", "shift+Insert"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A layout with no Latin v (here the V key types a Cyrillic letter): the key in the place of V
+// on a US keyboard is held and posted, as apps read Ctrl with that key as Ctrl+V.
+TEST_F(KeyEventsX11Test, OnALayoutWithoutVTheKeyInVsPlaceIsUsed)
+{
+    const KeyCode v = XKeysymToKeycode(display, XK_v);
+    ASSERT_NE(v, 0);
+    int perKeycode = 0;
+    KeySym *saved = XGetKeyboardMapping(display, v, 1, &perKeycode);
+    ASSERT_NE(saved, nullptr);
+    struct PutBack
+    {
+        Display *display;
+        KeyCode v;
+        KeySym *saved;
+        int perKeycode;
+        ~PutBack()
+        {
+            XChangeKeyboardMapping(display, v, perKeycode, saved, 1);
+            XSync(display, False);
+            XFree(saved);
+        }
+    } putBack{display, v, saved, perKeycode};
+    std::vector<KeySym> cyrillic(size_t(perKeycode), NoSymbol);
+    cyrillic[0] = XK_Cyrillic_em;
+    if (perKeycode > 1)
+        cyrillic[1] = XK_Cyrillic_EM;
+    XChangeKeyboardMapping(display, v, perKeycode, cyrillic.data(), 1);
+    XSync(display, False);
+    ASSERT_EQ(XKeysymToKeycode(display, XK_v), 0);
+
+    keys = std::make_unique<KeyEventsX11>(); // reads the layout as it is now
+    EXPECT_EQ(keys->pasteKeyProblem(), QString());
     int calls = 0;
     keys->interceptPastes(KeyEvents::PasteGesture::ControlV, [&](KeyEvents::PasteGesture) { ++calls; });
     serve(100);
-    ASSERT_TRUE(keys->postPaste());
-    EXPECT_EQ(typed(), QStringList{QStringLiteral("ctrl+v")});
-    EXPECT_EQ(calls, 0);
-    // The token was used up: the user's own paste right after is handled.
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
-    EXPECT_EQ(typed(), QStringList{QStringLiteral("ctrl+v")});
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+Cyrillic_em")});
+    EXPECT_EQ(typed(), QStringList{QStringLiteral("ctrl+Cyrillic_em")});
     EXPECT_EQ(calls, 1);
+    ASSERT_TRUE(keys->postPaste(KeyEvents::PasteGesture::ControlV));
+    EXPECT_EQ(typed(), QStringList{QStringLiteral("ctrl+Cyrillic_em")});
+    EXPECT_EQ(calls, 1);
+    keys.reset();
 }
 
 TEST_F(KeyEventsX11Test, AShortcutCallsItsOwnerUntilGivenBack)

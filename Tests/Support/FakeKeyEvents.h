@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // A keyboard the test drives: it presses paste gestures and shortcuts, holds keys down, and reads
@@ -26,7 +27,12 @@ public:
     PasteHandler handler;
     int interceptCalls = 0;   // calls of interceptPastes()
     int postedPastes = 0;
+    std::optional<PasteGesture> lastPosted;
     bool postingFails = false;
+    QString pasteProblem; // set to play a layout where no key gives V
+    bool holdLapsed = false; // the hold limit let the held gesture go before the handler claimed it
+    int keptPastes = 0;
+    int releasedPastes = 0;
     QList<Shortcut> takenByOthers; // shortcuts another program holds
     std::vector<std::shared_ptr<Registered>> registered;
     Qt::KeyboardModifiers heldModifiers;
@@ -38,11 +44,20 @@ public:
         gestures = newGestures;
         handler = std::move(newHandler);
     }
-    bool postPaste() override
+    bool keepPasteHeld() override
+    {
+        if (holdLapsed)
+            return false;
+        ++keptPastes;
+        return true;
+    }
+    void releasePaste() override { ++releasedPastes; }
+    bool postPaste(PasteGesture gesture) override
     {
         if (postingFails || !reason.isEmpty())
             return false;
         ++postedPastes;
+        lastPosted = gesture;
         return true;
     }
     std::unique_ptr<HotKeyRegistration> registerHotKey(const Shortcut &shortcut, std::function<void()> onPress) override
@@ -58,6 +73,7 @@ public:
         return (heldModifiers & modifiers) || (key && heldKeys.contains(*key));
     }
     QString unavailableReason() const override { return reason; }
+    QString pasteKeyProblem() const override { return pasteProblem; }
 
     // The user makes a paste gesture; true when it was intercepted (the handler ran).
     bool press(PasteGesture gesture)

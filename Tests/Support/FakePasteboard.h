@@ -42,6 +42,16 @@ public:
         m_listeners.push_back(watch->listener);
         return watch;
     }
+    std::optional<qint64> textReadsServed() const override
+    {
+        return tellsReads ? std::optional<qint64>(m_served) : std::nullopt;
+    }
+    // Another program reads the current copy's text, as a paste does after its key went on.
+    QString serveText()
+    {
+        ++m_served;
+        return QString::fromUtf8(m_item.data(plainText).value_or(QByteArray()));
+    }
 
     void copy(const PasteboardItem &item)
     {
@@ -64,6 +74,7 @@ public:
     int writes = 0;
     QString reason; // set to play a session without a reachable clipboard
     bool announcesChanges = true;
+    bool tellsReads = false; // set to play a clipboard that counts the reads it serves
 
 private:
     void announce()
@@ -79,4 +90,5 @@ private:
     PasteboardItem m_item;
     qint64 m_changeCount = 0;
     std::vector<std::weak_ptr<std::function<void()>>> m_listeners; // each alive while its watch is
+    qint64 m_served = 0;
 };

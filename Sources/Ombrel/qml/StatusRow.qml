@@ -10,7 +10,7 @@ RowLayout {
     property SuiteContext quilloSuite: null
 
     readonly property bool active: guardian !== null && !guardian.isPaused && guardian.accessibilityGranted
-                                   && guardian.access === Guardian.Allowed
+                                   && guardian.access === Guardian.Allowed && guardian.pasteKeyProblem === ""
 
     Layout.fillWidth: true
     spacing: 10
@@ -35,12 +35,14 @@ RowLayout {
         Text {
             Layout.fillWidth: true
             text: !root.guardian ? "" : root.guardian.isPaused ? qsTr("Pastes go through as copied.")
+                  : root.guardian.pasteKeyProblem !== "" ? qsTr("No key of this keyboard layout types V, so pastes go through unmasked.")
                   : PanelTexts.targetsSummary(root.guardian.guardsAIApps, root.guardian.guardsAISites,
                                               root.guardian.guardsTerminals, root.guardian.guardsEditors)
             font.pixelSize: 10
             color: QuilloPalette.secondaryText
+            wrapMode: root.guardian && root.guardian.pasteKeyProblem !== "" ? Text.Wrap : Text.NoWrap
             elide: Text.ElideRight
-            maximumLineCount: 1
+            maximumLineCount: root.guardian && root.guardian.pasteKeyProblem !== "" ? 2 : 1
         }
     }
     MiniSwitch {
