@@ -181,8 +181,7 @@ void Paster::whenShortcutReleased(QDateTime deadline, KeyEvents::PasteGesture ge
 
 void Paster::post(KeyEvents::PasteGesture gesture)
 {
-    Q_UNUSED(gesture)
-    m_keys.postPaste();
+    m_keys.postPaste(gesture);
     scheduleRestore();
 }
 
