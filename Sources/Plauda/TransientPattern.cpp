@@ -1,0 +1,278 @@
+#include "TransientPattern.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr float silenceDB = -180; // digital silence: the absent limit
+constexpr double frameSeconds = 0.01;
+constexpr double busySettling = 0.03;
+constexpr float reboundDB = 6;
+constexpr float playingHysteresisDB = 2;
+
+const QString longSound = QStringLiteral("one was a long sound, not a clap");
+const QString otherNoise = QStringLiteral("there was other noise between them");
+
+int frameCount(double seconds)
+{
+    return std::max(1, int(std::lround(seconds / frameSeconds)));
+}
+
+// The sorted copy of the newest `count` values.
+std::vector<float> newestSorted(const std::deque<float> &history, int count)
+{
+    const auto n = std::min<size_t>(size_t(count), history.size());
+    std::vector<float> values(history.end() - std::ptrdiff_t(n), history.end());
+    std::sort(values.begin(), values.end());
+    return values;
+}
+}
+
+TransientPattern::TransientPattern() : TransientPattern(Tuning{}) {}
+
+TransientPattern::TransientPattern(const Tuning &tuning) : tuning(tuning) {}
+
+void TransientPattern::setMacIsPlaying(bool playing)
+{
+    m_macIsPlaying = playing;
+    if (!playing)
+        m_isPlaying = false;
+}
+
+float TransientPattern::runLimit() const
+{
+    if (m_runPeaks.empty())
+        return silenceDB;
+    return *std::max_element(m_runPeaks.begin(), m_runPeaks.end()) - tuning.runSpreadDB;
+}
+
+void TransientPattern::markBusy()
+{
+    m_lastBusy = std::max(m_lastBusy, m_time);
+    m_recentBusy.push_back(m_time);
+}
+
+std::vector<TransientPattern::Event> TransientPattern::feed(float db)
+{
+    std::vector<Event> events;
+    if (m_frames == 0) {
+        m_floorDB = std::max(db, tuning.minimumFloorDB);
+        m_previous = {db, db};
+    }
+    while (!m_recentBusy.empty() && m_recentBusy.front() <= m_time - busySettling) {
+        m_settledBusy = std::max(m_settledBusy, m_recentBusy.front());
+        m_recentBusy.pop_front();
+    }
+
+    const float limit = runLimit();
+    const bool busy = m_isPlaying
+        ? db >= limit && db >= std::max(m_floorDB + tuning.quietDB, m_backgroundPeakDB + tuning.playingQuietDB)
+        : db >= m_floorDB + tuning.quietDB;
+    const float threshold = m_isPlaying
+        ? std::max({limit, m_backgroundDB + tuning.riseDB, m_backgroundPeakDB + tuning.standOutDB})
+        : m_floorDB + tuning.riseDB;
+    const bool onset = db >= threshold && db >= tuning.minimumPeakDB
+        && db - std::min(m_previous.first, m_previous.second) >= tuning.riseDB;
+
+    switch (m_phase) {
+    case Phase::Rising: {
+        const float peak = std::max(db, m_peak);
+        const bool loud = db > peak - tuning.decayDB && db > m_floorDB + tuning.nearFloorDB;
+        if (loud && m_time - m_onset > tuning.maxDecay) {
+            m_phase = Phase::Sustained;
+            noise(longSound);
+        } else if (loud) {
+            m_peak = peak;
+        } else {
+            endTransient(db, peak, events);
+        }
+        break;
+    }
+    case Phase::Tail:
+        if (onset) {
+            startTransient(db);
+        } else if (!busy) {
+            m_phase = Phase::Idle;
+            m_loudRun = 0;
+        } else if (m_time - m_end > tuning.tail) {
+            m_phase = Phase::Idle;
+            m_loudRun = 1;
+            markBusy();
+        } else if (db > m_low + reboundDB && m_time - m_lastOnset < tuning.refractory) {
+            // A rebound inside the refractory time: the same transient goes on.
+            m_phase = Phase::Rising;
+            m_onset = m_lastOnset;
+            m_peak = db;
+        } else if (db > m_low + reboundDB) {
+            m_phase = Phase::Idle;
+            noise(otherNoise);
+        } else {
+            m_low = std::min(m_low, db);
+            markBusy();
+        }
+        break;
+    case Phase::Idle:
+        if (onset) {
+            startTransient(db);
+        } else if (busy) {
+            ++m_loudRun;
+            markBusy();
+            if (m_loudRun >= 3)
+                noise(otherNoise);
+        } else {
+            m_loudRun = 0;
+        }
+        break;
+    case Phase::Sustained:
+        // Onsets inside a long sound are part of it.
+        if (!busy)
+            m_phase = Phase::Idle;
+        else
+            markBusy();
+        break;
+    }
+
+    finish(events);
+    reportSpoiled(events);
+    updateFloor(db);
+    if (m_phase == Phase::Idle || m_phase == Phase::Sustained)
+        updateBackground(db);
+
+    m_previous = {m_previous.second, db};
+    ++m_frames;
+    m_time = double(m_frames) * frameSeconds;
+    return events;
+}
+
+void TransientPattern::endTransient(float db, float peak, std::vector<Event> &events)
+{
+    // A transient resumed from its tail, or restarted inside the refractory time, keeps its
+    // onset and is reported once.
+    if (m_lastReported != m_onset) {
+        events.push_back(Transient{m_onset, peak});
+        // While playing, a transient well above the group's others starts the group afresh: the
+        // earlier ones were the music.
+        if (m_isPlaying && !m_runPeaks.empty()
+            && *std::max_element(m_runPeaks.begin(), m_runPeaks.end()) + tuning.runSpreadDB < peak
+            && !m_onsets.empty() && m_onsets.back() == m_onset) {
+            m_onsets = {m_onset};
+            m_runPeaks.clear();
+        }
+        m_runPeaks.push_back(peak);
+        m_lastReported = m_onset;
+    }
+    m_lastEnd = m_time;
+    markBusy();
+    m_phase = Phase::Tail;
+    m_end = m_time;
+    m_low = db;
+}
+
+void TransientPattern::startTransient(float db)
+{
+    if (m_time - m_lastOnset < tuning.refractory) {
+        m_phase = Phase::Rising;
+        m_onset = m_lastOnset;
+        m_peak = db;
+        return;
+    }
+    m_loudRun = 0;
+    m_phase = Phase::Rising;
+    m_onset = m_time;
+    m_peak = db;
+    if (m_spoiled) {
+        ++m_spoiled->count; // a broken group keeps counting its transients
+    } else if (m_onsets.empty() && m_time - m_settledBusy >= tuning.preQuiet) {
+        m_onsets = {m_time};
+        m_runPeaks.clear();
+    } else if (m_onsets.empty()) {
+        m_spoiled = Spoiled{QStringLiteral("there was no quiet before the first one"), 1};
+    } else {
+        const double gap = m_time - m_onsets.back();
+        const QString ms = QString::number(static_cast<long long>(std::trunc(gap * 1000)));
+        if (gap < tuning.minGap)
+            spoil(QStringLiteral("they were too close together (") + ms + QStringLiteral(" ms)"));
+        else if (gap > tuning.maxGap)
+            spoil(QStringLiteral("they were too far apart (") + ms + QStringLiteral(" ms)"));
+        else if (m_onsets.size() >= 3)
+            spoil(QStringLiteral("there were more than 3 in a row"));
+        else
+            m_onsets.push_back(m_time);
+    }
+    m_lastOnset = m_time;
+    markBusy();
+}
+
+void TransientPattern::spoil(const QString &reason)
+{
+    m_spoiled = Spoiled{reason, int(m_onsets.size()) + 1};
+    m_onsets.clear();
+    m_runPeaks.clear();
+}
+
+void TransientPattern::noise(const QString &reason)
+{
+    markBusy();
+    // Only a group being collected takes the reason; a spoiled one keeps its first.
+    if (!m_onsets.empty()) {
+        m_spoiled = Spoiled{reason, int(m_onsets.size())};
+        m_onsets.clear();
+        m_runPeaks.clear();
+    }
+}
+
+void TransientPattern::finish(std::vector<Event> &events)
+{
+    if (m_onsets.empty() || m_time - m_lastEnd < tuning.postQuiet || m_time - m_onsets.back() < tuning.maxGap
+        || (m_phase != Phase::Tail && m_phase != Phase::Idle))
+        return;
+    if (m_onsets.size() == 3)
+        events.push_back(Pattern{Gesture::Triple, m_onsets});
+    else if (m_onsets.size() == 2)
+        events.push_back(Pattern{Gesture::Double, m_onsets});
+    m_onsets.clear();
+    m_runPeaks.clear();
+}
+
+void TransientPattern::reportSpoiled(std::vector<Event> &events)
+{
+    if (!m_spoiled || !m_onsets.empty() || m_time - m_lastBusy < tuning.preQuiet)
+        return;
+    // A single spoiled transient is dropped silently.
+    if (m_spoiled->count >= 2)
+        events.push_back(Rejected{m_spoiled->reason, m_spoiled->count, m_time});
+    m_spoiled.reset();
+}
+
+void TransientPattern::updateFloor(float db)
+{
+    const float x = std::max(db, tuning.minimumFloorDB);
+    if (x < m_floorDB) {
+        m_floorDB += (x - m_floorDB) * 0.3f;
+        return;
+    }
+    // The floor settles quickly in the first half second of listening.
+    const float rate = tuning.floorRise * float(frameSeconds) * (m_frames < 50 ? 20 : 1);
+    m_floorDB += std::min(rate, x - m_floorDB);
+}
+
+void TransientPattern::updateBackground(float db)
+{
+    m_history.push_back(std::max(db, tuning.minimumFloorDB));
+    const auto kept = size_t(frameCount(std::max(tuning.playingWindow, tuning.backgroundWindow)));
+    while (m_history.size() > kept)
+        m_history.pop_front();
+
+    const std::vector<float> background = newestSorted(m_history, frameCount(tuning.backgroundWindow));
+    m_backgroundDB = background[background.size() / 2];
+    m_backgroundPeakDB = background[(9 * background.size()) / 10];
+
+    if (!m_macIsPlaying) {
+        m_isPlaying = false;
+        return;
+    }
+    const std::vector<float> playing = newestSorted(m_history, frameCount(tuning.playingWindow));
+    const float h = m_isPlaying ? playingHysteresisDB : 0;
+    m_isPlaying = m_floorDB + tuning.playingMedianDB - h <= playing[playing.size() / 2]
+        && m_floorDB + tuning.playingPeakDB - h <= playing[(9 * playing.size()) / 10];
+}

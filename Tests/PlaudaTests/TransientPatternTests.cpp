@@ -1,0 +1,223 @@
+#include "TransientPattern.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using Event = TransientPattern::Event;
+using Transient = TransientPattern::Transient;
+using Pattern = TransientPattern::Pattern;
+using Rejected = TransientPattern::Rejected;
+
+constexpr float quietDB = -70;
+constexpr float clapDB = -20;
+
+// The detector's own clock: frame n is handled at n × 0.01 s.
+double at(int frame)
+{
+    return double(frame) * 0.01;
+}
+
+// Loudness frames of a test: a quiet room with claps (one loud frame each) and longer sounds.
+struct Levels
+{
+    std::vector<float> frames;
+    Levels &quietUntil(int frame)
+    {
+        while (int(frames.size()) < frame)
+            frames.push_back(quietDB);
+        return *this;
+    }
+    Levels &clapAt(int frame)
+    {
+        quietUntil(frame);
+        frames.push_back(clapDB);
+        return *this;
+    }
+    Levels &soundAt(int frame, int length, float db)
+    {
+        quietUntil(frame);
+        frames.insert(frames.end(), size_t(length), db);
+        return *this;
+    }
+    // Talking that grows in small steps, so it never starts like a clap.
+    Levels &talkAt(int frame, int length)
+    {
+        quietUntil(frame);
+        for (const float step : {-63.f, -56.f, -49.f})
+            frames.push_back(step);
+        frames.insert(frames.end(), size_t(length), -42.f);
+        return *this;
+    }
+};
+
+struct Heard
+{
+    int frame;
+    Event event;
+};
+
+std::vector<Heard> run(TransientPattern &detector, const std::vector<float> &levels)
+{
+    std::vector<Heard> heard;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        for (Event &event : detector.feed(levels[i]))
+            heard.push_back({int(i), std::move(event)});
+    }
+    return heard;
+}
+
+std::vector<Event> eventsOf(const std::vector<Heard> &heard)
+{
+    std::vector<Event> events;
+    for (const Heard &h : heard)
+        events.push_back(h.event);
+    return events;
+}
+
+std::string describe(const std::vector<Event> &events)
+{
+    std::string text;
+    for (const Event &event : events) {
+        if (const auto *t = std::get_if<Transient>(&event))
+            text += "transient(" + std::to_string(t->time) + ") ";
+        else if (const auto *p = std::get_if<Pattern>(&event))
+            text += (p->gesture == Gesture::Double ? "double(" : "triple(") + std::to_string(p->onsets.size()) + ") ";
+        else if (const auto *r = std::get_if<Rejected>(&event))
+            text += "rejected(" + r->reason.toStdString() + ", " + std::to_string(r->transients) + ") ";
+    }
+    return text;
+}
+
+TEST(TransientPatternTest, SilenceGivesNothingAndTheFloorMovesAtItsRates)
+{
+    TransientPattern detector;
+    EXPECT_TRUE(detector.feed(-100).empty());
+    EXPECT_FLOAT_EQ(detector.floorDB(), -80); // never below the lowest floor
+    float floor = detector.floorDB();
+    for (int frame = 1; frame < 120; ++frame) {
+        EXPECT_TRUE(detector.feed(-40).empty());
+        // Quick while the first half second lasts, slow afterwards.
+        EXPECT_NEAR(detector.floorDB() - floor, frame < 50 ? 0.6 : 0.03, 1e-4) << frame;
+        floor = detector.floorDB();
+    }
+    // Falling is quick: 30 % of the difference a frame.
+    const float before = detector.floorDB();
+    detector.feed(-100);
+    EXPECT_NEAR(detector.floorDB(), before + (-80 - before) * 0.3f, 1e-4);
+}
+
+struct GroupCase
+{
+    const char *name;
+    std::function<Levels()> levels;
+    std::vector<Event> expected;
+};
+
+void PrintTo(const GroupCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TransientPatternGroups : public ::testing::TestWithParam<GroupCase>
+{
+};
+
+TEST_P(TransientPatternGroups, GiveTheirEvents)
+{
+    TransientPattern detector;
+    Levels levels = GetParam().levels();
+    levels.quietUntil(int(levels.frames.size()) + 300);
+    const std::vector<Event> events = eventsOf(run(detector, levels.frames));
+    EXPECT_EQ(events, GetParam().expected) << describe(events);
+}
+
+const std::vector<GroupCase> groupCases = {
+    {"double", [] { return Levels().clapAt(50).clapAt(80); },
+     {Transient{at(50), clapDB}, Transient{at(80), clapDB}, Pattern{Gesture::Double, {at(50), at(80)}}}},
+    {"triple", [] { return Levels().clapAt(50).clapAt(80).clapAt(110); },
+     {Transient{at(50), clapDB}, Transient{at(80), clapDB}, Transient{at(110), clapDB},
+      Pattern{Gesture::Triple, {at(50), at(80), at(110)}}}},
+    {"four_in_a_row", [] { return Levels().clapAt(50).clapAt(80).clapAt(110).clapAt(140); },
+     {Transient{at(50), clapDB}, Transient{at(80), clapDB}, Transient{at(110), clapDB}, Transient{at(140), clapDB},
+      Rejected{u"there were more than 3 in a row"_qs, 4, at(181)}}},
+    {"single_closes_silently", [] { return Levels().clapAt(50); }, {Transient{at(50), clapDB}}},
+    // 0.1 s computed on the frame clock is just under 0.1, and the milliseconds are truncated.
+    {"too_close", [] { return Levels().clapAt(50).clapAt(60); },
+     {Transient{at(50), clapDB}, Transient{at(60), clapDB},
+      Rejected{u"they were too close together (99 ms)"_qs, 2, at(101)}}},
+    {"inside_the_refractory_time_one_transient", [] { return Levels().clapAt(50).clapAt(55); },
+     {Transient{at(50), clapDB}}},
+    {"exact_shortest_gap_accepted", [] { return Levels().clapAt(50).clapAt(62); },
+     {Transient{at(50), clapDB}, Transient{at(62), clapDB}, Pattern{Gesture::Double, {at(50), at(62)}}}},
+    {"exact_longest_gap_accepted", [] { return Levels().clapAt(50).clapAt(120); },
+     {Transient{at(50), clapDB}, Transient{at(120), clapDB}, Pattern{Gesture::Double, {at(50), at(120)}}}},
+    {"no_quiet_before", [] { return Levels().talkAt(20, 60).clapAt(84).clapAt(114); },
+     {Transient{at(84), clapDB}, Transient{at(114), clapDB},
+      Rejected{u"there was no quiet before the first one"_qs, 2, at(156)}}},
+    {"no_quiet_before_a_lone_one", [] { return Levels().talkAt(20, 60).clapAt(84); }, {Transient{at(84), clapDB}}},
+    {"a_whistle_in_the_group", [] { return Levels().clapAt(50).soundAt(80, 30, clapDB); },
+     {Transient{at(50), clapDB}, Rejected{u"one was a long sound, not a clap"_qs, 2, at(150)}}},
+    {"a_lone_whistle", [] { return Levels().soundAt(50, 30, clapDB); }, {}},
+    {"noise_between_them", [] { return Levels().clapAt(50).soundAt(65, 5, -55).clapAt(80); },
+     {Transient{at(50), clapDB}, Transient{at(80), clapDB},
+      Rejected{u"there was other noise between them"_qs, 2, at(122)}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TransientPatternGroups, ::testing::ValuesIn(groupCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(TransientPatternTest, ADoubleClosesOnceTheQuietAndTheLongestGapHavePassed)
+{
+    TransientPattern detector;
+    const std::vector<Heard> heard = run(detector, Levels().clapAt(50).clapAt(80).quietUntil(300).frames);
+    ASSERT_EQ(heard.size(), 3u);
+    // The second clap ends at frame 81: 0.6 s of quiet after it and 0.7 s after its onset.
+    EXPECT_GE(at(heard[2].frame) - at(81), 0.6);
+    EXPECT_GE(at(heard[2].frame) - at(80), 0.7);
+    EXPECT_LT(at(heard[2].frame - 1) - at(80), 0.7);
+}
+
+TEST(TransientPatternTest, PlaybackHeardInTheMicrophoneRaisesTheBarUntilTheOtherAppStops)
+{
+    TransientPattern detector;
+    run(detector, Levels().quietUntil(100).frames);
+    EXPECT_FALSE(detector.isPlaying());
+    // Music under the floor's quiet margin: audible only once another app says it plays.
+    run(detector, std::vector<float>(200, -55.f));
+    EXPECT_FALSE(detector.isPlaying());
+    detector.setMacIsPlaying(true);
+    run(detector, std::vector<float>(5, -55.f));
+    EXPECT_TRUE(detector.isPlaying());
+    EXPECT_FLOAT_EQ(detector.backgroundDB(), -55);
+    // While playing, a clap must stand above the music's loudest: the same clap that counts in
+    // a quiet room is still one, a bump of the music is not.
+    const std::vector<Heard> bump = run(detector, {-55, -44, -55, -55});
+    EXPECT_TRUE(bump.empty());
+    detector.setMacIsPlaying(false);
+    EXPECT_FALSE(detector.isPlaying());
+}
+
+TEST(TransientPatternTest, ANewTuningKeepsTheFloorAndTheGroup)
+{
+    TransientPattern detector;
+    run(detector, Levels().clapAt(50).quietUntil(60).frames);
+    const float floor = detector.floorDB();
+    TransientPattern::Tuning snaps;
+    snaps.riseDB = 12;
+    snaps.maxGap = 1.0;
+    detector.tuning = snaps;
+    EXPECT_FLOAT_EQ(detector.floorDB(), floor);
+    // 0.9 s apart: too far for claps, a double for snaps, and the first onset was kept.
+    Levels rest;
+    rest.frames.assign(size_t(80), quietDB);
+    rest.frames.push_back(clapDB);
+    rest.quietUntil(400);
+    const std::vector<Event> events = eventsOf(run(detector, rest.frames));
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), Event(Pattern{Gesture::Double, {at(50), at(140)}})) << describe(events);
+}
+
+} // namespace
