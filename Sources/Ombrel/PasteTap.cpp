@@ -35,6 +35,7 @@ void PasteTap::stop()
     if (m_running)
         m_keys.interceptPastes({}, {});
     m_running = false;
+    m_held = {};
 }
 
 bool PasteTap::install(bool trusted)
@@ -82,6 +83,7 @@ void PasteTap::refresh()
     KeyEvents::PasteGestures gestures;
     if (group && isGuarded && isGuarded(*group))
         gestures = gesturesFor(*group);
+    m_held = gestures;
     m_keys.interceptPastes(gestures, [this](KeyEvents::PasteGesture) {
         if (onCommandV)
             onCommandV(0, m_clock.now().addMSecs(qint64(budget * 1000.0)));

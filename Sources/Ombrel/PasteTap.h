@@ -48,6 +48,8 @@ public:
     void stop();
     // Takes the hold again for the app in front, after a switch changed.
     void refresh();
+    // The gestures held back in the app in front now.
+    KeyEvents::PasteGestures heldGestures() const { return m_held; }
 
     // The gestures held for a kind of app.
     static KeyEvents::PasteGestures gesturesFor(TargetGroup group);
@@ -75,6 +77,7 @@ private:
     std::function<bool()> m_isTrusted;
     std::function<void(bool)> m_onTrustChange;
     bool m_running = false; // the hold follows the active window
+    KeyEvents::PasteGestures m_held;
     std::unique_ptr<ActiveWindowWatch> m_watch;
     ScheduledCall m_health;
     std::list<ScheduledCall> m_releaseChecks;

@@ -31,7 +31,7 @@ public:
     explicit Field(const QString &name)
     {
         m_process.start(QStringLiteral(QUILLO_PASTE_TARGET), {name});
-        X11Session::waitFor([this] { return readLines(), m_window != 0; }, 10000);
+        X11Session::waitFor([this] { return readLines(), m_window != 0; }, 20000);
     }
     ~Field()
     {
@@ -41,7 +41,7 @@ public:
 
     unsigned long window() const { return m_window; }
     // The field's text once it holds `expected` (or as it is when the wait ends).
-    QString waitFor(const QString &expected, int ms = 3000)
+    QString waitFor(const QString &expected, int ms = 20000)
     {
         X11Session::waitFor([&] { return readLines(), m_text == expected; }, ms);
         return m_text;
@@ -106,7 +106,7 @@ public:
         return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
     // The lines once `count` of them have arrived (or as they are when the wait ends).
-    QStringList waitForLines(qsizetype count, int ms = 10000) const
+    QStringList waitForLines(qsizetype count, int ms = 20000) const
     {
         QStringList out;
         X11Session::waitFor([&] { return (out = lines()).size() >= count; }, ms);
@@ -144,13 +144,14 @@ protected:
         windows.reset();
     }
 
-    // What a window manager does when the user turns to a window.
+    // What a window manager does when the user turns to a window; returns once the tool holds
+    // the paste keys of that kind of app (`held`), as it does when it has seen the change.
     template<typename Window>
-    void activate(const Window &target)
+    void activate(const Window &target, KeyEvents::PasteGestures held = KeyEvents::PasteGesture::ControlV)
     {
         windows->activate(xcb_window_t(target.window()));
         X11Session::run(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, QString::number(target.window())});
-        serve(300);
+        ASSERT_TRUE(X11Session::waitFor([&] { return tool->tap().heldGestures() == held; }, 10000));
     }
 
     // Another program copies `text`. A user copies long before pasting: the paste waits until
@@ -164,8 +165,15 @@ protected:
         ASSERT_TRUE(X11Session::waitFor([&] { return platform->pasteboard().changeCount() != before; }, 20000));
     }
     QString clipboard() { return QString::fromUtf8(X11Session::paste()); }
+    // The clipboard once the masked copy's restore has run.
+    QString clipboardAfterRestore()
+    {
+        EXPECT_TRUE(X11Session::waitFor([&] { return !tool->guardian()->hasPendingRestore(); }, 10000));
+        return clipboard();
+    }
     void press(const QString &keys) { X11Session::run(u"xdotool"_s, {u"key"_s, keys}); }
-    static void serve(int ms)
+    // Lets the time go by as the user does between keys, our events served meanwhile.
+    static void pause(int ms)
     {
         X11Session::waitFor([] { return false; }, ms);
     }
@@ -183,14 +191,13 @@ TEST_F(PasteIntegrationTest, AGuardedAppGetsTheMaskedTextAndTheClipboardKeepsThe
     copy(secretText);
 
     press(u"ctrl+v"_s);
-    X11Session::waitFor([&] { return !field.text().isEmpty(); });
+    X11Session::waitFor([&] { return !field.text().isEmpty(); }, 20000);
     EXPECT_TRUE(field.text().startsWith(u"export GITHUB_TOKEN="_s)) << field.text().toStdString();
     EXPECT_FALSE(field.text().contains(token)) << field.text().toStdString();
     ASSERT_EQ(tool->guardian()->recent().size(), 1u);
     EXPECT_EQ(tool->guardian()->recent().front().appName.toLower(), u"msty"_s);
 
-    serve(1000); // past the 0.8 s restore
-    EXPECT_EQ(clipboard(), secretText);
+    EXPECT_EQ(clipboardAfterRestore(), secretText);
 
     // The keyboard is free: the next key reaches the field.
     const QString before = field.text();
@@ -201,7 +208,7 @@ TEST_F(PasteIntegrationTest, AGuardedAppGetsTheMaskedTextAndTheClipboardKeepsThe
 TEST_F(PasteIntegrationTest, AnAppThatIsNoTargetGetsTheOriginal)
 {
     Field field(u"plainpad"_s);
-    activate(field);
+    activate(field, {});
     copy(secretText);
     press(u"ctrl+v"_s);
     EXPECT_EQ(field.waitFor(secretText), secretText);
@@ -216,16 +223,15 @@ TEST_F(PasteIntegrationTest, TheShortcutPastesTheOriginalOnce)
     activate(field);
     copy(secretText);
     press(u"ctrl+v"_s);
-    X11Session::waitFor([&] { return !field.text().isEmpty(); });
+    X11Session::waitFor([&] { return !field.text().isEmpty(); }, 20000);
     const QString masked = field.text();
     ASSERT_FALSE(masked.contains(token));
 
     press(u"ctrl+alt+super+v"_s);
     EXPECT_EQ(field.waitFor(masked + secretText), masked + secretText);
-    serve(500);
-    EXPECT_EQ(field.text(), masked + secretText); // once
     EXPECT_TRUE(tool->guardian()->recent().front().originalPasted);
 
+    // Once: the next key comes right after the original.
     press(u"z"_s);
     EXPECT_EQ(field.waitFor(masked + secretText + u"z"_s), masked + secretText + u"z"_s);
 }
@@ -242,7 +248,7 @@ protected:
             GTEST_SKIP() << "needs xterm";
         terminal = std::make_unique<Terminal>(scratch.path());
         ASSERT_NE(terminal->window(), 0u);
-        activate(*terminal);
+        activate(*terminal, PasteTap::gesturesFor(TargetGroup::Terminals));
         copy(secretText + u"\n"_s);
     }
     void TearDown() override
@@ -279,7 +285,7 @@ TEST_F(TerminalPasteTest, RapidPastesIntoATerminalAllArriveMasked)
     for (int run = 0; run < runs; ++run) {
         keys[2] = QString::number(5 + run % 4 * 5); // ms between keys
         X11Session::run(u"xdotool"_s, keys);
-        serve(700 + run * 13); // a pause that straddles the restore delay
+        pause(700 + run * 13); // now shorter, now longer than the restore delay
     }
     const QStringList lines = terminal->waitForLines(runs * perRun, 60000);
     EXPECT_EQ(lines.size(), runs * perRun); // none lost either

@@ -247,6 +247,40 @@ TEST_F(DesktopBackendTest, WritesOneCopyWithAllItsTypes)
     EXPECT_EQ(pasteboard.changeCount(), count + 2) << "serving other programs changes nothing";
 }
 
+// A paste reads the clipboard after its key went on; the count of reads of our copy's text says
+// when it has been served. Our own looks at the copy, its list of types and its other types are no
+// paste, and a copy of another program is not ours to count.
+TEST_F(DesktopBackendTest, CountsTheReadsOfOurCopysTextByOtherPrograms)
+{
+    PasteboardX11 pasteboard(*QGuiApplication::clipboard());
+    const std::optional<qint64> start = pasteboard.textReadsServed();
+    ASSERT_TRUE(start) << "the X11 clipboard serves our copies itself, so it can tell";
+    PasteboardItem item;
+    item.set(Pasteboard::plainText, "masked \xE2\x9C\x93");
+    item.set(Pasteboard::html, "<i>masked</i>");
+    pasteboard.write(item);
+
+    EXPECT_EQ(pasteboard.text(), u"masked \u2713"_s);
+    EXPECT_EQ(pasteboard.item(), item);
+    (void)pasteboard.types();
+    EXPECT_EQ(pasteboard.textReadsServed(), start);
+
+    (void)pastedTargets();
+    EXPECT_EQ(paste(u"text/html"_s), QByteArray("<i>masked</i>"));
+    EXPECT_EQ(pasteboard.textReadsServed(), start);
+
+    EXPECT_EQ(paste(), QByteArray("masked \xE2\x9C\x93"));
+    EXPECT_EQ(pasteboard.textReadsServed(), *start + 1);
+    EXPECT_EQ(paste(u"text/plain"_s), QByteArray("masked \xE2\x9C\x93"));
+    EXPECT_EQ(pasteboard.textReadsServed(), *start + 2) << "each read counts once, in any text target";
+
+    const qint64 count = pasteboard.changeCount();
+    xclipCopy("not ours");
+    ASSERT_TRUE(waitFor([&] { return pasteboard.changeCount() != count; }));
+    EXPECT_EQ(paste(), QByteArray("not ours"));
+    EXPECT_EQ(pasteboard.textReadsServed(), *start + 2);
+}
+
 } // namespace
 
 // Besides the tests, a helper mode: own a session-bus name until killed (optionally deaf to SIGTERM).

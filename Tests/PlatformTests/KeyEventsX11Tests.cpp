@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <functional>
+
 // GoogleTest before Xlib, whose macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
 
@@ -55,7 +57,7 @@ protected:
     }
 
     // The key presses the window got, as "ctrl+v" or "a", while Qt's events are served.
-    QStringList typed(int waitMs = 1500, int expected = 1)
+    QStringList typed(int waitMs = 10000, int expected = 1)
     {
         QStringList out;
         QDeadlineTimer deadline(waitMs);
@@ -81,13 +83,17 @@ protected:
         return out;
     }
 
-    void serve(int ms)
+    // Serves Qt's events until `done` holds or the time is up.
+    static bool waitFor(const std::function<bool()> &done, int ms = 10000)
     {
         QDeadlineTimer deadline(ms);
-        while (!deadline.hasExpired()) {
+        while (!done()) {
+            if (deadline.hasExpired())
+                return false;
             QCoreApplication::processEvents();
             QThread::msleep(10);
         }
+        return true;
     }
 
     Display *display = nullptr;
@@ -99,7 +105,6 @@ TEST_F(KeyEventsX11Test, AnInterceptedPasteReachesTheWindowAfterTheHandler)
 {
     std::vector<KeyEvents::PasteGesture> seen;
     keys->interceptPastes(KeyEvents::PasteGesture::ControlV, [&](KeyEvents::PasteGesture gesture) { seen.push_back(gesture); });
-    serve(100);
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
     EXPECT_EQ(typed(), QStringList{QStringLiteral("ctrl+v")});
     EXPECT_EQ(seen, std::vector{KeyEvents::PasteGesture::ControlV});
@@ -114,11 +119,9 @@ TEST_F(KeyEventsX11Test, GesturesNotAskedForAreNotHeld)
 {
     int calls = 0;
     keys->interceptPastes(KeyEvents::PasteGesture::ControlShiftV, [&](KeyEvents::PasteGesture) { ++calls; });
-    serve(100);
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
     EXPECT_EQ(typed(), QStringList{QStringLiteral("ctrl+v")});
     keys->interceptPastes({}, {});
-    serve(100);
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+v")});
     EXPECT_EQ(typed(), QStringList{QStringLiteral("ctrl+shift+v")});
     EXPECT_EQ(calls, 0);
@@ -130,12 +133,11 @@ TEST_F(KeyEventsX11Test, AHandlerThatRunsTooLongDoesNotKeepTheKey)
     bool keptTooLate = true;
     keys->interceptPastes(KeyEvents::PasteGesture::ControlV, [&](KeyEvents::PasteGesture) {
         // Still inside the handler, the window gets the key once the hold limit passes.
-        duringHandler = typed(int(KeyEvents::holdLimit * 1000) + 1500);
+        duringHandler = typed(int(KeyEvents::holdLimit * 1000) + 10000);
         keptTooLate = keys->keepPasteHeld();
     });
-    serve(100);
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
-    serve(int(KeyEvents::holdLimit * 1000) + 2000);
+    ASSERT_TRUE(waitFor([&] { return !keptTooLate; }, int(KeyEvents::holdLimit * 1000) + 20000));
     EXPECT_EQ(duringHandler, QStringList{QStringLiteral("ctrl+v")});
     EXPECT_FALSE(keptTooLate);
     xdotool({QStringLiteral("key"), QStringLiteral("a")});
@@ -152,7 +154,6 @@ TEST_F(KeyEventsX11Test, AClaimedKeyWaitsForTheHandler)
         duringHandler = typed(int(KeyEvents::holdLimit * 1000) + 500);
         keys->releasePaste();
     });
-    serve(100);
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
     EXPECT_EQ(typed(int(KeyEvents::holdLimit * 1000) + 5000), QStringList{QStringLiteral("ctrl+v")});
     EXPECT_EQ(duringHandler, QStringList());
@@ -176,7 +177,6 @@ TEST_P(KeyEventsX11Post, OurPostedPastePassesWithoutTheHandler)
     keys->interceptPastes(KeyEvents::PasteGesture::ControlV | KeyEvents::PasteGesture::ControlShiftV
                               | KeyEvents::PasteGesture::ShiftInsert,
                           [&](KeyEvents::PasteGesture) { ++calls; });
-    serve(100);
     ASSERT_TRUE(keys->postPaste(GetParam().gesture));
     EXPECT_EQ(typed(), QStringList{QString::fromLatin1(GetParam().typed)});
     EXPECT_EQ(calls, 0);
@@ -226,7 +226,6 @@ TEST_F(KeyEventsX11Test, OnALayoutWithoutVTheKeyInVsPlaceIsUsed)
     EXPECT_EQ(keys->pasteKeyProblem(), QString());
     int calls = 0;
     keys->interceptPastes(KeyEvents::PasteGesture::ControlV, [&](KeyEvents::PasteGesture) { ++calls; });
-    serve(100);
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+Cyrillic_em")});
     EXPECT_EQ(typed(), QStringList{QStringLiteral("ctrl+Cyrillic_em")});
     EXPECT_EQ(calls, 1);
@@ -242,14 +241,13 @@ TEST_F(KeyEventsX11Test, AShortcutCallsItsOwnerUntilGivenBack)
     int presses = 0;
     auto registration = keys->registerHotKey(shortcut, [&] { ++presses; });
     ASSERT_NE(registration, nullptr);
-    serve(100);
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+super+v")});
-    serve(300);
-    EXPECT_EQ(presses, 1);
-    EXPECT_TRUE(typed(300).isEmpty());
+    EXPECT_TRUE(waitFor([&] { return presses == 1; }));
+    // Held by us, the shortcut never reached the window: the next key is the first it gets.
+    xdotool({QStringLiteral("key"), QStringLiteral("a")});
+    EXPECT_EQ(typed(), QStringList{QStringLiteral("a")});
 
     registration.reset();
-    serve(100);
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+super+v")});
     EXPECT_EQ(typed(), QStringList{QStringLiteral("ctrl+v")});
     EXPECT_EQ(presses, 1);
