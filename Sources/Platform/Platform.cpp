@@ -9,6 +9,7 @@
 #include "Paths.h"
 #include "Scheduler.h"
 #include "Screenshots.h"
+#include "SessionEvents.h"
 #include "SettingsStore.h"
 #include "SystemInfo.h"
 #include "TextRecognizer.h"

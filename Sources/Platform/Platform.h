@@ -14,6 +14,7 @@ class Paths;
 class Scheduler;
 class Screenshots;
 class SettingsStore;
+class SessionEvents;
 class SettingsStores;
 class SystemInfo;
 class TextRecognizer;
@@ -51,6 +52,7 @@ public:
         std::unique_ptr<Screenshots> screenshots;
         std::unique_ptr<TextRecognizer> textRecognizer;
         std::unique_ptr<AudioSystem> audioSystem;
+        std::unique_ptr<SessionEvents> sessionEvents;
     };
 
     explicit Platform(Services services);
@@ -73,6 +75,7 @@ public:
     Screenshots &screenshots() const { return *m_services.screenshots; }
     TextRecognizer &textRecognizer() const { return *m_services.textRecognizer; }
     AudioSystem &audioSystem() const { return *m_services.audioSystem; }
+    SessionEvents &sessionEvents() const { return *m_services.sessionEvents; }
 
     std::unique_ptr<SettingsStore> openSettings(const QString &domain) const;
 

@@ -1,6 +1,9 @@
 #include "PlatformLoader.h"
 
 #include "AudioSystemUnavailable.h"
+#include "LogindSessionEvents.h"
+#include "PulseAudioSystem.h"
+#include "SessionEventsUnavailable.h"
 #include "FreedesktopTrash.h"
 #include "InotifyFolderWatcher.h"
 #include "KeyEventsUnavailable.h"
@@ -56,6 +59,29 @@ std::unique_ptr<Pasteboard> makePasteboard()
     return std::make_unique<PasteboardX11>(*QGuiApplication::clipboard());
 }
 
+// The sound server, probed once: a missing one gives the unavailable backend with its reason.
+// QUILLO_AUDIOSYSTEM_BACKEND (a backend class name) forces one, for whole-app runs only.
+std::unique_ptr<AudioSystem> makeAudioSystem(const AppCatalog &catalog)
+{
+    const QByteArray forced = qgetenv("QUILLO_AUDIOSYSTEM_BACKEND");
+    if (forced == "AudioSystemUnavailable")
+        return std::make_unique<AudioSystemUnavailable>(QStringLiteral("No sound server is running."));
+    if (!forced.isEmpty() && forced != "PulseAudioSystem")
+        qWarning("QUILLO_AUDIOSYSTEM_BACKEND: no backend named %s", forced.constData());
+    auto pulse = std::make_unique<PulseAudioSystem>(catalog.applicationFolders());
+    if (const QString problem = pulse->unavailableReason(); !problem.isEmpty())
+        return std::make_unique<AudioSystemUnavailable>(problem);
+    return pulse;
+}
+
+std::unique_ptr<SessionEvents> makeSessionEvents()
+{
+    auto logind = std::make_unique<LogindSessionEvents>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
+    if (const QString problem = logind->unavailableReason(); !problem.isEmpty())
+        return std::make_unique<SessionEventsUnavailable>(problem);
+    return logind;
+}
+
 }
 
 std::unique_ptr<Platform> makePlatform()
@@ -76,7 +102,8 @@ std::unique_ptr<Platform> makePlatform()
     services.workspace = std::make_unique<WorkspaceX11>(*services.appCatalog);
     services.keyEvents = probed<KeyEvents, KeyEventsX11, KeyEventsUnavailable>();
     services.windowInspector = probed<WindowInspector, WindowInspectorX11, WindowInspectorUnavailable>();
-    services.audioSystem = std::make_unique<AudioSystemUnavailable>(QStringLiteral("No sound server can be reached."));
+    services.audioSystem = makeAudioSystem(*services.appCatalog);
+    services.sessionEvents = makeSessionEvents();
     return std::make_unique<Platform>(std::move(services));
 }
 

@@ -21,6 +21,7 @@ Platform::Services fakeServices()
     services.screenshots = std::make_unique<FakeScreenshots>();
     services.textRecognizer = std::make_unique<FakeTextRecognizer>();
     services.audioSystem = std::make_unique<FakeAudioSystem>(*services.clock);
+    services.sessionEvents = std::make_unique<FakeSessionEvents>();
     return services;
 }
 }

@@ -9,6 +9,7 @@
 #include "FakePaths.h"
 #include "FakeScheduler.h"
 #include "FakeScreenshots.h"
+#include "FakeSessionEvents.h"
 #include "FakeSettingsStore.h"
 #include "FakeSystemInfo.h"
 #include "FakeTextRecognizer.h"
@@ -38,4 +39,5 @@ public:
     FakeScreenshots &fakeScreenshots() const { return static_cast<FakeScreenshots &>(screenshots()); }
     FakeTextRecognizer &fakeTextRecognizer() const { return static_cast<FakeTextRecognizer &>(textRecognizer()); }
     FakeAudioSystem &fakeAudioSystem() const { return static_cast<FakeAudioSystem &>(audioSystem()); }
+    FakeSessionEvents &fakeSessionEvents() const { return static_cast<FakeSessionEvents &>(sessionEvents()); }
 };

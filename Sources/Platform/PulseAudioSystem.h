@@ -1,0 +1,51 @@
+#pragma once
+
+#include "AudioSystem.h"
+
+#include <QHash>
+
+#include <memory>
+
+// The sound server through libpulse (PulseAudio, or PipeWire's pulse server). The server is
+// watched on a thread of its own (a threaded main loop); what it reports becomes the snapshot,
+// which reaches this object's thread as a copy. Calls from this thread never wait for that thread:
+// they leave their work in a short queue it picks up.
+//
+// A program's app id is its "application.id", else the desktop entry whose Exec runs a binary of
+// the name it reports, looked up in `applicationFolders`.
+class PulseAudioSystem final : public AudioSystem
+{
+public:
+    explicit PulseAudioSystem(QStringList applicationFolders, QObject *parent = nullptr);
+    // Waits, at most two seconds, for the writes still on their way, so that a device given back
+    // at quit is given back.
+    ~PulseAudioSystem() override;
+
+    const AudioSnapshot &snapshot() const override { return m_snapshot; }
+    void setSourceMute(const QString &name, bool mute, Done done = {}) override;
+    void setSourceVolumes(const QString &name, const std::vector<float> &volumes, Done done = {}) override;
+    std::unique_ptr<AudioCapture> capture(const CaptureRequest &request, AudioCapture::Frames onFrames,
+                                          std::function<void()> onStopped = {}) override;
+    QString unavailableReason() const override { return m_reason; }
+
+    class Core;
+
+private:
+    struct Overlay
+    {
+        quint64 serial = 0;
+        QString source;
+        std::optional<bool> mute;
+        std::optional<std::vector<float>> volumes;
+    };
+    void received(AudioSnapshot snapshot, quint64 writesSeen);
+    void applyOverlay(AudioSnapshot &snapshot) const;
+    void write(Overlay overlay, Done done);
+
+    std::shared_ptr<Core> m_core;
+    AudioSnapshot m_snapshot;
+    QString m_reason;
+    quint64 m_nextSerial = 1;
+    std::vector<Overlay> m_overlays; // our writes the server has not taken in yet
+    QHash<quint64, Done> m_answers;
+};

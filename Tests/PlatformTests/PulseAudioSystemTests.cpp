@@ -1,0 +1,150 @@
+#include "PulseAudioSystem.h"
+#include "QtPrinters.h"
+#include "TestMicrophone.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The test session's sound server, with a microphone of the test's own.
+class PulseAudioSystemTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!TestMicrophone::available())
+            GTEST_SKIP() << "no sound server (run inside scripts/with-test-session)";
+        ASSERT_TRUE(microphone.loaded());
+        QFile entry(apps.filePath(u"org.example.Recorder.desktop"_s));
+        entry.open(QIODevice::WriteOnly);
+        entry.write("[Desktop Entry]\nType=Application\nName=Recorder\nExec=/usr/bin/pacat %U\n");
+    }
+    void TearDown() override
+    {
+        for (auto &process : children) {
+            process->kill();
+            process->waitForFinished(30000);
+        }
+    }
+
+    QProcess &start(const QString &program, const QStringList &arguments, const QString &pulseProp = {})
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!pulseProp.isEmpty())
+            environment.insert(u"PULSE_PROP"_s, pulseProp);
+        process->setProcessEnvironment(environment);
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->start(program, arguments);
+        EXPECT_TRUE(process->waitForStarted(30000));
+        children.push_back(std::move(process));
+        return *children.back();
+    }
+
+    std::optional<bool> answered(const std::function<void(AudioSystem::Done)> &write)
+    {
+        std::optional<bool> answer;
+        write([&](bool ok) { answer = ok; });
+        EXPECT_FALSE(answer) << "answered inside the call";
+        EXPECT_TRUE(waitFor([&] { return answer.has_value(); }));
+        return answer;
+    }
+
+    const AudioProcess *recorderOf(const AudioSystem &audio, const QString &bundleID) const
+    {
+        for (const AudioProcess &process : audio.snapshot().processes)
+            if (process.bundleID == bundleID && process.isRunningInput && process.sources.contains(mic))
+                return &process;
+        return nullptr;
+    }
+
+    static QString run(const QString &program, const QStringList &arguments) { return TestMicrophone::run(program, arguments); }
+    template<typename Condition>
+    static bool waitFor(Condition condition) { return TestMicrophone::waitFor(condition); }
+
+    TestMicrophone microphone{u"qt%1"_s.arg(QCoreApplication::applicationPid())};
+    const QString mic = microphone.mic;
+    const QString feed = microphone.feed;
+    QTemporaryDir apps;
+    std::vector<std::unique_ptr<QProcess>> children;
+};
+
+TEST_F(PulseAudioSystemTest, SeesTheMicrophoneMutesItAndRecordsIt)
+{
+    PulseAudioSystem audio({apps.path()});
+    ASSERT_EQ(audio.unavailableReason(), QString());
+    ASSERT_TRUE(waitFor([&] { return audio.snapshot().source(mic) && audio.snapshot().source(feed + u".monitor"_s); }));
+    EXPECT_FALSE(audio.snapshot().source(mic)->isMonitor);
+    EXPECT_TRUE(audio.snapshot().source(feed + u".monitor"_s)->isMonitor);
+    EXPECT_TRUE(audio.snapshot().connected);
+
+    // Mute and unmute as the server reports them, and as the snapshot shows them at once.
+    EXPECT_EQ(answered([&](auto done) { audio.setSourceMute(mic, true, done); }), true);
+    EXPECT_EQ(run(u"pactl"_s, {u"get-source-mute"_s, mic}), u"Mute: yes"_s);
+    EXPECT_TRUE(audio.snapshot().source(mic)->mute);
+    EXPECT_EQ(answered([&](auto done) { audio.setSourceMute(mic, false, done); }), true);
+    EXPECT_EQ(run(u"pactl"_s, {u"get-source-mute"_s, mic}), u"Mute: no"_s);
+    const std::vector<float> half(audio.snapshot().source(mic)->volumes.size(), 0.5f);
+    EXPECT_EQ(answered([&](auto done) { audio.setSourceVolumes(mic, half, done); }), true);
+    EXPECT_TRUE(run(u"pactl"_s, {u"get-source-volume"_s, mic}).contains(u"50%"_s));
+    const std::vector<float> normal(half.size(), 1.0f);
+    EXPECT_EQ(answered([&](auto done) { audio.setSourceVolumes(mic, normal, done); }), true);
+    EXPECT_EQ(answered([&](auto done) { audio.setSourceMute(u"no_such_source"_s, true, done); }), false);
+
+    // What is played into the feed reaches a recording of the microphone.
+    const QString tone = apps.filePath(u"tone.wav"_s);
+    ASSERT_EQ(QProcess::execute(u"sox"_s, {u"-n"_s, u"-r"_s, u"48000"_s, u"-c"_s, u"1"_s, tone, u"synth"_s, u"3"_s,
+                                           u"sine"_s, u"440"_s, u"vol"_s, u"0.5"_s}),
+              0);
+    std::atomic<float> loudest{0};
+    std::atomic<qint64> samples{0};
+    int stops = 0;
+    auto capture = audio.capture({mic, 16000, 1, 800},
+                                 [&](std::span<const float> frames) {
+                                     float peak = loudest.load();
+                                     for (float sample : frames)
+                                         peak = std::max(peak, std::abs(sample));
+                                     loudest.store(peak);
+                                     samples += qint64(frames.size());
+                                 },
+                                 [&] { ++stops; });
+    ASSERT_NE(capture, nullptr);
+    EXPECT_EQ(capture->sampleRate(), 16000);
+    start(u"paplay"_s, {u"--device=%1"_s.arg(feed), tone});
+    EXPECT_TRUE(waitFor([&] { return loudest.load() > 0.1f; })) << "loudest " << loudest.load();
+    EXPECT_GT(samples.load(), 0);
+    EXPECT_TRUE(capture->lastHeard().isValid());
+    EXPECT_FALSE(capture->stopped());
+
+    // A recording of the default output's monitor.
+    auto monitor = audio.capture({}, {});
+    EXPECT_NE(monitor, nullptr);
+
+    // A call app recording the microphone, known by its app id or by its desktop entry (parecord
+    // is pacat under another name).
+    start(u"parecord"_s, {u"--device=%1"_s.arg(mic)}, u"application.id=us.zoom.Zoom"_s);
+    ASSERT_TRUE(waitFor([&] { return recorderOf(audio, u"us.zoom.Zoom"_s) != nullptr; }));
+    EXPECT_GT(recorderOf(audio, u"us.zoom.Zoom"_s)->pid, 0);
+    EXPECT_EQ(recorderOf(audio, u"us.zoom.Zoom"_s)->binary, u"pacat"_s);
+    start(u"parecord"_s, {u"--device=%1"_s.arg(mic)});
+    EXPECT_TRUE(waitFor([&] { return recorderOf(audio, u"org.example.Recorder"_s) != nullptr; }));
+    children.back()->kill();
+    children.back()->waitForFinished(30000);
+    EXPECT_TRUE(waitFor([&] { return recorderOf(audio, u"org.example.Recorder"_s) == nullptr; }));
+
+    // A recording whose device goes away stops, and says so once.
+    microphone.unplug();
+    EXPECT_TRUE(waitFor([&] { return capture->stopped() && stops == 1 && !audio.snapshot().source(mic); }));
+}
+
+}
