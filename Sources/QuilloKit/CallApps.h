@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// A program people make calls with. Its processes are known by app id (the prefixes: the original
+// bundle identifiers, then the flatpak and desktop-entry ids of the same app) or by the name of
+// the binary the sound server reports for them.
+struct CallApp
+{
+    QString name;         // the name the app shows
+    QStringList prefixes; // app-id prefixes, tested case-sensitively
+    bool isBrowser = false;
+    QStringList binaries; // binary names, matched whole
+
+    bool matches(const QString &appId, const QString &binary) const;
+
+    friend bool operator==(const CallApp &, const CallApp &) = default;
+};
+
+// The call apps both sound tools look for, in the order that decides which app wins when several
+// use the sound at once. Teams has no Linux app of its own: its calls come through the browsers.
+class CallApps
+{
+public:
+    CallApps() = delete;
+    static const std::vector<CallApp> &known();
+};
