@@ -1,0 +1,129 @@
+#pragma once
+
+#include "MuteState.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QSet>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class Clock;
+class SettingsStore;
+
+// The process that made a mute: its number and when it started (in the kernel's clock ticks
+// since boot), so a later process that got the same number is not taken for it.
+struct MarkerOwner
+{
+    qint64 pid = -1;
+    qint64 started = 0;
+
+    static MarkerOwner current();
+    // Whether that very process still runs.
+    static bool isRunning(const MarkerOwner &owner);
+
+    friend bool operator==(const MarkerOwner &, const MarkerOwner &) = default;
+};
+
+// What is needed to give a device back after a crash: kept in the settings store from just before
+// a mute until the device is given back, or until it no longer shows that mute.
+struct MuteMarker
+{
+    QString uid;
+    MicState previous; // what is written back
+    MicState applied;  // what silenced the device
+    QDateTime since;   // when the mute began
+    MarkerOwner owner;
+
+    // {"uid", "previous", "applied", "since": seconds since 2001-01-01 00:00 UTC, "pid", "pidStarted"}
+    QJsonObject toJson() const;
+    static std::optional<MuteMarker> fromJson(const QJsonValue &value);
+
+    friend bool operator==(const MuteMarker &, const MuteMarker &) = default;
+};
+
+// Turns "a matching sound was just heard on this device" into a short mute of the device, and
+// gives the device back exactly as it was: with its mute switch where it has one, else by setting
+// its volumes to zero. Further sounds move the end of the hold; a user who changes the device
+// during a hold wins, and the controller stands aside for ten seconds.
+//
+// Writes are answered later (the sound server is never waited for), so `muted` means the
+// silencing was sent; should it fail, the hold ends, the device is given back and muteFailed()
+// says so. Every mute keeps a marker, one per device, under "MuteMarker" (the newest) and
+// "MuteMarkers" (the others); a marker stays until a restoring write succeeded or the device no
+// longer shows that mute, so a device that was away, or a server that was restarting, is given
+// back later: when the device shows up again, or at the next start.
+class MuteController : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Outcome { Muted, Extended, Skipped, NoControl, Failed };
+    enum class TickOutcome { Holding, Released, TookOver };
+
+    struct Hold
+    {
+        QString uid;
+        QDateTime until;
+        MicState previous;
+        MicState applied;
+        QDateTime since;
+
+        friend bool operator==(const Hold &, const Hold &) = default;
+    };
+
+    MuteController(MicMuter &muter, SettingsStore &defaults, const Clock &clock, QObject *parent = nullptr);
+    // Another process's identity, for tests that play two programs sharing one store.
+    void setOwner(MarkerOwner self, std::function<bool(const MarkerOwner &)> isRunning);
+
+    double hold() const { return m_hold; }
+    void setHold(double seconds) { m_hold = seconds; }
+    bool isMuted() const { return m_active.has_value(); }
+    const std::optional<Hold> &active() const { return m_active; }
+
+    Outcome detected(const QString &uid);
+    TickOutcome tick();
+    // Ends the running hold now and gives the device back (unless the user changed it meanwhile).
+    void release();
+    // Gives back every device left muted by a program that is gone (or by this one, earlier).
+    // True when a restoring write was sent; its answer comes later. Nothing while a hold runs.
+    // From then on, a device that shows up again is given back too.
+    bool recoverFromCrash();
+
+    // The marker under "MuteMarker"; nothing when none can be read.
+    std::optional<MuteMarker> loadMarker() const;
+    // Every readable marker, "MuteMarker" first.
+    std::vector<MuteMarker> markers() const;
+
+Q_SIGNALS:
+    // isMuted() changed without a call: a silencing write failed.
+    void changed();
+    // The silencing of `uid` reported as `muted` failed; the earlier state is being written back.
+    void muteFailed(const QString &uid);
+
+private:
+    static bool stillApplied(const MicState &current, const MicState &applied);
+    static bool alreadySilent(const MicState &current);
+    void tookOver();
+    void saveMarker(const MuteMarker &marker);
+    void removeMarker(const QString &uid, const MarkerOwner &owner);
+    void storeMarkers(std::vector<MuteMarker> list);
+    void restore(const MuteMarker &marker);
+    bool restoreLeftovers();
+    void silencingFailed(quint64 serial);
+    MuteMarker markerOf(const Hold &hold) const;
+
+    MicMuter &m_muter;
+    SettingsStore &m_defaults;
+    const Clock &m_clock;
+    double m_hold = 1.5;
+    std::optional<Hold> m_active;
+    quint64 m_holdSerial = 0;
+    QDateTime m_standingDownUntil;
+    MarkerOwner m_self;
+    std::function<bool(const MarkerOwner &)> m_isRunning;
+    QSet<QString> m_restoring; // devices with a restoring write on its way
+    bool m_recovering = false; // recoverFromCrash() has run: leftovers are given back as they appear
+};
