@@ -1,0 +1,141 @@
+#include "SearchText.h"
+
+#include <unicode/uchar.h>
+#include <unicode/unorm2.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+
+#include <vector>
+
+namespace SearchText {
+
+namespace {
+
+bool isAscii(QStringView text)
+{
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+QString normalized(const UNormalizer2 *normalizer, const QString &text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::vector<UChar> out(size_t(text.size()) * 2 + 16);
+    int32_t length = unorm2_normalize(normalizer, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()),
+                                      out.data(), int32_t(out.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        status = U_ZERO_ERROR;
+        out.resize(size_t(length));
+        length = unorm2_normalize(normalizer, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()),
+                                  out.data(), int32_t(out.size()), &status);
+    }
+    if (U_FAILURE(status))
+        return text;
+    return QString(reinterpret_cast<const QChar *>(out.data()), length);
+}
+
+template<typename Convert>
+QString converted(const QString &text, Convert convert)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::vector<UChar> out(size_t(text.size()) * 2 + 16);
+    int32_t length = convert(out.data(), int32_t(out.size()), reinterpret_cast<const UChar *>(text.utf16()),
+                             int32_t(text.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        status = U_ZERO_ERROR;
+        out.resize(size_t(length));
+        length = convert(out.data(), int32_t(out.size()), reinterpret_cast<const UChar *>(text.utf16()),
+                         int32_t(text.size()), &status);
+    }
+    if (U_FAILURE(status))
+        return text;
+    return QString(reinterpret_cast<const QChar *>(out.data()), length);
+}
+
+} // namespace
+
+QString folded(QStringView text)
+{
+    if (isAscii(text))
+        return text.toString().toLower(); // case folding of ASCII is lower-casing; nothing else applies
+
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2 *nfd = unorm2_getNFDInstance(&status);
+    const UNormalizer2 *nfc = unorm2_getNFCInstance(&status);
+    const UNormalizer2 *nfkc = unorm2_getNFKCInstance(&status);
+    if (U_FAILURE(status))
+        return text.toString().toLower();
+
+    const QString caseFolded = converted(text.toString(), [](UChar *dest, int32_t capacity, const UChar *src,
+                                                              int32_t length, UErrorCode *error) {
+        return u_strFoldCase(dest, capacity, src, length, U_FOLD_CASE_DEFAULT, error);
+    });
+    const QString decomposed = normalized(nfd, caseFolded);
+
+    QString plain;
+    plain.reserve(decomposed.size());
+    const auto *units = reinterpret_cast<const UChar *>(decomposed.utf16());
+    const int32_t length = int32_t(decomposed.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U16_NEXT(units, i, length, c);
+        if (u_charType(c) == U_NON_SPACING_MARK)
+            continue;
+        const int type = u_getIntPropertyValue(c, UCHAR_DECOMPOSITION_TYPE);
+        if (type == U_DT_WIDE || type == U_DT_NARROW) {
+            UChar mapping[8];
+            UErrorCode mappingStatus = U_ZERO_ERROR;
+            const int32_t n = unorm2_getRawDecomposition(nfkc, c, mapping, 8, &mappingStatus);
+            if (U_SUCCESS(mappingStatus) && n > 0) {
+                plain.append(reinterpret_cast<const QChar *>(mapping), n);
+                continue;
+            }
+        }
+        plain.append(QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1));
+    }
+    const QString composed = normalized(nfc, plain);
+    return converted(composed, [](UChar *dest, int32_t capacity, const UChar *src, int32_t length, UErrorCode *error) {
+        return u_strToLower(dest, capacity, src, length, "", error);
+    });
+}
+
+QString squeezed(const QString &text)
+{
+    return text.simplified();
+}
+
+QString trimmed(const QString &text)
+{
+    return text.trimmed();
+}
+
+bool isNewline(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+QStringList lines(const QString &text)
+{
+    QStringList out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || isNewline(text[i])) {
+            if (i > start)
+                out.append(text.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    return out;
+}
+
+bool isWordCharacter(char32_t codePoint)
+{
+    return u_hasBinaryProperty(UChar32(codePoint), UCHAR_ALPHABETIC)
+        || u_getIntPropertyValue(UChar32(codePoint), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
+} // namespace SearchText

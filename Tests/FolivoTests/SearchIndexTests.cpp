@@ -1,0 +1,231 @@
+#include "SearchIndex.h"
+#include "SearchText.h"
+#include "QtPrinters.h"
+
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QDateTime now = QDateTime(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
+
+SlideRecord slide(qint64 number, QString title, QString body = {}, QString notes = {}, QString imageText = {},
+                  bool skipped = false)
+{
+    return {number, std::move(title), std::move(body), std::move(notes), std::move(imageText), skipped, false};
+}
+
+DeckRecord deck(const QString &path, std::vector<SlideRecord> slides, double daysOld = 0,
+                DeckKind kind = DeckKind::powerpoint)
+{
+    DeckRecord d;
+    d.path = path;
+    d.id = DeckRecord::idFor(path);
+    d.kind = kind;
+    d.modified = now.addMSecs(qint64(-daysOld * 86400000.0));
+    d.slides = std::move(slides);
+    return d;
+}
+
+SlideRef ref(const DeckRecord &d, qint64 number)
+{
+    return {d.id, number};
+}
+
+} // namespace
+
+struct FoldCase
+{
+    const char *name;
+    QString text;
+    QString folded;
+};
+class FoldingTable : public ::testing::TestWithParam<FoldCase>
+{
+};
+TEST_P(FoldingTable, FoldsCaseDiacriticsAndWidth)
+{
+    EXPECT_EQ(SearchText::folded(GetParam().text), GetParam().folded);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, FoldingTable,
+    ::testing::Values(FoldCase{"ascii_case", u"PLAN Plan"_s, u"plan plan"_s},
+                      FoldCase{"precomposed_accent", u"Caf\u00e9"_s, u"cafe"_s},
+                      FoldCase{"decomposed_accent", u"Cafe\u0301"_s, u"cafe"_s},
+                      FoldCase{"full_width", u"\uff31\uff13 \uff50\uff4c\uff41\uff4e"_s, u"q3 plan"_s},
+                      FoldCase{"sharp_s_full_fold", u"Stra\u00dfe"_s, u"strasse"_s},
+                      FoldCase{"greek_final_sigma", u"\u039f\u03a3"_s, u"\u03bf\u03c3"_s},
+                      FoldCase{"half_width_katakana", u"\uff76"_s, u"\u30ab"_s},
+                      FoldCase{"white_space_kept", u"a  \nB"_s, u"a  \nb"_s}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct TokenCase
+{
+    const char *name;
+    QString query;
+    QStringList tokens;
+};
+class TokensTable : public ::testing::TestWithParam<TokenCase>
+{
+};
+TEST_P(TokensTable, SplitsWordsAndPhrases)
+{
+    EXPECT_EQ(SearchIndex::tokens(GetParam().query), GetParam().tokens);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, TokensTable,
+    ::testing::Values(TokenCase{"phrase_between_words", u"revenue \"Q3  plan\" Café"_s, {u"revenue"_s, u"q3 plan"_s, u"cafe"_s}},
+                      TokenCase{"unclosed_quote", u"say \"hello"_s, {u"say"_s, u"hello"_s}},
+                      TokenCase{"only_space", u" \t\u00a0\n"_s, {}},
+                      TokenCase{"empty_quotes", u"\"\""_s, {}},
+                      TokenCase{"typographic_quotes_are_letters", u"\u201cq3\u201d"_s, {u"\u201cq3\u201d"_s}},
+                      TokenCase{"repeated_word", u"plan plan"_s, {u"plan"_s, u"plan"_s}},
+                      TokenCase{"quote_glued_to_word", u"a\"b c\"d"_s, {u"a"_s, u"b c"_s, u"d"_s}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SearchIndex, EmptyIndexFindsNothing)
+{
+    const SearchIndex index(std::vector<DeckRecord>{});
+    EXPECT_TRUE(index.search(u"plan"_s, std::nullopt, 400, now).empty());
+    EXPECT_TRUE(index.search({}, std::nullopt, 400, now).empty());
+}
+
+TEST(SearchIndex, RowsCoversAndRecentOrder)
+{
+    const DeckRecord empty = deck(u"/d/Empty.pptx"_s, {});
+    const DeckRecord allSkipped = deck(u"/d/Skipped.pptx"_s, {slide(1, u"a"_s, {}, {}, {}, true), slide(2, u"b"_s, {}, {}, {}, true)}, 1);
+    const DeckRecord firstSkipped = deck(u"/d/Later.pptx"_s, {slide(1, u"a"_s, {}, {}, {}, true), slide(2, u"b"_s)}, 1);
+    const DeckRecord newest = deck(u"/d/New.pptx"_s, {slide(1, u"x"_s)}, 0);
+    const SearchIndex index({empty, allSkipped, firstSkipped, newest});
+    EXPECT_EQ(index.rowCount(), 5);
+    // Equal dates keep the order given.
+    EXPECT_EQ(index.recent(), (std::vector{ref(newest, 1), ref(allSkipped, 1), ref(firstSkipped, 2)}));
+}
+
+TEST(SearchIndex, MatchesAcrossCaseDiacriticsAndWidth)
+{
+    const DeckRecord d = deck(u"/d/Deck.pptx"_s, {slide(1, u"PLAN"_s), slide(2, u"caf\u00e9 menu"_s), slide(3, u"\uff31\uff13"_s)});
+    const SearchIndex index({d});
+    EXPECT_EQ(index.search(u"plan"_s, std::nullopt, 10, now).size(), 1u);
+    EXPECT_EQ(index.search(u"CAFE"_s, std::nullopt, 10, now).at(0).ref, ref(d, 2));
+    EXPECT_EQ(index.search(u"q3"_s, std::nullopt, 10, now).at(0).ref, ref(d, 3));
+}
+
+struct WeightCase
+{
+    const char *name;
+    SlideRecord slide;
+    QString query;
+    double weight;
+    MatchField field;
+};
+class WeightTable : public ::testing::TestWithParam<WeightCase>
+{
+};
+TEST_P(WeightTable, ScoresTheFirstOccurrenceInTheBestField)
+{
+    const SearchIndex index({deck(u"/d/Zzz.pptx"_s, {GetParam().slide})});
+    const std::vector<SearchHit> hits = index.search(GetParam().query, std::nullopt, 10, now);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_DOUBLE_EQ(hits[0].score, GetParam().weight + 0.8); // modified now: full bonus
+    EXPECT_EQ(hits[0].field, GetParam().field);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, WeightTable,
+    ::testing::Values(WeightCase{"inside_word", slide(1, u"Report"_s), u"port"_s, 5, MatchField::title},
+                      WeightCase{"word_start", slide(1, u"Port plan"_s), u"port"_s, 7.5, MatchField::title},
+                      WeightCase{"after_hyphen", slide(1, u"re-port"_s), u"port"_s, 7.5, MatchField::title},
+                      WeightCase{"first_occurrence_only", slide(1, u"Airport port"_s), u"port"_s, 5, MatchField::title},
+                      WeightCase{"notes_beat_picture_text_on_tie", slide(1, {}, {}, u"export"_s, u"port"_s), u"port"_s, 1.5, MatchField::notes},
+                      WeightCase{"body_word_start", slide(1, {}, u"the plan"_s), u"plan"_s, 3.75, MatchField::body},
+                      WeightCase{"after_accented_letter", slide(1, u"\u00e9port"_s), u"port"_s, 5, MatchField::title},
+                      WeightCase{"two_tokens_sum", slide(1, u"plan"_s, u"budget"_s), u"plan budget"_s, 7.5 + 3.75, MatchField::title}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SearchIndex, DeckNameMatchesGiveTheCoverOnce)
+{
+    const DeckRecord d = deck(u"/d/Budget Review.key"_s,
+                              {slide(1, u"Intro"_s, {}, {}, {}, true), slide(2, u"Agenda"_s), slide(3, {}, {}, u"rebudgeting"_s),
+                               slide(4, {}, u"Hiring plan"_s)});
+    const SearchIndex index({d});
+    const std::vector<SearchHit> nameOnly = index.search(u"budget"_s, std::nullopt, 10, now);
+    ASSERT_EQ(nameOnly.size(), 1u);
+    EXPECT_EQ(nameOnly[0].ref, ref(d, 2)); // slide 1 is skipped, so slide 2 is the cover
+    EXPECT_EQ(nameOnly[0].field, MatchField::deckName);
+
+    const std::vector<SearchHit> mixed = index.search(u"budget hiring"_s, std::nullopt, 10, now);
+    ASSERT_EQ(mixed.size(), 1u);
+    EXPECT_EQ(mixed[0].ref, ref(d, 4));
+}
+
+TEST(SearchIndex, PhraseNeedsOneSpace)
+{
+    const DeckRecord d = deck(u"/d/D.pptx"_s, {slide(1, u"Q3 plan"_s), slide(2, {}, u"Q3\nplan"_s), slide(3, {}, u"Q3  plan"_s)});
+    const std::vector<SearchHit> hits = SearchIndex({d}).search(u"\"q3 plan\""_s, std::nullopt, 10, now);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].ref, ref(d, 1));
+}
+
+TEST(SearchIndex, RecencyTiesAndLimit)
+{
+    const DeckRecord old = deck(u"/d/Old.pptx"_s, {slide(1, u"plan"_s)}, 365);
+    const DeckRecord future = deck(u"/d/Future.pptx"_s, {slide(1, u"plan"_s)}, -3);
+    const DeckRecord twin = deck(u"/d/Twin.pptx"_s, {slide(2, u"plan"_s), slide(1, u"plan"_s)}, -3);
+    const SearchIndex index({old, future, twin});
+    const std::vector<SearchHit> hits = index.search(u"plan"_s, std::nullopt, 10, now);
+    ASSERT_EQ(hits.size(), 4u);
+    EXPECT_NEAR(hits.back().score, 7.5 + 0.8 * std::exp(-1.0), 1e-9);
+    EXPECT_EQ(hits.back().ref, ref(old, 1));
+    // Equal scores: by deck id, then by slide number.
+    std::vector<SlideRef> top{hits[0].ref, hits[1].ref, hits[2].ref};
+    std::vector<SlideRef> expected{ref(future, 1), ref(twin, 1), ref(twin, 2)};
+    std::sort(expected.begin(), expected.end(), [](const SlideRef &a, const SlideRef &b) {
+        return a.deckID != b.deckID ? a.deckID < b.deckID : a.number < b.number;
+    });
+    EXPECT_EQ(top, expected);
+    EXPECT_DOUBLE_EQ(hits[0].score, 7.5 + 0.8);
+    EXPECT_TRUE(index.search(u"plan"_s, std::nullopt, 0, now).empty());
+    EXPECT_EQ(index.search(u"plan"_s, std::nullopt, 2, now).size(), 2u);
+}
+
+TEST(SearchIndex, EmptyQueryListsNewestDecksBeforeTheKindFilter)
+{
+    const DeckRecord a = deck(u"/d/A.pdf"_s, {slide(1, u"a"_s)}, 0, DeckKind::pdf);
+    const DeckRecord b = deck(u"/d/B.key"_s, {slide(1, u"b"_s)}, 1, DeckKind::keynote);
+    const DeckRecord c = deck(u"/d/C.pdf"_s, {slide(1, u"c"_s)}, 2, DeckKind::pdf);
+    const SearchIndex index({c, b, a});
+    const std::vector<SearchHit> all = index.search(u" "_s, std::nullopt, 400, now);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0], (SearchHit{ref(a, 1), 0, MatchField::title}));
+    const std::vector<SearchHit> pdfs = index.search({}, DeckKind::pdf, 2, now);
+    ASSERT_EQ(pdfs.size(), 1u); // the limit takes A and B first; only A is a PDF
+    EXPECT_EQ(pdfs[0].ref, ref(a, 1));
+    EXPECT_EQ(index.search(u"b"_s, DeckKind::pdf, 10, now).size(), 0u);
+}
+
+TEST(SearchIndex, ThreadedPassGivesTheSameResult)
+{
+    std::vector<DeckRecord> decks;
+    for (int d = 0; d < 700; ++d) {
+        std::vector<SlideRecord> slides;
+        for (int s = 1; s <= 100; ++s)
+            slides.push_back(slide(s, u"Slide %1"_s.arg(s), (s * d) % 7 == 0 ? u"growth plan"_s : u"other"_s));
+        decks.push_back(deck(u"/d/Deck %1.pptx"_s.arg(d), std::move(slides), d));
+    }
+    const SearchIndex index(decks);
+    std::vector<SearchHit> hits = index.search(u"plan"_s, std::nullopt, 1000000, now);
+    // One pass by hand over the same decks.
+    std::vector<SearchHit> expected;
+    for (const DeckRecord &d : decks)
+        for (const SlideRecord &s : d.slides)
+            if (s.body.contains(u"plan"_s))
+                expected.push_back({ref(d, s.number), 3.75 + 0.8 * std::exp(-(now.toMSecsSinceEpoch() - d.modified.toMSecsSinceEpoch()) / 86400000.0 / 365.0), MatchField::body});
+    ASSERT_EQ(hits.size(), expected.size());
+    std::sort(expected.begin(), expected.end(), [](const SearchHit &a, const SearchHit &b) {
+        if (a.score != b.score)
+            return a.score > b.score;
+        return a.ref.deckID != b.ref.deckID ? a.ref.deckID < b.ref.deckID : a.ref.number < b.ref.number;
+    });
+    for (size_t i = 0; i < hits.size(); ++i)
+        EXPECT_EQ(hits[i].ref, expected[i].ref) << i;
+}
