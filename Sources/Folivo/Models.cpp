@@ -225,12 +225,18 @@ struct JsonReader
     {
         const QJsonValue value = required(key);
         const double seconds = value.toDouble();
-        // Out of the range a date can hold (about 292 million years either way).
-        if (!value.isDouble() || !std::isfinite(seconds) || std::fabs(seconds) > 9.2e15) {
+        // Dates are kept to the millisecond; a number no date can hold does not read.
+        if (!value.isDouble() || !std::isfinite(seconds) || std::fabs(seconds) > 9.0e12) {
             ok = false;
             return {};
         }
-        return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)), Qt::UTC);
+        const qint64 ms = qint64(std::llround(seconds * 1000.0));
+        const QDateTime date = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+        if (!date.isValid() || date.toMSecsSinceEpoch() != ms) {
+            ok = false;
+            return {};
+        }
+        return date;
     }
 };
 
