@@ -1,0 +1,253 @@
+#include "KeynoteBridge.h"
+#include "PDFDeckReader.h"
+#include "PPTXReader.h"
+#include "PdfDocument.h"
+#include "QtPrinters.h"
+#include "TestDecks.h"
+#include "ZipReader.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class DeckFixtures : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_decks = TestDecks::ensure(); }
+    void SetUp() override
+    {
+        if (!s_decks.ok())
+            GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    }
+    static TestDecks::Paths s_decks;
+};
+TestDecks::Paths DeckFixtures::s_decks;
+
+// Processes whose command line names `text`.
+QList<int> processesNaming(const QString &text)
+{
+    QList<int> pids;
+    for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        bool number = false;
+        const int pid = entry.toInt(&number);
+        if (!number)
+            continue;
+        QFile cmdline(u"/proc/"_s + entry + u"/cmdline"_s);
+        if (cmdline.open(QIODevice::ReadOnly) && QString::fromUtf8(cmdline.readAll()).contains(text))
+            pids.append(pid);
+    }
+    return pids;
+}
+
+bool waitUntil(const std::function<bool()> &condition, int ms = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(DeckFixtures, PowerPointDeckGivesTitlesBodiesNotesAndHiddenMarks)
+{
+    const ZipReader::Opened zip = ZipReader::open(s_decks.pptx);
+    ASSERT_TRUE(zip.reader);
+    const std::optional<PPTXReader::Result> deck = PPTXReader::read(*zip.reader);
+    ASSERT_TRUE(deck);
+    ASSERT_EQ(deck->slides.size(), 5u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(deck->slides[size_t(i)].title, QString::fromLatin1(TestDecks::titles[i])) << i;
+    EXPECT_EQ(deck->slides[0].body, u"Revenue grew 12%\nCosts fell"_s);
+    EXPECT_EQ(deck->slides[0].notes, u"Thank the finance team"_s);
+    EXPECT_FALSE(deck->slides[0].skipped);
+    EXPECT_TRUE(deck->slides[1].skipped);
+    EXPECT_EQ(deck->slides[1].notes, u"Skip unless asked"_s);
+    EXPECT_TRUE(deck->slides[2].body.contains(u"North"_s));
+    EXPECT_TRUE(deck->slides[2].body.contains(u"South"_s));
+    EXPECT_TRUE(deck->slides[3].body.contains(u"Left box"_s));
+    EXPECT_TRUE(deck->slides[3].body.contains(u"Right box"_s));
+    EXPECT_TRUE(deck->slides[3].body.contains(u"Slide "_s)); // a slide-number field in a text box counts
+}
+
+TEST_F(DeckFixtures, PdfDeckGivesTitlesAndEverySlide)
+{
+    const std::unique_ptr<PdfDocument> document = PdfDocument::open(s_decks.pdf);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->pageCount(), 5);
+    EXPECT_TRUE(PDFDeckReader::looksLikeDeck(*document));
+    QTemporaryDir thumbs;
+    const std::vector<SlideRecord> slides = PDFDeckReader::read(*document, {}, {}, thumbs.path());
+    ASSERT_EQ(slides.size(), 5u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(slides[size_t(i)].title, QString::fromLatin1(TestDecks::titles[i])) << i;
+    // Each bullet line starts with the bullet's own glyph, which is page text too.
+    const QStringList lines = slides[0].body.split(u'\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].endsWith(u"Revenue grew 12%"_s));
+    EXPECT_TRUE(lines[1].endsWith(u"Costs fell"_s));
+    EXPECT_TRUE(QFile::exists(thumbs.filePath(u"5.jpg"_s)));
+}
+
+TEST_F(DeckFixtures, RenderMakesAPagePerSlideAndLeavesWorkEmpty)
+{
+    QTemporaryDir dir;
+    PosixProcesses processes;
+    KeynoteBridge bridge(processes, dir.filePath(u"Work"_s));
+    const QString pdf = dir.filePath(u"deck.pdf"_s);
+    const auto result = bridge.render(s_decks.pptx, pdf, 240);
+    ASSERT_TRUE(std::holds_alternative<KeynoteBridge::Rendered>(result))
+        << std::get<KeynoteBridge::Failure>(result).message.toStdString();
+    const KeynoteBridge::Rendered rendered = std::get<KeynoteBridge::Rendered>(result);
+    EXPECT_EQ(rendered.skipped, (std::vector<bool>{false, true, false, false, false}));
+    EXPECT_EQ(rendered.notes.value(0), u"Thank the finance team"_s);
+    const std::unique_ptr<PdfDocument> document = PdfDocument::open(pdf);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->pageCount(), 5);
+    EXPECT_TRUE(QDir(dir.filePath(u"Work"_s)).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_FALSE(bridge.running());
+}
+
+TEST_F(DeckFixtures, TimedOutRenderLeavesNoProcessOfOursAndTheUsersRunsOn)
+{
+    QTemporaryDir dir;
+    // The user's own LibreOffice, with its own profile.
+    QTemporaryDir userProfile;
+    QProcess users;
+    users.start(u"soffice"_s, {u"-env:UserInstallation="_s + QUrl::fromLocalFile(userProfile.path()).toString(), u"--headless"_s,
+                              u"--norestore"_s, u"--accept=pipe,name=folivo-test-user;urp;"_s});
+    ASSERT_TRUE(users.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] { return !processesNaming(userProfile.path()).isEmpty(); }));
+
+    PosixProcesses processes;
+    const QString work = dir.filePath(u"Work"_s);
+    KeynoteBridge bridge(processes, work);
+    bridge.ownsKeynote = false;
+    int forced = 0;
+    bridge.forceQuit = [&] { ++forced; };
+    const auto result = bridge.render(s_decks.pptx, dir.filePath(u"deck.pdf"_s), 0.3);
+    ASSERT_TRUE(std::holds_alternative<KeynoteBridge::Failure>(result));
+    EXPECT_EQ(std::get<KeynoteBridge::Failure>(result).kind, KeynoteBridge::Failure::Kind::timedOut);
+    EXPECT_EQ(forced, 1); // the bridge started that conversion itself
+    EXPECT_FALSE(QFile::exists(dir.filePath(u"deck.pdf"_s)));
+    EXPECT_TRUE(waitUntil([&] { return processesNaming(work).isEmpty(); }));
+    EXPECT_TRUE(QDir(work).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_FALSE(processesNaming(userProfile.path()).isEmpty());
+    EXPECT_EQ(users.state(), QProcess::Running);
+    for (const int pid : processesNaming(userProfile.path()))
+        ::kill(pid, SIGKILL);
+    users.waitForFinished();
+}
+
+TEST(KeynoteBridge, RenderWithoutLibreOfficeMakesNothing)
+{
+    QTemporaryDir dir;
+    PosixProcesses processes;
+    KeynoteBridge bridge(processes, dir.filePath(u"Work"_s));
+    bridge.installed = [] { return false; };
+    const auto result = bridge.render(dir.filePath(u"deck.pptx"_s), dir.filePath(u"deck.pdf"_s), 10);
+    EXPECT_EQ(std::get<KeynoteBridge::Failure>(result).kind, KeynoteBridge::Failure::Kind::notInstalled);
+    EXPECT_FALSE(QFile::exists(dir.filePath(u"Work"_s)));
+}
+
+TEST(KeynoteBridge, MissingDeckCannotBeRead)
+{
+    QTemporaryDir dir;
+    PosixProcesses processes;
+    KeynoteBridge bridge(processes, dir.filePath(u"Work"_s));
+    bridge.installed = [] { return true; };
+    const auto result = bridge.render(dir.filePath(u"gone.pptx"_s), dir.filePath(u"deck.pdf"_s), 10);
+    EXPECT_EQ(std::get<KeynoteBridge::Failure>(result), KeynoteBridge::Failure::failed(u"Couldn't read the file"_s));
+    EXPECT_TRUE(QDir(dir.filePath(u"Work"_s)).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
+}
+
+TEST(KeynoteBridge, OtherOperations)
+{
+    QTemporaryDir dir;
+    PosixProcesses processes;
+    KeynoteBridge bridge(processes, dir.path());
+    bridge.installed = [] { return true; };
+    QString opened;
+    bridge.openFile = [&](const QString &path) {
+        opened = path;
+        return true;
+    };
+    bridge.ownsKeynote = true;
+    EXPECT_EQ(bridge.open(u"/d/deck.pptx"_s, 3), std::nullopt);
+    EXPECT_EQ(opened, u"/d/deck.pptx"_s);
+    EXPECT_FALSE(bridge.ownsKeynote);
+    EXPECT_EQ(std::get<KeynoteBridge::Failure>(bridge.insert(u"/d/deck.pptx"_s, 1)), KeynoteBridge::Failure::failed(u"NO_DECK"_s));
+    EXPECT_EQ(bridge.frontDeckName(), std::nullopt);
+    bridge.ownsKeynote = true;
+    bridge.finishedBatch();
+    EXPECT_FALSE(bridge.ownsKeynote);
+    bridge.installed = [] { return false; };
+    EXPECT_EQ(bridge.open(u"/d/deck.pptx"_s, 1)->kind, KeynoteBridge::Failure::Kind::notInstalled);
+}
+
+struct ParseCase
+{
+    const char *name;
+    QString output;
+    std::vector<bool> skipped;
+    QStringList notes;
+};
+class ParseRenderOutputTable : public ::testing::TestWithParam<ParseCase>
+{
+};
+TEST_P(ParseRenderOutputTable, SplitsFlagsAndNotes)
+{
+    const KeynoteBridge::Rendered rendered = KeynoteBridge::parseRenderOutput(GetParam().output);
+    EXPECT_EQ(rendered.skipped, GetParam().skipped);
+    EXPECT_EQ(rendered.notes, GetParam().notes);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, ParseRenderOutputTable,
+    ::testing::Values(ParseCase{"empty", {}, {}, {}},
+                      ParseCase{"three_slides", u"010\u001fa\u001e\u001ec"_s, {false, true, false}, {u"a"_s, {}, u"c"_s}},
+                      ParseCase{"fewer_notes", u"01\u001fa"_s, {false, true}, {u"a"_s, {}}},
+                      ParseCase{"more_notes", u"0\u001fa\u001eb"_s, {false}, {u"a"_s}},
+                      ParseCase{"no_separator", u"01"_s, {false, true}, {{}, {}}},
+                      ParseCase{"other_flag", u"x1\u001f\u001e\u001fignored"_s, {false, true}, {{}, {}}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct ClassifyCase
+{
+    const char *name;
+    ScriptResult result;
+    std::optional<KeynoteBridge::Failure> failure;
+};
+class ClassifyTable : public ::testing::TestWithParam<ClassifyCase>
+{
+};
+TEST_P(ClassifyTable, SortsFailures)
+{
+    EXPECT_EQ(KeynoteBridge::classify(GetParam().result), GetParam().failure);
+}
+using Kind = KeynoteBridge::Failure::Kind;
+INSTANTIATE_TEST_SUITE_P(Cases, ClassifyTable,
+    ::testing::Values(ClassifyCase{"success_whatever_the_error", {0, {}, u"-1743"_s, false}, std::nullopt},
+                      ClassifyCase{"not_authorized_beats_time_out", {1, {}, u"error -1743"_s, true}, KeynoteBridge::Failure{Kind::notAuthorized, {}}},
+                      ClassifyCase{"not_authorized_text", {1, {}, u"Not authorized to send"_s, false}, KeynoteBridge::Failure{Kind::notAuthorized, {}}},
+                      ClassifyCase{"timed_out_with_status_0", {0, {}, {}, true}, KeynoteBridge::Failure{Kind::timedOut, {}}},
+                      ClassifyCase{"event_timed_out", {1, {}, u"(-1712)"_s, false}, KeynoteBridge::Failure{Kind::timedOut, {}}},
+                      ClassifyCase{"no_deck", {1, {}, u"error: NO_DECK (9001)"_s, false}, KeynoteBridge::Failure::failed(u"NO_DECK"_s)},
+                      ClassifyCase{"error_text", {1, {}, u"Source file could not be loaded"_s, false}, KeynoteBridge::Failure::failed(u"Source file could not be loaded"_s)},
+                      ClassifyCase{"empty_error", {1, {}, {}, false}, KeynoteBridge::Failure::failed(u"LibreOffice returned an error"_s)}),
+    [](const auto &info) { return std::string(info.param.name); });

@@ -1,0 +1,174 @@
+#include "TestDecks.h"
+
+#include "Processes.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace TestDecks {
+
+namespace {
+
+QByteArray pictureOfText()
+{
+    QImage image(800, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font(u"DejaVu Sans"_s);
+    font.setPixelSize(64);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(image.rect(), Qt::AlignCenter, u"Pipeline doubled"_s);
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png.toBase64();
+}
+
+// A placeholder of the slide's layout; LibreOffice writes it as one only with a presentation style.
+QString frame(const QString &cls, const QString &geometry, const QString &content)
+{
+    return u"<draw:frame presentation:style-name=\"pr-%1\" presentation:class=\"%1\" presentation:placeholder=\"false\" "
+           u"presentation:user-transformed=\"true\" draw:layer=\"layout\" %2><draw:text-box>%3</draw:text-box></draw:frame>"_s
+        .arg(cls, geometry, content);
+}
+
+QString textBox(const QString &geometry, const QString &content)
+{
+    return u"<draw:frame draw:layer=\"layout\" %1><draw:text-box>%2</draw:text-box></draw:frame>"_s.arg(geometry, content);
+}
+
+QString title(const QString &text)
+{
+    return frame(u"title"_s, u"svg:x=\"1cm\" svg:y=\"0.6cm\" svg:width=\"26cm\" svg:height=\"2.6cm\""_s,
+                 u"<text:p><text:span text:style-name=\"Ttitle\">%1</text:span></text:p>"_s.arg(text));
+}
+
+QString bullets(const QStringList &items)
+{
+    QString list;
+    for (const QString &item : items)
+        list += u"<text:list-item><text:p><text:span text:style-name=\"Tbody\">%1</text:span></text:p></text:list-item>"_s.arg(item);
+    return frame(u"outline"_s, u"svg:x=\"1cm\" svg:y=\"4cm\" svg:width=\"26cm\" svg:height=\"10cm\""_s, u"<text:list>"_s + list + u"</text:list>"_s);
+}
+
+QString notes(const QString &text)
+{
+    return u"<presentation:notes><draw:frame presentation:class=\"notes\" svg:x=\"2cm\" svg:y=\"14cm\" svg:width=\"17cm\" svg:height=\"12cm\">"
+           u"<draw:text-box><text:p>%1</text:p></draw:text-box></draw:frame></presentation:notes>"_s.arg(text);
+}
+
+QString page(const QString &name, const QString &style, const QString &content)
+{
+    return u"<draw:page draw:name=\"%1\" draw:style-name=\"%2\" draw:master-page-name=\"Default\" "
+           u"presentation:presentation-page-layout-name=\"TitleAndContent\">%3</draw:page>"_s.arg(name, style, content);
+}
+
+QString flatPresentation()
+{
+    const QString body = u"<text:p><text:span text:style-name=\"Tbody\">%1</text:span></text:p>"_s;
+    QString pages;
+    pages += page(u"p1"_s, u"dp1"_s, title(u"Quarterly Results"_s) + bullets({u"Revenue grew 12%"_s, u"Costs fell"_s}) + notes(u"Thank the finance team"_s));
+    pages += page(u"p2"_s, u"dpHidden"_s, title(u"Backup numbers"_s) + bullets({u"Only if asked"_s}) + notes(u"Skip unless asked"_s));
+    pages += page(u"p3"_s, u"dp1"_s,
+                  title(u"Regional table"_s)
+                      + u"<draw:frame svg:x=\"2cm\" svg:y=\"5cm\" svg:width=\"20cm\" svg:height=\"3cm\"><table:table>"
+                        u"<table:table-column table:number-columns-repeated=\"2\"/><table:table-row>"
+                        u"<table:table-cell><text:p>North</text:p></table:table-cell><table:table-cell><text:p>South</text:p></table:table-cell>"
+                        u"</table:table-row></table:table></draw:frame>"_s);
+    pages += page(u"p4"_s, u"dp1"_s,
+                  title(u"Grouped shapes"_s) + u"<draw:g>"_s
+                      + textBox(u"svg:x=\"2cm\" svg:y=\"5cm\" svg:width=\"8cm\" svg:height=\"2cm\""_s, body.arg(u"Left box"_s))
+                      + textBox(u"svg:x=\"12cm\" svg:y=\"5cm\" svg:width=\"8cm\" svg:height=\"2cm\""_s, body.arg(u"Right box"_s)) + u"</draw:g>"_s
+                      + textBox(u"svg:x=\"24cm\" svg:y=\"14cm\" svg:width=\"3cm\" svg:height=\"1cm\""_s,
+                                u"<text:p>Slide <text:page-number>4</text:page-number></text:p>"_s));
+    pages += page(u"p5"_s, u"dp1"_s,
+                  title(u"Whiteboard photo"_s)
+                      + u"<draw:frame svg:x=\"4cm\" svg:y=\"5cm\" svg:width=\"16cm\" svg:height=\"6cm\"><draw:image><office:binary-data>"_s
+                      + QString::fromLatin1(pictureOfText()) + u"</office:binary-data></draw:image></draw:frame>"_s);
+
+    return uR"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:xlink="http://www.w3.org/1999/xlink"
+ office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.presentation">
+ <office:styles>
+  <style:presentation-page-layout style:name="TitleAndContent">
+   <presentation:placeholder presentation:object="title" svg:x="1cm" svg:y="0.6cm" svg:width="26cm" svg:height="2.6cm"/>
+   <presentation:placeholder presentation:object="outline" svg:x="1cm" svg:y="4cm" svg:width="26cm" svg:height="10cm"/>
+  </style:presentation-page-layout>
+ </office:styles>
+ <office:automatic-styles>
+  <style:page-layout style:name="PM1"><style:page-layout-properties fo:margin-top="0cm" fo:margin-bottom="0cm" fo:margin-left="0cm" fo:margin-right="0cm" fo:page-width="28cm" fo:page-height="15.75cm" style:print-orientation="landscape"/></style:page-layout>
+  <style:style style:name="dp1" style:family="drawing-page"><style:drawing-page-properties presentation:visibility="visible"/></style:style>
+  <style:style style:name="dpHidden" style:family="drawing-page"><style:drawing-page-properties presentation:visibility="hidden"/></style:style>
+  <style:style style:name="Ttitle" style:family="text"><style:text-properties fo:font-size="40pt"/></style:style>
+  <style:style style:name="Tbody" style:family="text"><style:text-properties fo:font-size="18pt"/></style:style>
+  <style:style style:name="pr-title" style:family="presentation" style:parent-style-name="Default-title"/>
+  <style:style style:name="pr-outline" style:family="presentation" style:parent-style-name="Default-outline1"/>
+ </office:automatic-styles>
+ <office:master-styles><style:master-page style:name="Default" style:page-layout-name="PM1">
+  <draw:frame presentation:class="title" presentation:placeholder="true" svg:x="1cm" svg:y="0.6cm" svg:width="26cm" svg:height="2.6cm"><draw:text-box/></draw:frame>
+  <draw:frame presentation:class="outline" presentation:placeholder="true" svg:x="1cm" svg:y="4cm" svg:width="26cm" svg:height="10cm"><draw:text-box/></draw:frame>
+ </style:master-page></office:master-styles>
+ <office:body><office:presentation>)"_s
+        + pages + u"</office:presentation></office:body></office:document>\n"_s;
+}
+
+} // namespace
+
+bool convert(const QString &source, const QString &format, const QString &outDir)
+{
+    if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty())
+        return false;
+    QTemporaryDir profile;
+    PosixProcesses processes;
+    const ScriptResult result = processes.run(u"soffice"_s,
+                                              {u"-env:UserInstallation="_s + QUrl::fromLocalFile(profile.path()).toString(),
+                                               u"--headless"_s, u"--norestore"_s, u"--convert-to"_s, format, u"--outdir"_s, outDir, source},
+                                              {}, 240);
+    return result.status == 0 && !result.timedOut;
+}
+
+Paths ensure()
+{
+    const QString folder = QStringLiteral(QUILLO_BINARY_DIR "/folivo-decks");
+    QDir().mkpath(folder);
+    const QByteArray presentation = flatPresentation().toUtf8();
+    Paths paths{folder + u"/deck.fodp"_s, folder + u"/deck.pptx"_s, folder + u"/deck.pdf"_s};
+    QFile existing(paths.fodp);
+    const bool same = existing.open(QIODevice::ReadOnly) && existing.readAll() == presentation;
+    existing.close();
+    if (same && QFileInfo::exists(paths.pptx) && QFileInfo::exists(paths.pdf))
+        return paths;
+    QFile::remove(paths.pptx);
+    QFile::remove(paths.pdf);
+    QFile fodp(paths.fodp);
+    if (!fodp.open(QIODevice::WriteOnly) || fodp.write(presentation) != presentation.size())
+        return {};
+    fodp.close();
+    const QString everySlide = uR"(pdf:impress_pdf_Export:{"ExportHiddenSlides":{"type":"boolean","value":"true"}})"_s;
+    if (!convert(paths.fodp, u"pptx"_s, folder) || !convert(paths.fodp, everySlide, folder))
+        return {};
+    return paths;
+}
+
+} // namespace TestDecks
