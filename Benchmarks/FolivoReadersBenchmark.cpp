@@ -1,0 +1,123 @@
+// The deck readers' hot paths: a 100-slide PowerPoint deck read in under 50 ms, the titles and
+// bodies of a 100-page PDF in under 300 ms, ZIP entries inflated at 200 MB/s or more.
+#include "PDFDeckReader.h"
+#include "PPTXReader.h"
+#include "PdfDocument.h"
+#include "ZipReader.h"
+
+#include "../Tests/FolivoTests/TestDeck.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QByteArray hundredSlideDeck()
+{
+    std::vector<TestSlide> slides;
+    for (int i = 1; i <= 100; ++i) {
+        QStringList bullets;
+        for (int b = 0; b < 6; ++b)
+            bullets.append(QStringLiteral("Point %1 of slide %2 about revenue, hiring and the roadmap").arg(b).arg(i));
+        const QString shapes = testShape(QStringLiteral("title"), {QStringLiteral("Slide title %1").arg(i)})
+            + testShape(QStringLiteral("body"), bullets) + testShape(QStringLiteral("sldNum"), {QString::number(i)});
+        slides.push_back({QStringLiteral("slide%1.xml").arg(i), shapes, testShape(QStringLiteral("body"), {QStringLiteral("Say it slowly")})});
+    }
+    return TestZip::write(testDeckEntries(slides));
+}
+
+void readHundredSlidePptx(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("deck.pptx"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(hundredSlideDeck());
+    file.close();
+    for (auto _ : state) {
+        const ZipReader::Opened zip = ZipReader::open(path);
+        benchmark::DoNotOptimize(PPTXReader::read(*zip.reader));
+    }
+}
+BENCHMARK(readHundredSlidePptx)->Unit(benchmark::kMillisecond);
+
+QByteArray longText()
+{
+    QByteArray text;
+    for (int i = 0; text.size() < 32 * 1024 * 1024; ++i)
+        text += "<a:p><a:r><a:t>Paragraph " + QByteArray::number(i) + " of a long slide deck text</a:t></a:r></a:p>\n";
+    return text;
+}
+
+// zlib alone, into a buffer of the final size: what the reader's chunked inflate compares with.
+void inflateOneShotReference(benchmark::State &state)
+{
+    const QByteArray text = longText();
+    const QByteArray deflated = rawDeflate(text);
+    QByteArray out(text.size(), Qt::Uninitialized);
+    for (auto _ : state) {
+        z_stream stream{};
+        inflateInit2(&stream, -15);
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(deflated.constData()));
+        stream.avail_in = uInt(deflated.size());
+        stream.next_out = reinterpret_cast<Bytef *>(out.data());
+        stream.avail_out = uInt(out.size());
+        ::inflate(&stream, Z_FINISH);
+        inflateEnd(&stream);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+}
+BENCHMARK(inflateOneShotReference)->Unit(benchmark::kMillisecond);
+
+void inflate(benchmark::State &state)
+{
+    const QByteArray text = longText();
+    const ZipReader zip = *ZipReader::fromBytes(TestZip::write({{QStringLiteral("big.xml"), text, 8}})).reader;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(zip.read(QStringLiteral("big.xml")));
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+}
+BENCHMARK(inflate)->Unit(benchmark::kMillisecond);
+
+void titlesOfHundredPagePdf(benchmark::State &state)
+{
+    static int argc = 1;
+    static char name[] = "bench";
+    static char *argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("deck.pdf"));
+    {
+        QPdfWriter writer(path);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(QSizeF(960, 540), QPageSize::Point));
+        writer.setPageMargins(QMarginsF());
+        QPainter painter(&writer);
+        for (int p = 0; p < 100; ++p) {
+            if (p > 0)
+                writer.newPage();
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(40);
+            painter.setFont(font);
+            painter.drawText(QPointF(40, 70), QStringLiteral("Quarterly review %1").arg(p));
+            font.setPixelSize(18);
+            painter.setFont(font);
+            for (int l = 0; l < 12; ++l)
+                painter.drawText(QPointF(40, 120 + l * 28), QStringLiteral("Line %1 with some words about the plan").arg(l));
+        }
+    }
+    const std::unique_ptr<PdfDocument> document = PdfDocument::open(path);
+    for (auto _ : state) {
+        for (int p = 0; p < document->pageCount(); ++p)
+            benchmark::DoNotOptimize(PDFDeckReader::titleAndBody(document->text(p)));
+    }
+}
+BENCHMARK(titlesOfHundredPagePdf)->Unit(benchmark::kMillisecond);
+
+} // namespace
