@@ -49,7 +49,10 @@ RowLayout {
     QuickButton {
         objectName: "undoButton"
         Layout.alignment: Qt.AlignTop
-        visible: root.record.undone !== true
+        // Undo fades the button out over 0.2 s as the row turns to what the file is called again.
+        opacity: root.record.undone === true ? 0 : 1
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
         text: qsTr("Undo")
         onClicked: root.engine.undo(root.record.id)
     }
