@@ -22,5 +22,58 @@ const ToolDescriptor &KadrixTool::descriptor()
 KadrixTool::KadrixTool(Platform &platform, QObject *parent)
     : ToolModule(descriptor().app, QStringLiteral("Pastes recent screenshots with a shortcut"), ToolGroup::Files, {13, 0, 0},
                  platform.openSettings(descriptor().app.defaultsDomain()), platform.systemInfo(), parent)
+    , m_engine(platform, defaults())
 {
+    forward(&m_engine);
+}
+
+KadrixTool::~KadrixTool() = default;
+
+void KadrixTool::start()
+{
+    m_engine.start();
+    m_engine.paster()->refreshTrust();
+}
+
+void KadrixTool::stop()
+{
+    m_engine.stop();
+}
+
+void KadrixTool::willTerminate()
+{
+    // A clipboard waiting to come back comes back now, running or not.
+    m_engine.paster()->restoreNow();
+    ToolModule::willTerminate();
+}
+
+QString KadrixTool::status() const
+{
+    const ScreenshotStore &store = *m_engine.store();
+    if (store.status() == ScreenshotStore::Status::NoAccess)
+        return QStringLiteral("Needs access to ") + store.displayFolder();
+    if (!m_engine.paster()->accessibilityGranted())
+        return QStringLiteral("Needs an X11 session to paste");
+    return m_engine.hotKeys()->symbol() + QStringLiteral("V pastes the latest · ") + QString::number(store.count())
+        + QStringLiteral(" recent");
+}
+
+std::optional<ToolAttention> KadrixTool::attention() const
+{
+    const ScreenshotStore &store = *m_engine.store();
+    if (store.status() == ScreenshotStore::Status::NoAccess)
+        return ToolAttention{QStringLiteral("Kadrix can't open ") + store.displayFolder()
+                                 + QStringLiteral(", where your screenshots save."),
+                             QStringLiteral("Open Kadrix"), {}};
+    if (!m_engine.paster()->accessibilityGranted())
+        // Nothing to switch on here: keys can only be typed in an X11 session.
+        return ToolAttention{QStringLiteral("Kadrix needs an X11 session to paste with ") + m_engine.hotKeys()->symbol()
+                                 + QStringLiteral("V."),
+                             QStringLiteral("Open Kadrix"), {}};
+    return std::nullopt;
+}
+
+std::optional<ToolTally> KadrixTool::today() const
+{
+    return ToolTally{m_engine.paster()->stats()->count(1), QStringLiteral("pasted")};
 }

@@ -22,13 +22,28 @@ QString homeTrash()
 
 // The home trash, "<top>/.Trash-<uid>" or "<top>/.Trash/<uid>": only there is an info file the
 // Trash's own.
-bool isTrashFolder(const QString &path)
+bool isTrashFolder(const QString &path, const QString &home = homeTrash())
 {
     const QString uid = QString::number(::getuid());
     const QFileInfo folder(path);
-    return QDir::cleanPath(path) == homeTrash() || folder.fileName() == QStringLiteral(".Trash-") + uid
+    return QDir::cleanPath(path) == home || folder.fileName() == QStringLiteral(".Trash-") + uid
         || (folder.fileName() == uid && QFileInfo(folder.absolutePath()).fileName() == QLatin1String(".Trash"));
 }
+}
+
+bool FreedesktopTrash::isInTrash(const QString &path, const QString &homeTrash)
+{
+    const QString home = QDir::cleanPath(homeTrash);
+    QString folder = QFileInfo(QDir::cleanPath(path)).absolutePath();
+    while (!folder.isEmpty()) {
+        if (isTrashFolder(folder, home))
+            return true;
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    return false;
 }
 
 std::optional<QString> FreedesktopTrash::moveToTrash(const QString &path)

@@ -13,4 +13,8 @@ public:
     void release(const Place &place) override;
     bool holds(const QString &path) const override;
     bool forgetRestored(const QString &pathInTrash) override;
+
+    // Whether the path lies inside a Trash: `homeTrash` ($XDG_DATA_HOME/Trash), or a volume's
+    // ".Trash-<uid>" or ".Trash/<uid>".
+    static bool isInTrash(const QString &path, const QString &homeTrash);
 };

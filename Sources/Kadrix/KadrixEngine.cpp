@@ -1,0 +1,101 @@
+#include "KadrixEngine.h"
+
+#include "Clock.h"
+#include "Paths.h"
+#include "Platform.h"
+#include "KadrixTool.h"
+#include "RelativeDate.h"
+#include "Workspace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+KadrixEngine::KadrixEngine(Platform &platform, SettingsStore &settings, double restoreDelay, QObject *parent)
+    : QObject(parent)
+    , m_workspace(platform.workspace())
+    , m_clock(platform.clock())
+    , m_hotKeys(platform.keyEvents(), settings, platform.scheduler())
+    , m_store({platform.screenshots(), platform.folderWatcher(), settings, platform.clock(), platform.scheduler()},
+              KadrixTool::descriptor().app.supportDirectory(platform.paths()),
+              platform.paths().userFolder(Paths::UserFolder::Home),
+              QDir(platform.paths().dataHome()).filePath(QStringLiteral("Trash")), std::nullopt, platform.clock().now())
+    , m_paster(platform.pasteboard(), platform.keyEvents(), platform.workspace(), settings, platform.clock(),
+               platform.scheduler(), restoreDelay)
+{
+    connect(&m_store, &ScreenshotStore::changed, this, &KadrixEngine::changed);
+    connect(&m_paster, &Paster::changed, this, &KadrixEngine::changed);
+    connect(&m_hotKeys, &HotKeys::changed, this, &KadrixEngine::changed);
+    m_hotKeys.onPaste = [this](int position) { pasteAt(position); };
+}
+
+KadrixEngine::~KadrixEngine()
+{
+    m_hotKeys.unregister();
+}
+
+void KadrixEngine::start()
+{
+    m_store.start();
+    m_hotKeys.registerShortcuts();
+}
+
+void KadrixEngine::stop()
+{
+    m_store.stop();
+    m_hotKeys.unregister();
+    m_paster.restoreNow();
+}
+
+void KadrixEngine::pasteAt(int position)
+{
+    const std::optional<ShotEntry> entry = m_store.entry(position);
+    if (!entry)
+        return;
+    if (const std::optional<QString> path = m_store.url(*entry))
+        m_paster.paste(*path);
+}
+
+void KadrixEngine::copyEntry(const QString &id)
+{
+    const QString path = m_store.currentPath(id);
+    if (!path.isEmpty())
+        m_paster.copy(path, std::nullopt, Paster::Outcome::Copied);
+}
+
+QString KadrixEngine::noAccessText() const
+{
+    const QString folder = m_store.folder();
+    const QString shown = m_store.displayFolder();
+    QString why;
+    struct stat st {};
+    const int error = folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &st) == 0 ? 0 : errno;
+    if (folder.isEmpty())
+        why = QStringLiteral("No screenshot folder is known on this system.");
+    else if (error != 0 && error != EACCES)
+        why = shown + QStringLiteral(" doesn't exist yet.");
+    else if (error == 0 && !S_ISDIR(st.st_mode))
+        why = shown + QStringLiteral(" isn't a folder.");
+    else
+        why = QStringLiteral("You don't have permission to open ") + shown + u'.';
+    return QStringLiteral("Screenshots are saved to %1. %2 Check the folder and its permissions in your file manager, "
+                          "then try again.")
+        .arg(shown, why);
+}
+
+void KadrixEngine::openFolderParent()
+{
+    QString folder = QFileInfo(m_store.folder()).absolutePath();
+    while (!QFileInfo(folder).isDir() && folder != QLatin1String("/"))
+        folder = QFileInfo(folder).absolutePath();
+    m_workspace.reveal({folder});
+}
+
+QString KadrixEngine::relativeTime(const QDateTime &date) const
+{
+    return RelativeDate::text(date, m_clock.now());
+}
