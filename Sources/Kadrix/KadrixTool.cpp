@@ -1,5 +1,6 @@
 #include "KadrixTool.h"
 
+#include "KadrixApp.h"
 #include "Platform.h"
 #include "SettingsStore.h"
 
@@ -15,6 +16,11 @@ const ToolDescriptor &KadrixTool::descriptor()
              {u"accessibility"_s, u"Keyboard access on X11, to press Ctrl+V for you"_s}}},
         .olderName = QStringLiteral("Kadrix"),
         .makeTool = makeTool<KadrixTool>,
+        .standAlone = {.makeApp = makeApp<KadrixApp>,
+                        .panel = u"qrc:/qt/qml/Kadrix/qml/KadrixPanelWindow.qml"_s,
+                        .iconDescription = u"stacked photos icon"_s,
+                        .traySymbol = {},
+                        .needsX11 = true},
     };
     return tool;
 }
@@ -76,4 +82,9 @@ std::optional<ToolAttention> KadrixTool::attention() const
 std::optional<ToolTally> KadrixTool::today() const
 {
     return ToolTally{m_engine.paster()->stats()->count(1), QStringLiteral("pasted")};
+}
+
+QUrl KadrixTool::panel() const
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Kadrix/qml/PanelView.qml"));
 }

@@ -29,6 +29,7 @@ public:
     QString status() const override;
     std::optional<ToolAttention> attention() const override;
     std::optional<ToolTally> today() const override;
+    QUrl panel() const override;
     void willTerminate() override;
 
 protected:

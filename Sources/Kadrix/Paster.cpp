@@ -156,9 +156,9 @@ bool Paster::stillHoldsOurWrite(const Pending &pending) const
 {
     if (m_pasteboard.changeCount() == pending.changeCount)
         return true;
-    // A clipboard keeper that took the copy over offers the same picture and file.
-    return m_pasteboard.data(pngType) == pending.written.data(pngType)
-        && m_pasteboard.data(Pasteboard::uriList) == pending.written.data(Pasteboard::uriList);
+    // A clipboard keeper that took the copy over offers the same picture (its other types may come
+    // back respelled, a URI list with a line end added).
+    return m_pasteboard.data(pngType) == pending.written.data(pngType);
 }
 
 void Paster::restore(const Pending &pending)

@@ -271,7 +271,7 @@ void ScreenshotStore::scan()
             const std::optional<QDateTime> created = m_services.screenshots.created(path);
             if (!created || created->toMSecsSinceEpoch() < earliest || !isRegularFile(path))
                 continue;
-            const std::optional<FileIdentity> identity = m_services.screenshots.identity(path);
+            const std::optional<FileId> identity = m_services.screenshots.identity(path);
             if (!identity || m_seen.contains(*identity) || !m_services.screenshots.isScreenshot(path))
                 continue;
             candidates.push_back({path, *created});
@@ -323,7 +323,7 @@ void ScreenshotStore::finishScan(Scan *scan)
 void ScreenshotStore::take(const QString &path)
 {
     // A scan that ran during the wait may have taken it.
-    const std::optional<FileIdentity> identity = m_services.screenshots.identity(path);
+    const std::optional<FileId> identity = m_services.screenshots.identity(path);
     if (!identity || m_seen.contains(*identity))
         return;
     m_seen.insert(*identity);
@@ -450,7 +450,7 @@ void ScreenshotStore::refresh()
     }
 }
 
-QString ScreenshotStore::fileID(const FileIdentity &identity)
+QString ScreenshotStore::fileID(const FileId &identity)
 {
     // The device number as stat(2) gives it, written as a signed 32-bit number.
     const dev_t device = makedev(unsigned(identity.device >> 32), unsigned(identity.device & 0xffffffffu));

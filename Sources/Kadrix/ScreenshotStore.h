@@ -28,7 +28,7 @@ class SettingsStore;
 struct ShotBookmark
 {
     QString path;
-    FileIdentity identity;
+    FileId identity;
 
     QByteArray encoded() const;
     static std::optional<ShotBookmark> decode(const QByteArray &bytes);
@@ -138,7 +138,7 @@ public:
     Q_INVOKABLE void refresh();
 
     // "<device>:<inode>".
-    static QString fileID(const FileIdentity &identity);
+    static QString fileID(const FileId &identity);
     // Whether the path lies inside a freedesktop Trash: the user's own, or a volume's
     // ".Trash-<uid>" or ".Trash/<uid>".
     bool isInTrash(const QString &path) const;
@@ -183,7 +183,7 @@ private:
     std::vector<ShotEntry> m_entries;
     Status m_status = Status::Watching;
     int m_limit = defaultLimit;
-    QSet<FileIdentity> m_seen;
+    QSet<FileId> m_seen;
     QHash<QUuid, QImage> m_thumbnails;
     QSet<QUuid> m_thumbnailsInFlight;
     std::vector<std::unique_ptr<FolderWatch>> m_watches;

@@ -391,8 +391,8 @@ TEST_F(ScreenshotStoreTest, ReusedInodeIsANewFileNeverTheOldEntry)
 {
     // A shot taken in an earlier run, since deleted; the new shot got its device and inode.
     writePicture(shot(u"new.png"_s));
-    const FileIdentity now = *screenshots.identity(shot(u"new.png"_s));
-    const FileIdentity earlier{now.device, now.inode, now.birthNanoseconds - 60'000'000'000LL};
+    const FileId now = *screenshots.identity(shot(u"new.png"_s));
+    const FileId earlier{now.device, now.inode, now.birthNanoseconds - 60'000'000'000LL};
     QDir().mkpath(support());
     const ShotEntry old{QUuid::createUuid(), shot(u"old.png"_s), ShotBookmark{shot(u"old.png"_s), earlier}.encoded(),
                         ScreenshotStore::fileID(earlier), clock.now()};

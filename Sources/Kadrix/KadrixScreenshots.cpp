@@ -1,0 +1,175 @@
+// Renders Kadrix's panel pages to PNG files without a display, light and dark:
+//   kadrix-screenshots <output folder>
+// The main page shows a grid of ten screenshots made at start in a scratch folder; the empty,
+// no-access, needs-X11 and settings pages follow. Nothing of the user's is read or written.
+// Exits non-zero when a page fails.
+#include "KadrixEngine.h"
+#include "KadrixTool.h"
+#include "KitViews.h"
+#include "LoginItem.h"
+#include "LoginItemSwitch.h"
+#include "Platform.h"
+#include "PlatformLoader.h"
+#include "QuilloAppContext.h"
+#include "SettingsStore.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QPainter>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QThread>
+#include "QuilloQmlPlugins.h"
+
+#include <cstdio>
+
+namespace {
+
+bool render(QQuickView &view, const QString &path)
+{
+    QCoreApplication::processEvents();
+    if (QQuickItem *root = view.rootObject())
+        view.resize(root->implicitWidth() > 0 ? root->implicitWidth() : root->width(),
+                    root->implicitHeight() > 0 ? root->implicitHeight() : root->height());
+    QCoreApplication::processEvents();
+    const QImage image = view.grabWindow();
+    if (image.isNull() || !image.save(path)) {
+        std::fprintf(stderr, "kadrix-screenshots: could not write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s (%dx%d)\n", qPrintable(path), image.width(), image.height());
+    return true;
+}
+
+bool load(QQuickView &view, const QString &url, const QVariantMap &properties)
+{
+    view.setInitialProperties(properties);
+    view.setSource(QUrl(url));
+    if (view.status() == QQuickView::Ready)
+        return true;
+    for (const QQmlError &error : view.errors())
+        std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
+    return false;
+}
+
+// A window-like picture: a title bar, a heading and a few lines of body.
+void drawShot(const QString &path, int index)
+{
+    QImage image(1440, 900, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv((index * 37) % 360, 40, 245));
+    QPainter painter(&image);
+    painter.fillRect(QRect(0, 0, 1440, 56), QColor::fromHsv((index * 37) % 360, 120, 120));
+    painter.fillRect(QRect(120, 140, 700, 60), QColor(40, 40, 40));
+    for (int line = 0; line < 8; ++line)
+        painter.fillRect(QRect(120, 260 + line * 60, 900 - (line * 53) % 300, 24), QColor(120, 120, 120));
+    painter.end();
+    image.save(path, "PNG");
+}
+
+bool serveUntil(const std::function<bool()> &done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return done();
+}
+
+}
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
+    qputenv("QUILLO_REDUCE_MOTION", "1");
+    QTemporaryDir scratch;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(scratch.filePath(QStringLiteral("data"))));
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kadrix"));
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
+    QDir().mkpath(out);
+
+    const QString shots = scratch.filePath(QStringLiteral("Pictures/Screenshots"));
+    QDir().mkpath(shots);
+    // The screenshot folders are read when the platform is made.
+    const auto useFolder = [](const QString &folder) {
+        makePlatform()->openSettings(QStringLiteral("org.quillo.screenshots"))->setValue(QStringLiteral("Folders"), QJsonArray{folder});
+        return makePlatform();
+    };
+    const std::unique_ptr<Platform> platform = useFolder(shots);
+
+    const auto busyStore = platform->openSettings(QStringLiteral("org.quillo.kadrix.screenshots"));
+    KadrixEngine busy(*platform, *busyStore);
+    busy.start();
+    for (int i = 0; i < 10; ++i) {
+        drawShot(QDir(shots).filePath(QStringLiteral("Screenshot from 2026-12-17 10-%1-00.png").arg(i, 2, 10, QLatin1Char('0'))), i);
+        QThread::msleep(20); // distinct birth times keep the order
+    }
+    busy.store()->refresh();
+    if (!serveUntil([&] { return busy.store()->count() == 10 && busy.store()->thumbnailCount() == 10; }, 30000)) {
+        std::fprintf(stderr, "kadrix-screenshots: the store took %d of 10 screenshots\n", busy.store()->count());
+        return 1;
+    }
+    // The offscreen platform types no keys; the main pages show the paster as it is in a session.
+    busy.paster()->setAccessibilityGranted(true);
+
+    // The same folders, but the store is made after the shots: nothing is taken.
+    const auto emptyStore = platform->openSettings(QStringLiteral("org.quillo.kadrix.screenshots-empty"));
+    // Its own support folder, so it does not load the first engine's history.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(scratch.filePath(QStringLiteral("data-empty"))));
+    QDir().mkpath(scratch.filePath(QStringLiteral("Empty")));
+    const auto freshPlatform = useFolder(scratch.filePath(QStringLiteral("Empty")));
+    KadrixEngine fresh(*freshPlatform, *emptyStore);
+    fresh.start();
+    fresh.paster()->setAccessibilityGranted(true);
+
+    const auto lockedPlatform = useFolder(scratch.filePath(QStringLiteral("Locked/Screenshots")));
+    KadrixEngine locked(*lockedPlatform, *emptyStore);
+    locked.start();
+
+    XdgAutostartLoginItem loginItem(scratch.filePath(QStringLiteral("config")), QStringLiteral("org.quillo.kadrix.app"),
+                                    QStringLiteral("Kadrix"), QCoreApplication::applicationFilePath());
+    LoginItemSwitch loginSwitch(loginItem, QStringLiteral("Kadrix"));
+    QuilloAppContext context(KadrixTool::descriptor().app, &loginSwitch);
+
+    const QString panelWindow = QStringLiteral("qrc:/qt/qml/Kadrix/qml/KadrixPanelWindow.qml");
+    bool ok = true;
+    for (const char *scheme : {"light", "dark"}) {
+        qputenv("QUILLO_COLOR_SCHEME", scheme);
+        const QString suffix = QLatin1Char('-') + QLatin1String(scheme) + QStringLiteral(".png");
+        QQmlEngine engine;
+        KitViews::prepare(engine);
+        const auto page = [&](KadrixEngine &kadrix, const QString &name, bool settings, bool trusted) {
+            kadrix.paster()->setAccessibilityGranted(trusted);
+            QQuickView view(&engine, nullptr);
+            if (!load(view, panelWindow,
+                      {{QStringLiteral("engine"), QVariant::fromValue(&kadrix)},
+                       {QStringLiteral("quilloApp"), QVariant::fromValue(&context)}})) {
+                ok = false;
+                return;
+            }
+            view.show();
+            // Showing the panel asks again whether keys can be typed; the page keeps the chosen answer.
+            kadrix.paster()->setAccessibilityGranted(trusted);
+            if (settings) {
+                if (auto *panel = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("panel")))
+                    panel->setProperty("showingSettings", true);
+            }
+            ok &= render(view, out + QStringLiteral("/kadrix-") + name + suffix);
+        };
+        page(busy, QStringLiteral("panel"), false, true);
+        page(fresh, QStringLiteral("panel-empty"), false, true);
+        page(locked, QStringLiteral("panel-no-access"), false, true);
+        page(busy, QStringLiteral("panel-needs-x11"), false, false);
+        page(busy, QStringLiteral("settings"), true, true);
+    }
+    return ok ? 0 : 1;
+}
