@@ -100,7 +100,8 @@ ZipReader::Opened ZipReader::fromBytes(QByteArray bytes)
 
 ZipReader::Opened ZipReader::open(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a pipe or device named like a deck would otherwise hold the reader forever.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return {std::nullopt, Error::corrupt};
     struct stat status {};

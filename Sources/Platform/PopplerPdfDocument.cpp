@@ -1,6 +1,7 @@
 #include "PdfDocument.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 
 #include <poppler/cpp/poppler-document.h>
@@ -172,6 +173,9 @@ private:
 std::unique_ptr<PdfDocument> PdfDocument::open(const QString &path)
 {
     quietPoppler();
+    // Only plain files: opening a pipe named like a deck would never return.
+    if (!QFileInfo(path).isFile())
+        return nullptr;
     std::unique_ptr<poppler::document> document(poppler::document::load_from_file(QFile::encodeName(path).toStdString()));
     if (!document)
         return nullptr;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -211,6 +213,8 @@ TEST(PdfDeck, RenderSizesAndLimits)
     EXPECT_TRUE(single->startsWith("%PDF-"));
     EXPECT_FALSE(PDFDeckReader::singlePagePDF(*document, 3).has_value());
     EXPECT_FALSE(PdfDocument::open(dir.filePath(u"missing.pdf"_s)));
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath(u"pipe.pdf"_s)).constData(), 0600), 0);
+    EXPECT_FALSE(PdfDocument::open(dir.filePath(u"pipe.pdf"_s)));
 }
 
 struct LineCase

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -163,6 +164,10 @@ TEST(ZipReader, FileThatShrinksIsCorrupt)
     EXPECT_EQ(opened.reader->read(u"big"_s).error, ZipReader::Error::corrupt);
     EXPECT_EQ(ZipReader::open(dir.filePath(u"missing.pptx"_s)).error, ZipReader::Error::corrupt);
     EXPECT_EQ(ZipReader::open(dir.path()).error, ZipReader::Error::corrupt);
+    // A pipe named like a deck is refused at once, not waited on.
+    const QString pipe = dir.filePath(u"pipe.pptx"_s);
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_EQ(ZipReader::open(pipe).error, ZipReader::Error::corrupt);
 }
 
 TEST(ZipReader, BombUnderAnAddressSpaceLimit)
