@@ -8,6 +8,7 @@
 #include "KitViews.h"
 #include "LoginItem.h"
 #include "LoginItemSwitch.h"
+#include "PageShots.h"
 #include "Platform.h"
 #include "PlatformLoader.h"
 #include "QuilloAppContext.h"
@@ -27,35 +28,9 @@
 #include "QuilloQmlPlugins.h"
 
 #include <cstdio>
+#include <functional>
 
 namespace {
-
-bool render(QQuickView &view, const QString &path)
-{
-    QCoreApplication::processEvents();
-    if (QQuickItem *root = view.rootObject())
-        view.resize(root->implicitWidth() > 0 ? root->implicitWidth() : root->width(),
-                    root->implicitHeight() > 0 ? root->implicitHeight() : root->height());
-    QCoreApplication::processEvents();
-    const QImage image = view.grabWindow();
-    if (image.isNull() || !image.save(path)) {
-        std::fprintf(stderr, "kadrix-screenshots: could not write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s (%dx%d)\n", qPrintable(path), image.width(), image.height());
-    return true;
-}
-
-bool load(QQuickView &view, const QString &url, const QVariantMap &properties)
-{
-    view.setInitialProperties(properties);
-    view.setSource(QUrl(url));
-    if (view.status() == QQuickView::Ready)
-        return true;
-    for (const QQmlError &error : view.errors())
-        std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
-    return false;
-}
 
 // A window-like picture: a title bar, a heading and a few lines of body.
 void drawShot(const QString &path, int index)
@@ -85,17 +60,12 @@ bool serveUntil(const std::function<bool()> &done, int ms)
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
-    qputenv("QUILLO_REDUCE_MOTION", "1");
     QTemporaryDir scratch;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch.filePath(QStringLiteral("config"))));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(scratch.filePath(QStringLiteral("data"))));
+    PageShots::prepare(scratch);
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kadrix"));
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
-    QDir().mkpath(out);
+    const QString out = PageShots::outputFolder(argc, argv);
 
     const QString shots = scratch.filePath(QStringLiteral("Pictures/Screenshots"));
     QDir().mkpath(shots);
@@ -140,7 +110,7 @@ int main(int argc, char *argv[])
     LoginItemSwitch loginSwitch(loginItem, QStringLiteral("Kadrix"));
     QuilloAppContext context(KadrixTool::descriptor().app, &loginSwitch);
 
-    const QString panelWindow = QStringLiteral("qrc:/qt/qml/Kadrix/qml/KadrixPanelWindow.qml");
+    const QUrl panelWindow(QStringLiteral("qrc:/qt/qml/Kadrix/qml/KadrixPanelWindow.qml"));
     bool ok = true;
     for (const char *scheme : {"light", "dark"}) {
         qputenv("QUILLO_COLOR_SCHEME", scheme);
@@ -150,7 +120,7 @@ int main(int argc, char *argv[])
         const auto page = [&](KadrixEngine &kadrix, const QString &name, bool settings, bool trusted) {
             kadrix.paster()->setAccessibilityGranted(trusted);
             QQuickView view(&engine, nullptr);
-            if (!load(view, panelWindow,
+            if (!PageShots::load(view, panelWindow,
                       {{QStringLiteral("engine"), QVariant::fromValue(&kadrix)},
                        {QStringLiteral("quilloApp"), QVariant::fromValue(&context)}})) {
                 ok = false;
@@ -163,7 +133,7 @@ int main(int argc, char *argv[])
                 if (auto *panel = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("panel")))
                     panel->setProperty("showingSettings", true);
             }
-            ok &= render(view, out + QStringLiteral("/kadrix-") + name + suffix);
+            ok &= PageShots::render(view, out + QStringLiteral("/kadrix-") + name + suffix);
         };
         page(busy, QStringLiteral("panel"), false, true);
         page(fresh, QStringLiteral("panel-empty"), false, true);

@@ -162,6 +162,25 @@ TEST_F(KadrixPasteTest, ShortcutPastesThePictureThenTheCopyComesBack)
     EXPECT_TRUE(X11Session::waitFor([] { return X11Session::paste() == "copied by the test"; }, int(restoreDelay * 1000) + 5000));
 }
 
+TEST_F(KadrixPasteTest, TerminalGetsTheEscapedPathWithItsOwnPasteKey)
+{
+    const QString name = u"Screenshot from 2026-12-17 10-00-01.png"_s;
+    ASSERT_TRUE(takeScreenshot(name, Qt::darkGreen));
+    Target terminal(u"xterm"_s);
+    activate(terminal);
+    copy(u"copied before"_s);
+
+    press(u"ctrl+super+v"_s);
+    const std::optional<QString> line = terminal.waitForLine();
+    ASSERT_TRUE(line.has_value());
+    // The target reads text on Ctrl+Shift+V only: the terminal's own paste key was typed.
+    ASSERT_TRUE(line->startsWith(u"text "_s)) << line->toStdString();
+    const QString pasted = QUrl::fromPercentEncoding(line->mid(5).toLatin1());
+    EXPECT_EQ(pasted, Paster::shellEscaped(QDir(shots).filePath(name)));
+    EXPECT_TRUE(pasted.contains(u"Screenshot\\ from\\ 2026-12-17\\ 10-00-01.png"_s)) << pasted.toStdString();
+    EXPECT_TRUE(X11Session::waitFor([] { return X11Session::paste() == "copied before"; }, int(restoreDelay * 1000) + 5000));
+}
+
 TEST_F(KadrixPasteTest, DigitBeyondTheListDoesNothing)
 {
     ASSERT_TRUE(takeScreenshot(u"Screenshot from 2026-12-17 10-00-02.png"_s, Qt::red));
