@@ -1,7 +1,13 @@
 #include "ParlioTool.h"
 
+#include "AudioSystem.h"
+#include "Clock.h"
 #include "Platform.h"
 #include "SettingsStore.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -19,8 +25,93 @@ const ToolDescriptor &ParlioTool::descriptor()
     return tool;
 }
 
+TalkEngine::Dependencies ParlioTool::dependencies(Platform &platform)
+{
+    AudioSystem &audio = platform.audioSystem();
+    const Clock &clock = platform.clock();
+    TalkEngine::Dependencies deps;
+    deps.processes = [&audio] { return audio.snapshot().processes; };
+    deps.makeMic = [&audio] { return std::make_unique<MicLevel>(audio); };
+    deps.makeCall = [&audio](const std::vector<quint32> &processes) {
+        return std::make_unique<CallLevel>(audio, processes);
+    };
+    // The sound server asks no permission of its clients.
+    deps.micAuthorization = [] { return TalkEngine::MicAccess::Allowed; };
+    deps.ownPID = QCoreApplication::applicationPid();
+    deps.now = [&clock] { return clock.now(); };
+    deps.scheduler = &platform.scheduler();
+    deps.runsTimers = true;
+    return deps;
+}
+
 ParlioTool::ParlioTool(Platform &platform, QObject *parent)
     : ToolModule(descriptor().app, QStringLiteral("Your share of the talking on calls"), ToolGroup::Sound, {14, 2, 0},
                  platform.openSettings(descriptor().app.defaultsDomain()), platform.systemInfo(), parent)
+    , m_clock(platform.clock())
+    , m_audio(platform.audioSystem())
+    , m_engine(descriptor().app.supportDirectory(platform.paths()), defaults(), dependencies(platform))
 {
+    forward(&m_engine);
+}
+
+ParlioTool::~ParlioTool() = default;
+
+void ParlioTool::start()
+{
+    // Turning the tool on always ends a pause.
+    m_engine.setPaused(false);
+    m_engine.start();
+}
+
+void ParlioTool::stop()
+{
+    m_engine.stop();
+}
+
+std::optional<double> ParlioTool::share(const TalkMeter::Tally &tally)
+{
+    if (tally.you + tally.others > 0.5)
+        return tally.you / (tally.you + tally.others);
+    return std::nullopt;
+}
+
+QString ParlioTool::status() const
+{
+    if (m_engine.micAccess() != TalkEngine::MicAccess::Allowed)
+        return u"Needs microphone access"_s;
+    if (m_engine.isPaused())
+        return u"Paused"_s;
+    if (const auto &live = m_engine.live())
+        return u"On "_s + live->app.name + u" · you "_s + Format::percent(share(live->tally));
+    return u"Waiting for a call"_s;
+}
+
+std::optional<ToolAttention> ParlioTool::attention() const
+{
+    if (m_engine.micAccess() == TalkEngine::MicAccess::Denied)
+        return ToolAttention{u"Parlio can't use the microphone, so it can't tell when you talk."_s, u"Open Parlio"_s, {}};
+    // Without a sound server there is nothing to measure; say why rather than wait for a call.
+    if (const QString reason = m_audio.unavailableReason(); !reason.isEmpty())
+        return ToolAttention{reason, u"Open Parlio"_s, {}};
+    return std::nullopt;
+}
+
+std::optional<ToolTally> ParlioTool::today() const
+{
+    const QDate today = m_clock.now().toLocalTime().date();
+    const auto calls = std::count_if(m_engine.history().cbegin(), m_engine.history().cend(),
+                                     [&](const CallRecord &record) { return record.start.toLocalTime().date() == today; });
+    return ToolTally{int(calls), u"calls"_s};
+}
+
+std::optional<MenuBarOverride> ParlioTool::menuBarOverride() const
+{
+    const auto &live = m_engine.live();
+    if (!live || !m_engine.showsShareInMenuBar())
+        return std::nullopt;
+    const auto fraction = share(live->tally);
+    if (!fraction)
+        return std::nullopt;
+    const QString percent = Format::percent(fraction);
+    return MenuBarOverride::text(percent, u"Parlio: you've done "_s + percent + u" of the talking"_s);
 }

@@ -1,0 +1,109 @@
+#include "FakeAudioSystem.h"
+#include "FakeClock.h"
+#include "LevelSources.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+AudioSnapshot withMicrophone()
+{
+    AudioSnapshot snapshot;
+    snapshot.connected = true;
+    snapshot.sources.push_back(FakeAudioSystem::microphone(u"mic"_s, 1.0f, 2));
+    AudioSource monitor = FakeAudioSystem::microphone(u"out.monitor"_s, 1.0f, 2);
+    monitor.isMonitor = true;
+    snapshot.sources.push_back(monitor);
+    snapshot.defaultSource = u"mic"_s;
+    snapshot.defaultSink = u"out"_s;
+    snapshot.defaultSinkMonitor = u"out.monitor"_s;
+    return snapshot;
+}
+}
+
+TEST(LevelAccumulator, TakesTheRootMeanSquareOfAllSamplesThenStartsOver)
+{
+    LevelAccumulator levels;
+    EXPECT_EQ(levels.take(), 0.0f);
+    const float loud[] = {1, -1};
+    const float quiet[] = {0, 0, 0, 0, 0, 0};
+    levels.add(loud);
+    levels.add(quiet);
+    // Over all eight samples, not the mean of the two buffers' levels.
+    EXPECT_FLOAT_EQ(levels.take(), std::sqrt(2.0f / 8.0f));
+    EXPECT_EQ(levels.take(), 0.0f);
+}
+
+TEST(LevelAccumulator, LosesNothingToAConcurrentTake)
+{
+    LevelAccumulator levels;
+    const std::vector<float> ones(480, 1.0f);
+    std::thread server([&] {
+        for (int i = 0; i < 2000; ++i)
+            levels.add(ones);
+    });
+    double total = 0;
+    for (int i = 0; i < 200; ++i)
+        total += levels.take();
+    server.join();
+    total += levels.take();
+    // Every take of ones is 1 (or 0 when nothing came): no torn sum or count.
+    EXPECT_EQ(total, std::floor(total));
+}
+
+TEST(MicLevel, RecordsTheDefaultInputInMono)
+{
+    FakeClock clock;
+    FakeAudioSystem audio(clock);
+    audio.setSnapshot(withMicrophone());
+    MicLevel mic(audio);
+    ASSERT_EQ(mic.start(), std::nullopt);
+    EXPECT_EQ(mic.start(), std::nullopt);
+    EXPECT_EQ(audio.captureCount(u"mic"_s), 1);
+    const float frames[] = {0.5f, 0.5f, 0.5f, 0.5f};
+    audio.feed(u"mic"_s, frames);
+    EXPECT_NEAR(mic.take(), 0.5f, 1e-6);
+    mic.stop();
+    mic.stop();
+    EXPECT_EQ(audio.captureCount(u"mic"_s), 0);
+}
+
+TEST(MicLevel, NoMicrophoneIsAnError)
+{
+    FakeClock clock;
+    FakeAudioSystem audio(clock);
+    MicLevel mic(audio);
+    EXPECT_EQ(mic.start(), u"No microphone is available."_s);
+    EXPECT_EQ(mic.take(), 0.0f);
+}
+
+TEST(CallLevel, RecordsWhatTheDefaultOutputPlaysInStereo)
+{
+    FakeClock clock;
+    FakeAudioSystem audio(clock);
+    audio.setSnapshot(withMicrophone());
+    CallLevel call(audio, {7});
+    ASSERT_EQ(call.start(), std::nullopt);
+    EXPECT_EQ(audio.captureCount({}), 1);
+    const float frames[] = {1, 0, 1, 0};
+    audio.feed({}, frames);
+    EXPECT_NEAR(call.take(), std::sqrt(0.5f), 1e-6);
+    call.stop();
+    EXPECT_EQ(audio.captureCount({}), 0);
+
+    CallLevel nobody(audio, {});
+    EXPECT_EQ(nobody.start(), std::nullopt);
+    EXPECT_EQ(audio.captureCount({}), 0);
+}
+
+TEST(CallLevel, NoServerIsASoundServerError)
+{
+    FakeClock clock;
+    FakeAudioSystem audio(clock);
+    CallLevel call(audio, {7});
+    EXPECT_EQ(call.start(), u"Couldn't listen (sound server error)."_s);
+}
