@@ -122,6 +122,13 @@ std::optional<QList<CallRecord>> CallHistory::decode(const QByteArray &json)
     return records;
 }
 
+std::optional<double> CallHistory::share(const TalkMeter::Tally &tally)
+{
+    if (tally.you + tally.others > 0.5)
+        return tally.you / (tally.you + tally.others);
+    return std::nullopt;
+}
+
 CallSummary CallHistory::summary(const QList<CallRecord> &records, const QDateTime &now, int days)
 {
     const QDateTime cutoff = now.addSecs(qint64(days) * -86400);
@@ -232,8 +239,7 @@ ShareCardContent ParlioCards::call(const CallRecord &record)
     const TalkMeter::Tally &t = record.tally;
     ShareCardContent card;
     card.eyebrow = record.app + u" call · "_s + Format::duration(t.elapsed);
-    if (t.you + t.others > 0.5)
-        card.share = t.you / (t.you + t.others);
+    card.share = CallHistory::share(t);
     card.number = Format::percent(card.share);
     card.label = u"of the talking was me"_s;
     card.rows = {

@@ -44,6 +44,9 @@ QByteArray encode(const QList<CallRecord> &records);
 // costs only itself. Nothing when the text is not a JSON array at all.
 std::optional<QList<CallRecord>> decode(const QByteArray &json);
 
+// The user's share of the talking, once more than half a second was talked in all.
+std::optional<double> share(const TalkMeter::Tally &tally);
+
 // The records that started at or after `now` − `days` × 24 h.
 CallSummary summary(const QList<CallRecord> &records, const QDateTime &now, int days);
 }

@@ -2,6 +2,7 @@
 
 #include "AudioSystem.h"
 #include "Clock.h"
+#include "ParlioApp.h"
 #include "Platform.h"
 #include "SettingsStore.h"
 
@@ -21,6 +22,9 @@ const ToolDescriptor &ParlioTool::descriptor()
              {u"speaker.wave.2"_s, u"Call audio loudness, to tell when others are"_s}}},
         .olderName = QStringLiteral("Parlio"),
         .makeTool = makeTool<ParlioTool>,
+        .standAlone = {.makeApp = makeApp<ParlioApp>,
+                       .panel = u"qrc:/qt/qml/Parlio/qml/ParlioPanelWindow.qml"_s,
+                       .iconDescription = u"pie chart icon"_s},
     };
     return tool;
 }
@@ -68,11 +72,9 @@ void ParlioTool::stop()
     m_engine.stop();
 }
 
-std::optional<double> ParlioTool::share(const TalkMeter::Tally &tally)
+QUrl ParlioTool::panel() const
 {
-    if (tally.you + tally.others > 0.5)
-        return tally.you / (tally.you + tally.others);
-    return std::nullopt;
+    return QUrl(u"qrc:/qt/qml/Parlio/qml/PanelView.qml"_s);
 }
 
 QString ParlioTool::status() const
@@ -82,7 +84,7 @@ QString ParlioTool::status() const
     if (m_engine.isPaused())
         return u"Paused"_s;
     if (const auto &live = m_engine.live())
-        return u"On "_s + live->app.name + u" · you "_s + Format::percent(share(live->tally));
+        return u"On "_s + live->app.name + u" · you "_s + Format::percent(CallHistory::share(live->tally));
     return u"Waiting for a call"_s;
 }
 
@@ -109,7 +111,7 @@ std::optional<MenuBarOverride> ParlioTool::menuBarOverride() const
     const auto &live = m_engine.live();
     if (!live || !m_engine.showsShareInMenuBar())
         return std::nullopt;
-    const auto fraction = share(live->tally);
+    const auto fraction = CallHistory::share(live->tally);
     if (!fraction)
         return std::nullopt;
     const QString percent = Format::percent(fraction);

@@ -29,11 +29,10 @@ public:
     std::optional<ToolAttention> attention() const override;
     std::optional<ToolTally> today() const override;
     std::optional<MenuBarOverride> menuBarOverride() const override;
+    QUrl panel() const override;
 
     // The engine's outside operations on the platform's services.
     static TalkEngine::Dependencies dependencies(Platform &platform);
-    // The user's share of a live tally, once more than half a second was talked.
-    static std::optional<double> share(const TalkMeter::Tally &tally);
 
 protected:
     void start() override;

@@ -69,6 +69,7 @@ public:
     int nudgeAt() const { return m_nudgeAt; }
     bool includesBrowsers() const { return m_includesBrowsers; }
     QString storePath() const { return m_store.path(); }
+    QDateTime now() const { return m_deps.now(); }
 
     void setPaused(bool paused);
     void setShowsShareInMenuBar(bool shows);

@@ -93,8 +93,8 @@ TEST_F(ParlioToolTest, ALiveCallShowsItsShareOnceSomebodyTalked)
 
 TEST_F(ParlioToolTest, ShareRoundsHalvesUp)
 {
-    EXPECT_EQ(Format::percent(ParlioTool::share(TalkMeter::Tally{6.25, 3.75, 0, 10, 0, 0, -160})), u"63%"_s);
-    EXPECT_EQ(ParlioTool::share(TalkMeter::Tally{0.3, 0.2, 0, 10, 0, 0, -160}), std::nullopt);
+    EXPECT_EQ(Format::percent(CallHistory::share(TalkMeter::Tally{6.25, 3.75, 0, 10, 0, 0, -160})), u"63%"_s);
+    EXPECT_EQ(CallHistory::share(TalkMeter::Tally{0.3, 0.2, 0, 10, 0, 0, -160}), std::nullopt);
 }
 
 TEST_F(ParlioToolTest, TodayCountsOnlyRecordedCalls)

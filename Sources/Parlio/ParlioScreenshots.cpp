@@ -1,0 +1,129 @@
+// Renders Parlio's panel pages to PNG files without a display, light and dark:
+//   parlio-screenshots <output folder>
+// The idle page with a last call and the week, the idle page with no calls, a live call with all
+// four notes, and the settings page. Nothing of the user's is read or written. Exits non-zero when
+// a page fails.
+#include "CallHistory.h"
+#include "Clock.h"
+#include "KitViews.h"
+#include "LoginItem.h"
+#include "LoginItemSwitch.h"
+#include "PageShots.h"
+#include "ParlioTool.h"
+#include "Platform.h"
+#include "PlatformLoader.h"
+#include "QuilloAppContext.h"
+#include "SettingsStore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include "QuilloQmlPlugins.h"
+
+namespace {
+// A level source that gives what the page needs.
+struct Scripted final : LevelSource
+{
+    explicit Scripted(const float *level, std::optional<QString> failure = {}) : level(level), failure(std::move(failure)) {}
+    std::optional<QString> start() override { return failure; }
+    void stop() override {}
+    float take() override { return *level; }
+    const float *level;
+    std::optional<QString> failure;
+};
+}
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir scratch;
+    PageShots::prepare(scratch, true);
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Parlio"));
+    const QString out = PageShots::outputFolder(argc, argv);
+    const std::unique_ptr<Platform> platform = makePlatform();
+    const QDateTime now = platform->clock().now();
+    const QString data = scratch.filePath(QStringLiteral("data"));
+
+    // Five calls of the last days, the newest an hour ago.
+    QList<CallRecord> calls;
+    for (int i = 4; i >= 0; --i)
+        calls.append(CallRecord{QUuid::createUuid(), i % 2 ? QStringLiteral("Chrome") : QStringLiteral("Zoom"),
+                                now.addSecs(-3600 - i * 86400), TalkMeter::Tally{610.0 + i * 40, 1290.0 - i * 30, 42, 1925,
+                                                                                   2 + i % 2, 95, -18}});
+    QList<CallRecord> merged;
+    CallHistoryFile(data + QStringLiteral("/Parlio/calls.json")).append(calls, merged);
+
+    float mic = 0, call = 0;
+    AudioProcess zoom;
+    zoom.id = 1;
+    zoom.pid = 7;
+    zoom.bundleID = QStringLiteral("us.zoom.Zoom");
+    bool micOpen = true;
+    const auto dependencies = [&](bool failing) {
+        TalkEngine::Dependencies deps;
+        deps.processes = [&] {
+            AudioProcess process = zoom;
+            process.isRunningInput = micOpen;
+            return std::vector<AudioProcess>{process};
+        };
+        deps.makeMic = [&] { return std::make_unique<Scripted>(&mic); };
+        deps.makeCall = [&, failing](const std::vector<quint32> &) {
+            return std::make_unique<Scripted>(&call, failing ? std::optional(QStringLiteral("Couldn't listen (sound server error)."))
+                                                             : std::nullopt);
+        };
+        deps.now = [&] { return platform->clock().now(); };
+        deps.runsTimers = false;
+        return deps;
+    };
+    const auto store = platform->openSettings(QStringLiteral("org.quillo.parlio.screenshots"));
+    TalkEngine idle(data + QStringLiteral("/Parlio"), *store, dependencies(false));
+    TalkEngine empty(data + QStringLiteral("/Empty"), *store, dependencies(false));
+    TalkEngine live(data + QStringLiteral("/Live"), *store, dependencies(true));
+    // A call of two and a half minutes in which the user did most of the talking, the call audio
+    // silent (so the no-call-audio note shows), and then the call app closing the mic.
+    live.poll();
+    for (int tick = 0; tick < 1500; ++tick) {
+        mic = tick > 10 && (tick / 30) % 5 != 4 ? 0.1f : 0.0f;
+        live.tick();
+    }
+    micOpen = false;
+    live.poll();
+
+    XdgAutostartLoginItem loginItem(scratch.filePath(QStringLiteral("config")), ParlioTool::descriptor().standardDomain(),
+                                    QStringLiteral("Parlio"), QCoreApplication::applicationFilePath());
+    LoginItemSwitch loginSwitch(loginItem, QStringLiteral("Parlio"));
+    QuilloAppContext context(ParlioTool::descriptor().app, &loginSwitch);
+
+    const QUrl panelWindow(QStringLiteral("qrc:/qt/qml/Parlio/qml/ParlioPanelWindow.qml"));
+    bool ok = true;
+    for (const char *scheme : {"light", "dark"}) {
+        qputenv("QUILLO_COLOR_SCHEME", scheme);
+        const QString suffix = QLatin1Char('-') + QLatin1String(scheme) + QStringLiteral(".png");
+        QQmlEngine engine;
+        KitViews::prepare(engine);
+        const auto page = [&](TalkEngine &talk, const QString &name, bool settings) {
+            QQuickView view(&engine, nullptr);
+            if (!PageShots::load(view, panelWindow,
+                                 {{QStringLiteral("engine"), QVariant::fromValue(&talk)},
+                                  {QStringLiteral("quilloApp"), QVariant::fromValue(&context)}})) {
+                ok = false;
+                return;
+            }
+            view.show();
+            if (settings) {
+                if (auto *panel = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("panel")))
+                    panel->setProperty("showingSettings", true);
+            }
+            ok &= PageShots::render(view, out + QStringLiteral("/parlio-") + name + suffix);
+        };
+        page(idle, QStringLiteral("panel"), false);
+        page(empty, QStringLiteral("panel-empty"), false);
+        page(live, QStringLiteral("panel-live"), false);
+        page(idle, QStringLiteral("settings"), true);
+    }
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,104 @@
+#include "AudioClients.h"
+#include "FakePlatform.h"
+#include "KitViews.h"
+#include "ParlioTool.h"
+#include "QtPrinters.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <gtest/gtest.h>
+
+// Only the kit's and Parlio's views, so these tests do not wait on other modules.
+Q_IMPORT_QML_PLUGIN(QuilloKitPlugin)
+Q_IMPORT_QML_PLUGIN(ParlioPlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// The panel drawn offscreen over the suite's tool on fakes.
+class ParlioPanelTest : public ::testing::Test
+{
+protected:
+    ParlioPanelTest() { KitViews::prepare(qml); }
+
+    QQuickItem *load()
+    {
+        view = std::make_unique<QQuickView>(&qml, nullptr);
+        view->setInitialProperties({{u"tool"_s, QVariant::fromValue(&tool)}});
+        view->setSource(tool.panel());
+        EXPECT_EQ(view->status(), QQuickView::Ready)
+            << (view->errors().isEmpty() ? std::string() : view->errors().first().toString().toStdString());
+        view->show();
+        QCoreApplication::processEvents();
+        return view->rootObject();
+    }
+    QStringList texts() const
+    {
+        QCoreApplication::processEvents();
+        QStringList found;
+        const auto walk = [&](const auto &self, QQuickItem *item) -> void {
+            if (!item->isVisible())
+                return;
+            const QVariant text = item->property("text");
+            if (text.typeId() == QMetaType::QString && !text.toString().isEmpty())
+                found << text.toString();
+            for (QQuickItem *child : item->childItems())
+                self(self, child);
+        };
+        walk(walk, view->rootObject());
+        return found;
+    }
+
+    FakePlatform platform;
+    ParlioTool tool{platform};
+    QQmlEngine qml;
+    std::unique_ptr<QQuickView> view;
+};
+}
+
+TEST_F(ParlioPanelTest, NoCallsYet)
+{
+    load();
+    EXPECT_TRUE(texts().contains(u"No calls yet"_s));
+    EXPECT_TRUE(texts().contains(u"Waiting for a call"_s));
+    EXPECT_FALSE(texts().contains(u"Copy Share Card"_s));
+}
+
+TEST_F(ParlioPanelTest, ALiveCallShowsItsTitleAndTheClosedMicNote)
+{
+    tool.activate();
+    platform.fakeAudioSystem().update([](AudioSnapshot &s) { s.processes = {audioClient(3, u"us.zoom.Zoom"_s, true)}; });
+    platform.fakeScheduler().advance(1.0);
+    platform.fakeAudioSystem().update([](AudioSnapshot &s) { s.processes = {audioClient(3, u"us.zoom.Zoom"_s, false)}; });
+    platform.fakeScheduler().advance(1.0);
+    load();
+    const QStringList shown = texts();
+    EXPECT_TRUE(shown.contains(u"On a Zoom call"_s)) << shown.join(u" | "_s).toStdString();
+    EXPECT_TRUE(shown.contains(u"Zoom has your mic closed, so your talking isn't counted until you unmute."_s));
+    EXPECT_TRUE(shown.contains(u"Everyone else"_s));
+    tool.deactivate();
+}
+
+TEST_F(ParlioPanelTest, TheLastCallAndTheSettingsPage)
+{
+    const QDateTime now = platform.fakeClock().now();
+    QList<CallRecord> merged;
+    ASSERT_EQ(CallHistoryFile(tool.engine()->storePath())
+                  .append({CallRecord{QUuid::createUuid(), u"Zoom"_s, now.addSecs(-3600), {120, 180, 5, 320, 2, 40, -20}}}, merged),
+              CallHistoryFile::Result::Saved);
+    ParlioTool reloaded(platform);
+    view = std::make_unique<QQuickView>(&qml, nullptr);
+    view->setInitialProperties({{u"tool"_s, QVariant::fromValue(&reloaded)}});
+    view->setSource(reloaded.panel());
+    ASSERT_EQ(view->status(), QQuickView::Ready);
+    view->show();
+    EXPECT_TRUE(texts().contains(u"40%"_s));
+    EXPECT_TRUE(texts().contains(u"Copy Share Card"_s));
+    EXPECT_TRUE(texts().contains(u"1 call · 40% you · 2 interruptions"_s));
+    view->rootObject()->setProperty("showingSettings", true);
+    EXPECT_TRUE(texts().contains(u"1 call saved, numbers only"_s));
+    EXPECT_TRUE(texts().contains(u"Measure calls in browsers"_s));
+}
