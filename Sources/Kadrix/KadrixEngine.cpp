@@ -1,5 +1,7 @@
 #include "KadrixEngine.h"
 
+#include "ScreenshotFolder.h"
+
 #include "Clock.h"
 #include "Paths.h"
 #include "Platform.h"
@@ -69,30 +71,12 @@ void KadrixEngine::copyEntry(const QString &id)
 
 QString KadrixEngine::noAccessText() const
 {
-    const QString folder = m_store.folder();
-    const QString shown = m_store.displayFolder();
-    QString why;
-    struct stat st {};
-    const int error = folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &st) == 0 ? 0 : errno;
-    if (folder.isEmpty())
-        why = QStringLiteral("No screenshot folder is known on this system.");
-    else if (error != 0 && error != EACCES)
-        why = shown + QStringLiteral(" doesn't exist yet.");
-    else if (error == 0 && !S_ISDIR(st.st_mode))
-        why = shown + QStringLiteral(" isn't a folder.");
-    else
-        why = QStringLiteral("You don't have permission to open ") + shown + u'.';
-    return QStringLiteral("Screenshots are saved to %1. %2 Check the folder and its permissions in your file manager, "
-                          "then try again.")
-        .arg(shown, why);
+    return ScreenshotFolder::noAccessText(m_store.folder(), m_store.displayFolder());
 }
 
 void KadrixEngine::openFolderParent()
 {
-    QString folder = QFileInfo(m_store.folder()).absolutePath();
-    while (!QFileInfo(folder).isDir() && folder != QLatin1String("/"))
-        folder = QFileInfo(folder).absolutePath();
-    m_workspace.reveal({folder});
+    m_workspace.reveal({ScreenshotFolder::nearestExisting(m_store.folder())});
 }
 
 QString KadrixEngine::relativeTime(const QDateTime &date) const

@@ -1,5 +1,7 @@
 #include "ScreenshotStore.h"
 
+#include "ScreenshotFolder.h"
+
 #include "Clock.h"
 #include "FolderWatcher.h"
 #include "FreedesktopTrash.h"
@@ -185,12 +187,7 @@ void ScreenshotStore::setLimit(int limit)
 
 QString ScreenshotStore::displayFolder() const
 {
-    // Whole path components only: with the home "/home/ann", "/home/anna/Shots" is not "~a/Shots".
-    if (m_folder == m_home)
-        return QStringLiteral("~");
-    if (!m_home.isEmpty() && m_home != QLatin1String("/") && m_folder.startsWith(m_home + QLatin1Char('/')))
-        return QLatin1Char('~') + m_folder.mid(m_home.size());
-    return m_folder;
+    return ScreenshotFolder::displayPath(m_folder, m_home);
 }
 
 QString ScreenshotStore::historyPath() const

@@ -1,5 +1,7 @@
 #include "ShotEngine.h"
 
+#include "ScreenshotFolder.h"
+
 #include "Clock.h"
 #include "FileAttributes.h"
 #include "FileMover.h"
@@ -148,15 +150,7 @@ void ShotEngine::applyStatusRule()
 
 QString ShotEngine::displayPath(const QString &folder, const QString &home)
 {
-    const QString cleanHome = QDir::cleanPath(home);
-    if (cleanHome.isEmpty() || cleanHome == QLatin1String("/"))
-        return folder;
-    if (folder == cleanHome)
-        return QStringLiteral("~");
-    // Whole components only: with home "/home/ann", "/home/anna/Shots" stays as it is.
-    if (folder.startsWith(cleanHome + u'/'))
-        return u'~' + folder.mid(cleanHome.size());
-    return folder;
+    return ScreenshotFolder::displayPath(folder, home);
 }
 
 QString ShotEngine::displayFolder() const
@@ -193,19 +187,7 @@ QVariantList ShotEngine::recent() const
 
 QString ShotEngine::noAccessText() const
 {
-    const QString check = QStringLiteral("Check the folder and its permissions in your file manager, then try again.");
-    if (m_folder.isEmpty())
-        return QStringLiteral("No screenshot folder is known on this system. ") + check;
-    struct stat st {};
-    const int error = ::stat(QFile::encodeName(m_folder).constData(), &st) == 0 ? 0 : errno;
-    QString why;
-    if (error != 0 && error != EACCES)
-        why = QStringLiteral("That folder doesn't exist yet.");
-    else if (error == 0 && !S_ISDIR(st.st_mode))
-        why = QStringLiteral("That name isn't a folder.");
-    else
-        why = QStringLiteral("You don't have permission to open it.");
-    return QStringLiteral("Screenshots are saved to %1. %2 ").arg(displayFolder(), why) + check;
+    return ScreenshotFolder::noAccessText(m_folder, displayFolder());
 }
 
 void ShotEngine::reveal(const QString &path)
@@ -215,10 +197,7 @@ void ShotEngine::reveal(const QString &path)
 
 void ShotEngine::revealFolderParent()
 {
-    QString folder = QFileInfo(m_folder).absolutePath();
-    while (!QFileInfo(folder).isDir() && folder != QLatin1String("/"))
-        folder = QFileInfo(folder).absolutePath();
-    m_services.workspace.reveal({folder});
+    m_services.workspace.reveal({ScreenshotFolder::nearestExisting(m_folder)});
 }
 
 // ---- names ----

@@ -182,7 +182,7 @@ TEST_F(KadrixPanelTest, UnreadableFolderShowsItsPageButSettingsStayReachable)
     show();
     EXPECT_TRUE(shown(u"noAccessText"_s));
     EXPECT_TRUE(view->rootObject()->findChild<QQuickItem *>(u"noAccessText"_s)->property("text").toString().contains(
-        u"~/Pictures/Screenshots/missing doesn't exist yet."_s));
+        u"saved to ~/Pictures/Screenshots/missing. That folder doesn't exist yet."_s));
     setShowingSettings(true);
     EXPECT_FALSE(shown(u"noAccessText"_s));
     EXPECT_TRUE(shown(u"modifierPicker"_s));

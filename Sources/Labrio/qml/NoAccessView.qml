@@ -1,48 +1,14 @@
 import QtQuick
-import QtQuick.Layouts
 import QuilloKit
 import Labrio
 
 // The screenshot folder cannot be read: which one and why, a way to look at it, and Try Again.
-ColumnLayout {
+FolderNoAccessView {
     id: root
     property ShotEngine engine: null
 
-    Layout.fillWidth: true
-    spacing: 12
-
-    RowLayout {
-        spacing: 6
-        SymbolIcon {
-            symbol: "lock.fill"
-            size: 13
-            color: QuilloPalette.primaryText
-        }
-        Text {
-            text: qsTr("Labrio can't see your screenshots")
-            font.pixelSize: 13
-            font.weight: Font.DemiBold
-            color: QuilloPalette.primaryText
-        }
-    }
-    Text {
-        Layout.fillWidth: true
-        text: root.engine ? root.engine.noAccessText : ""
-        wrapMode: Text.Wrap
-        font.pixelSize: 12
-        color: QuilloPalette.secondaryText
-    }
-    RowLayout {
-        Layout.fillWidth: true
-        PrimaryButton {
-            Layout.fillWidth: true
-            text: qsTr("Open Enclosing Folder")
-            onClicked: root.engine.revealFolderParent()
-        }
-        QuickButton {
-            objectName: "tryAgain"
-            text: qsTr("Try Again")
-            onClicked: root.engine.retry()
-        }
-    }
+    title: qsTr("Labrio can't see your screenshots")
+    text: root.engine ? root.engine.noAccessText : ""
+    onOpenFolder: root.engine.revealFolderParent()
+    onTryAgain: root.engine.retry()
 }
