@@ -381,6 +381,9 @@ void DesktopCleaner::finishOperation()
 
 void DesktopCleaner::runClean(std::shared_ptr<CleanJournal::Lock> lock)
 {
+    // Our own moves need no events: the scan that ends the clean sees the folder as it is, and
+    // ten thousand moves would otherwise be as many events handled on the GUI thread.
+    stopWatching();
     const QByteArray source = native(m_source);
     m_worker.run(this, [this, lock, request = scanRequest(), inMemory = m_lastClean, now = m_clock.now(),
                         boundsFor = boundsFrom(bounds(source)), source] {
@@ -433,6 +436,7 @@ void DesktopCleaner::runClean(std::shared_ptr<CleanJournal::Lock> lock)
 
 void DesktopCleaner::runUndo(std::shared_ptr<CleanJournal::Lock> lock)
 {
+    stopWatching(); // as for a clean
     m_worker.run(this, [this, lock, request = scanRequest(), inMemory = m_lastClean,
                         boundsFor = boundsFrom(bounds(std::nullopt))] {
         std::optional<CleanRecord> record = inMemory;
@@ -446,6 +450,8 @@ void DesktopCleaner::runUndo(std::shared_ptr<CleanJournal::Lock> lock)
             m_busy = false;
             if (!out || out->refused) {
                 m_lastClean = record;
+                if (!m_watch && source == m_source)
+                    startWatching();
                 Q_EMIT changed();
                 return;
             }

@@ -58,6 +58,27 @@ TEST_F(SourceTest, SettingTheSourceStoresItRescansAndWatchesTheNewFolder)
     EXPECT_TRUE(watcher().watchedFolders().isEmpty());
 }
 
+// The folder is not watched while our own clean or undo moves its files (the scan that ends
+// them sees the folder as it is), and is watched again afterwards.
+TEST_F(SourceTest, TheFolderIsWatchedAgainOnceACleanOrAnUndoEnds)
+{
+    write(desk("a.png"));
+    cleaner().rescan();
+    ASSERT_EQ(watcher().watchedFolders(), QStringList{desktop()});
+    for (const bool clean : {true, false}) {
+        if (clean)
+            cleaner().clean();
+        else
+            cleaner().undo();
+        EXPECT_EQ(watcher().watchedFolders(), QStringList{desktop()}) << (clean ? "clean" : "undo");
+    }
+    // A file dropped afterwards is seen.
+    write(desk("b.png"));
+    watcher().fire(desktop());
+    scheduler().advance(1);
+    EXPECT_EQ(cleaner().scan().total(), 2);
+}
+
 TEST_F(SourceTest, ABurstOfEventsGivesOneScanAfterItsLastEvent)
 {
     cleaner().rescan();
