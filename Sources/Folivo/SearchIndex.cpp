@@ -4,6 +4,7 @@
 
 
 #include <algorithm>
+#include <numeric>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -173,14 +174,23 @@ QStringList SearchIndex::tokens(const QString &query)
     return out;
 }
 
-void SearchIndex::matchToken(const QByteArray &token, size_t from, size_t to, std::vector<TokenMatch> &matches) const
+void SearchIndex::matchToken(const QByteArray &token, size_t from, size_t to, std::vector<TokenMatch> &matches,
+                             const std::vector<TokenMatch> *candidates) const
 {
     matches.assign(to - from, TokenMatch{});
     const char *text = m_text.data();
     const size_t length = size_t(token.size());
-    size_t pos = m_rows[from].fields[0];
     const size_t end = m_rows[to - 1].fields[5];
-    size_t r = from;
+    // The first row at or after `row` still in the running; `to` when none is.
+    const auto nextCandidate = [&](size_t row) {
+        while (candidates && row < to && (*candidates)[row - from].weight <= 0)
+            ++row;
+        return row;
+    };
+    size_t r = nextCandidate(from);
+    if (r >= to)
+        return;
+    size_t pos = m_rows[r].fields[0];
     // One pass through the rows' text: each occurrence is placed in its row and field, and only
     // the first occurrence in a field counts, so the search goes on at the next field.
     while (pos < end) {
@@ -190,6 +200,13 @@ void SearchIndex::matchToken(const QByteArray &token, size_t from, size_t to, st
         const size_t at = size_t(static_cast<const char *>(found) - text);
         while (m_rows[r].fields[5] <= at)
             ++r;
+        if (candidates && (*candidates)[r - from].weight <= 0) {
+            r = nextCandidate(r);
+            if (r >= to)
+                break;
+            pos = m_rows[r].fields[0];
+            continue;
+        }
         const Row &row = m_rows[r];
         size_t f = 0;
         while (row.fields[f + 1] <= at)
@@ -213,9 +230,34 @@ void SearchIndex::searchRows(const std::vector<QByteArray> &tokens, std::optiona
 {
     if (from >= to)
         return;
+    // A row must hold every word: the rarest word (by its count in a sample of the rows' text) is
+    // looked for first, and each next one only in the rows every word before it matched. The
+    // matches keep the query's order, so the scores add up as they always did.
+    std::vector<size_t> order(tokens.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    if (tokens.size() > 1) {
+        constexpr size_t sampleBytes = 256 * 1024;
+        const size_t start = m_rows[from].fields[0];
+        const size_t sampleEnd = std::min(m_rows[to - 1].fields[5], start + sampleBytes);
+        std::vector<size_t> seen(tokens.size(), 0);
+        for (size_t t = 0; t < tokens.size(); ++t) {
+            const char *text = m_text.data();
+            for (size_t pos = start; pos < sampleEnd;) {
+                const void *found = memmem(text + pos, sampleEnd - pos, tokens[t].constData(), size_t(tokens[t].size()));
+                if (!found)
+                    break;
+                ++seen[t];
+                pos = size_t(static_cast<const char *>(found) - text) + 1;
+            }
+        }
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return seen[a] < seen[b]; });
+    }
     std::vector<std::vector<TokenMatch>> matches(tokens.size());
-    for (size_t t = 0; t < tokens.size(); ++t)
-        matchToken(tokens[t], from, to, matches[t]);
+    const std::vector<TokenMatch> *candidates = nullptr;
+    for (const size_t t : order) {
+        matchToken(tokens[t], from, to, matches[t], candidates);
+        candidates = &matches[t];
+    }
     for (size_t i = from; i < to; ++i) {
         const Row &row = m_rows[i];
         if (kind && row.kind != *kind)

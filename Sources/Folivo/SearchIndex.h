@@ -70,7 +70,10 @@ private:
         float weight = 0;
         MatchField field = MatchField::title;
     };
-    void matchToken(const QByteArray &token, size_t from, size_t to, std::vector<TokenMatch> &matches) const;
+    // `candidates`, when given, are the matches of the words searched before: rows none of them
+    // matched are passed over.
+    void matchToken(const QByteArray &token, size_t from, size_t to, std::vector<TokenMatch> &matches,
+                    const std::vector<TokenMatch> *candidates = nullptr) const;
     void searchRows(const std::vector<QByteArray> &tokens, std::optional<DeckKind> kind, qint64 nowMs, size_t from,
                     size_t to, std::vector<SearchHit> &out) const;
 

@@ -203,6 +203,42 @@ TEST(SearchIndex, EmptyQueryListsNewestDecksBeforeTheKindFilter)
     EXPECT_EQ(index.search(u"b"_s, DeckKind::pdf, 10, now).size(), 0u);
 }
 
+// The rarest word is looked for first and the others only where it matched: the hits, their
+// scores and the field of the first word are those of the query as typed, in either order, on
+// both sides of the threaded pass.
+TEST(SearchIndex, WordsInAnyOrderGiveTheSameHitsAsTheQuery)
+{
+    for (const int deckCount : {3, 300}) {
+        std::vector<DeckRecord> decks;
+        for (int d = 0; d < deckCount; ++d) {
+            std::vector<SlideRecord> slides;
+            for (int s = 1; s <= 100; ++s) {
+                const bool rare = (s * 13 + d) % 37 == 0;
+                slides.push_back(slide(s, rare ? u"Growth roadmap"_s : u"Slide %1"_s.arg(s), u"growth every quarter"_s,
+                                       rare ? QString() : u"roadmap later"_s));
+            }
+            decks.push_back(deck(u"/d/Deck %1.pptx"_s.arg(d), std::move(slides), d));
+        }
+        const SearchIndex index(decks);
+        const std::vector<SearchHit> forward = index.search(u"growth roadmap"_s, std::nullopt, 1000000, now);
+        const std::vector<SearchHit> backward = index.search(u"roadmap growth"_s, std::nullopt, 1000000, now);
+        ASSERT_EQ(forward.size(), size_t(deckCount * 100)) << deckCount;
+        EXPECT_EQ(forward.front().field, MatchField::title);
+        ASSERT_EQ(backward.size(), forward.size());
+        for (size_t i = 0; i < forward.size(); ++i) {
+            EXPECT_EQ(forward[i].ref, backward[i].ref) << i;
+            EXPECT_DOUBLE_EQ(forward[i].score, backward[i].score) << i;
+        }
+        // A word only some slides hold, with one every slide holds, finds just those slides.
+        const std::vector<SearchHit> both = index.search(u"quarter \"growth roadmap\""_s, std::nullopt, 1000000, now);
+        size_t rareSlides = 0;
+        for (const DeckRecord &d : decks)
+            for (const SlideRecord &s : d.slides)
+                rareSlides += s.title == u"Growth roadmap"_s;
+        EXPECT_EQ(both.size(), rareSlides) << deckCount;
+    }
+}
+
 TEST(SearchIndex, ThreadedPassGivesTheSameResult)
 {
     std::vector<DeckRecord> decks;
