@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -49,6 +50,7 @@ struct AudioSnapshot
     std::vector<AudioProcess> processes; // the server's order
     QString defaultSource;               // empty when there is none
     QString defaultSink;
+    std::optional<bool> defaultSinkMute; // the default output's mute switch; nothing when unknown
     QString defaultSinkMonitor;          // the source carrying what the default output plays
 
     const AudioSource *source(const QString &name) const
@@ -137,6 +139,15 @@ public:
     virtual void setSourceMute(const QString &name, bool mute, Done done = {}) = 0;
     // One volume per channel of the source, on the snapshot's scale.
     virtual void setSourceVolumes(const QString &name, const std::vector<float> &volumes, Done done = {}) = 0;
+
+    // The mute switch of an output. A backend that cannot switch outputs refuses.
+    virtual void setSinkMute(const QString &name, bool mute, Done done = {})
+    {
+        Q_UNUSED(name);
+        Q_UNUSED(mute);
+        if (done)
+            QMetaObject::invokeMethod(this, [done = std::move(done)] { done(false); }, Qt::QueuedConnection);
+    }
 
     // Starts recording; nothing when the source is not in the snapshot or there is no server.
     // `onStopped` runs on this object's thread once if the recording ends by itself, unless the

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 
 #include <cerrno>
 #include <csignal>
@@ -234,4 +235,17 @@ ScriptResult PosixProcesses::run(const QString &program, const QStringList &args
     result.output = withoutLineBreaksAtEnds(QString::fromUtf8(output));
     result.error = QString::fromUtf8(error).trimmed();
     return result;
+}
+
+bool PosixProcesses::startDetached(const QString &program, const QStringList &args)
+{
+    // Qt starts a detached program through a second fork, so the program is the init process's
+    // child and never our zombie.
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(args);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    return process.startDetached();
 }

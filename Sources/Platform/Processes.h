@@ -27,10 +27,14 @@ public:
     // `timeout` seconds; a program that stops reading early is no error.
     virtual ScriptResult run(const QString &program, const QStringList &args, const QByteArray &input,
                              double timeout) = 0;
+    // Starts the program and returns at once: its output goes to /dev/null, its end is not waited
+    // for and it leaves no zombie behind. False when it could not be started.
+    virtual bool startDetached(const QString &program, const QStringList &args) = 0;
 };
 
 class PosixProcesses final : public Processes
 {
 public:
     ScriptResult run(const QString &program, const QStringList &args, const QByteArray &input, double timeout) override;
+    bool startDetached(const QString &program, const QStringList &args) override;
 };

@@ -18,6 +18,8 @@ const QStringList &ignoredPrefixes()
         QStringLiteral("com.apple.accessibility.heard"),
         QStringLiteral("com.apple.SpeechRecognitionCore"),
         QStringLiteral("com.apple.assistant"),
+        QStringLiteral("com.apple.controlcenter"),
+        QStringLiteral("pavucontrol"),
         QStringLiteral("org.PulseAudio.pavucontrol"),
         QStringLiteral("org.pulseaudio.pavucontrol"),
         QStringLiteral("org.gnome.Settings"),

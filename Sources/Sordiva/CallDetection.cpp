@@ -1,45 +1,9 @@
 #include "CallDetection.h"
 
 #include "AudioSystem.h"
-#include "QuilloApp.h"
+#include "IgnoredAudioUsers.h"
 
 namespace {
-
-// App ids whose use of the microphone is never a call: the suite's own programs, speech and
-// assistant services, and the level meters of the sound mixers.
-const QStringList &ignoredPrefixes()
-{
-    static const QStringList prefixes = {
-        QuilloApp::bundlePrefix() + u'.',
-        QStringLiteral("com.apple.corespeechd"),
-        QStringLiteral("com.apple.CoreSpeech"),
-        QStringLiteral("com.apple.siri"),
-        QStringLiteral("com.apple.assistantd"),
-        QStringLiteral("com.apple.accessibility.heard"),
-        QStringLiteral("com.apple.SpeechRecognitionCore"),
-        QStringLiteral("com.apple.controlcenter"),
-        QStringLiteral("org.PulseAudio.pavucontrol"),
-        QStringLiteral("pavucontrol"),
-        QStringLiteral("org.gnome.Settings"),
-        QStringLiteral("gnome-control-center"),
-    };
-    return prefixes;
-}
-
-// The same mixers known by their binary, for clients that give no app id.
-const QStringList &ignoredBinaries()
-{
-    static const QStringList binaries = {QStringLiteral("pavucontrol"), QStringLiteral("gnome-control-center")};
-    return binaries;
-}
-
-bool ignored(const AudioProcess &process)
-{
-    for (const QString &prefix : ignoredPrefixes())
-        if (process.bundleID.startsWith(prefix))
-            return true;
-    return ignoredBinaries().contains(process.binary);
-}
 
 QString shownName(const AudioSource &source)
 {
@@ -54,7 +18,7 @@ std::optional<MicUser> CallDetector::micUser(const std::vector<AudioProcess> &pr
     std::vector<const AudioProcess *> candidates;
     for (const AudioProcess &process : processes)
         if (process.isRunningInput && process.pid != ownPID && !(process.bundleID.isEmpty() && process.binary.isEmpty())
-            && !ignored(process))
+            && !isIgnoredAudioUser(process))
             candidates.push_back(&process);
     if (candidates.empty())
         return std::nullopt;

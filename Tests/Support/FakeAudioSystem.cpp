@@ -83,6 +83,17 @@ void FakeAudioSystem::setSourceVolumes(const QString &name, const std::vector<fl
     write({name, std::nullopt, volumes}, std::move(done));
 }
 
+void FakeAudioSystem::setSinkMute(const QString &name, bool mute, Done done)
+{
+    writes.push_back({name, mute, std::nullopt, true});
+    const bool ok = !failing.contains(name) && name == m_snapshot.defaultSink && m_snapshot.defaultSinkMute;
+    if (ok)
+        m_snapshot.defaultSinkMute = mute;
+    m_answers.emplace_back(std::move(done), ok);
+    if (ok)
+        Q_EMIT changed();
+}
+
 void FakeAudioSystem::write(Write write, Done done)
 {
     writes.push_back(write);

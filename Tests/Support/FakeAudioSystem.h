@@ -16,6 +16,7 @@ public:
         QString source;
         std::optional<bool> mute;          // a mute write
         std::optional<std::vector<float>> volumes; // a volume write
+        bool sink = false;                  // the write was to an output
     };
 
     explicit FakeAudioSystem(const Clock &clock) : m_clock(clock) {}
@@ -37,6 +38,8 @@ public:
     // wait for answerWrites().
     void setSourceMute(const QString &name, bool mute, Done done = {}) override;
     void setSourceVolumes(const QString &name, const std::vector<float> &volumes, Done done = {}) override;
+    // Changes the default output's mute when `name` is the default output and its mute is known.
+    void setSinkMute(const QString &name, bool mute, Done done = {}) override;
     int pendingAnswers() const { return int(m_answers.size()); }
     void answerWrites();
 
