@@ -2,7 +2,7 @@
 
 #include "AudioSystem.h"
 #include "DisplaySleep.h"
-#include "MicMuter.h"
+#include "PlaudaMicMuter.h"
 #include "Processes.h"
 
 #include <QDir>

@@ -12,7 +12,7 @@
 
 class AudioSystem;
 class DisplaySleep;
-class MicMuter;
+class PlaudaMicMuter;
 class Processes;
 
 // The actions a gesture can run, stored by their raw value ("playPause"); any other string gives
@@ -63,14 +63,14 @@ public:
     virtual void toggleSoundMute(Muted answer) = 0;
     virtual void sleepDisplay() = 0;
     virtual void runShortcut(const QString &name) = 0;
-    virtual MicMuter &mic() = 0;
+    virtual PlaudaMicMuter &mic() = 0;
 };
 
 class SystemActionPerformer final : public ActionPerformer
 {
 public:
     SystemActionPerformer(MediaKeys &keys, DisplaySleep &display, Processes &processes, AudioSystem &audio,
-                          Shortcuts shortcuts, MicMuter &mic)
+                          Shortcuts shortcuts, PlaudaMicMuter &mic)
         : m_keys(keys), m_display(display), m_processes(processes), m_audio(audio), m_shortcuts(std::move(shortcuts)),
           m_mic(mic) {}
 
@@ -78,7 +78,7 @@ public:
     void toggleSoundMute(Muted answer) override;
     void sleepDisplay() override;
     void runShortcut(const QString &name) override;
-    MicMuter &mic() override { return m_mic; }
+    PlaudaMicMuter &mic() override { return m_mic; }
 
 private:
     MediaKeys &m_keys;
@@ -86,5 +86,5 @@ private:
     Processes &m_processes;
     AudioSystem &m_audio;
     Shortcuts m_shortcuts;
-    MicMuter &m_mic;
+    PlaudaMicMuter &m_mic;
 };

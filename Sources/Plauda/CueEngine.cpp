@@ -2,7 +2,7 @@
 
 #include "AudioSystem.h"
 #include "Clock.h"
-#include "MicMuter.h"
+#include "PlaudaMicMuter.h"
 #include "MicUsers.h"
 #include "SettingsStore.h"
 
@@ -55,7 +55,7 @@ CueEngine::CueEngine(SettingsStore &defaults, ActionPerformer &performer, const 
     m_canPostEvents = m_deps.postEventAccess && m_deps.postEventAccess();
     m_micMutedByPlauda = m_performer.mic().saved().has_value();
     // A mute refused by the server drops the muter's record later; the flag follows it.
-    connect(&m_performer.mic(), &MicMuter::changed, this, &CueEngine::followMuter);
+    connect(&m_performer.mic(), &PlaudaMicMuter::changed, this, &CueEngine::followMuter);
     connect(&m_stats, &QuilloStats::changed, this, &CueEngine::changed);
 }
 

@@ -92,7 +92,7 @@ TEST_P(ShortcutNameTable, RunsOnlyAPlainExecutableFileOfTheFolderWithNoArguments
     FakeAudioSystem audio(clock);
     AudioDeviceControl control(audio);
     FakeSettingsStore store;
-    MicMuter mic(control, store);
+    PlaudaMicMuter mic(control, store);
     FakeMediaKeys keys;
     FakeDisplaySleep display;
     FakeProcesses processes;

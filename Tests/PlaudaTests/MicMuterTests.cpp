@@ -1,4 +1,4 @@
-#include "MicMuter.h"
+#include "PlaudaMicMuter.h"
 #include "MicUsers.h"
 
 #include "FakeAudioSystem.h"
@@ -34,14 +34,14 @@ protected:
     }
 
     // The answer of one toggle, once the server has answered its writes.
-    std::optional<std::optional<bool>> toggle(MicMuter &muter)
+    std::optional<std::optional<bool>> toggle(PlaudaMicMuter &muter)
     {
         std::optional<std::optional<bool>> result;
         muter.toggle([&](std::optional<bool> answer) { result = answer; });
         settle();
         return result;
     }
-    std::optional<bool> restore(MicMuter &muter)
+    std::optional<bool> restore(PlaudaMicMuter &muter)
     {
         std::optional<bool> result;
         muter.restore([&](bool ok) { result = ok; });
@@ -63,7 +63,7 @@ protected:
 
 TEST_F(MicMuterTest, MutesTheDefaultInputAndGivesItBack)
 {
-    MicMuter muter(control, store);
+    PlaudaMicMuter muter(control, store);
     EXPECT_EQ(toggle(muter), std::optional<bool>(true));
     EXPECT_TRUE(source(mic).mute);
     EXPECT_FALSE(source(other).mute);
@@ -77,7 +77,7 @@ TEST_F(MicMuterTest, MutesTheDefaultInputAndGivesItBack)
 
 TEST_F(MicMuterTest, TheRecordIsStoredBeforeTheMuteIsAsked)
 {
-    MicMuter muter(control, store);
+    PlaudaMicMuter muter(control, store);
     muter.toggle([](std::optional<bool>) {});
     // The write is on its way; a crash now must still leave a record to give back.
     ASSERT_EQ(audio.writes.size(), 1u);
@@ -87,7 +87,7 @@ TEST_F(MicMuterTest, TheRecordIsStoredBeforeTheMuteIsAsked)
 TEST_F(MicMuterTest, AMuteTheServerRefusesLeavesNoRecord)
 {
     audio.failing.insert(mic);
-    MicMuter muter(control, store);
+    PlaudaMicMuter muter(control, store);
     EXPECT_EQ(toggle(muter), refused);
     EXPECT_FALSE(muter.saved());
     EXPECT_FALSE(store.contains(u"SavedMicState"_s));
@@ -96,7 +96,7 @@ TEST_F(MicMuterTest, AMuteTheServerRefusesLeavesNoRecord)
 TEST_F(MicMuterTest, AMicMutedBySomeoneElseIsSwitchedOnWithoutARecord)
 {
     audio.update([](AudioSnapshot &snapshot) { snapshot.sources[0].mute = true; });
-    MicMuter muter(control, store);
+    PlaudaMicMuter muter(control, store);
     EXPECT_EQ(toggle(muter), std::optional<bool>(false));
     EXPECT_FALSE(source(mic).mute);
     EXPECT_FALSE(store.contains(u"SavedMicState"_s));
@@ -104,7 +104,7 @@ TEST_F(MicMuterTest, AMicMutedBySomeoneElseIsSwitchedOnWithoutARecord)
 
 TEST_F(MicMuterTest, ANewDefaultWhileMutedIsLeftAloneAndTheRecordedOneGivenBack)
 {
-    MicMuter muter(control, store);
+    PlaudaMicMuter muter(control, store);
     ASSERT_EQ(toggle(muter), std::optional<bool>(true));
     audio.update([](AudioSnapshot &snapshot) {
         snapshot.defaultSource = other;
@@ -117,7 +117,7 @@ TEST_F(MicMuterTest, ANewDefaultWhileMutedIsLeftAloneAndTheRecordedOneGivenBack)
 
 TEST_F(MicMuterTest, AnUnpluggedMicHasNothingToGiveBack)
 {
-    MicMuter muter(control, store);
+    PlaudaMicMuter muter(control, store);
     ASSERT_EQ(toggle(muter), std::optional<bool>(true));
     audio.update([](AudioSnapshot &snapshot) { snapshot.sources.erase(snapshot.sources.begin()); });
     const size_t writes = audio.writes.size();
@@ -128,7 +128,7 @@ TEST_F(MicMuterTest, AnUnpluggedMicHasNothingToGiveBack)
 
 TEST_F(MicMuterTest, AFailedRestoreDropsTheRecordAndIsNotRetried)
 {
-    MicMuter muter(control, store);
+    PlaudaMicMuter muter(control, store);
     ASSERT_EQ(toggle(muter), std::optional<bool>(true));
     audio.failing.insert(mic);
     EXPECT_EQ(restore(muter), std::optional<bool>(false));
@@ -138,7 +138,7 @@ TEST_F(MicMuterTest, AFailedRestoreDropsTheRecordAndIsNotRetried)
 
 TEST_F(MicMuterTest, NoDefaultInputOrOnlyAMonitorCannotBeMuted)
 {
-    MicMuter muter(control, store);
+    PlaudaMicMuter muter(control, store);
     audio.update([](AudioSnapshot &snapshot) { snapshot.defaultSource.clear(); });
     EXPECT_EQ(toggle(muter), refused);
     audio.update([](AudioSnapshot &snapshot) {
@@ -154,7 +154,7 @@ TEST_F(MicMuterTest, ARecordOfVolumesIsWrittenBackChannelByChannel)
     store.setValue(u"SavedMicState"_s,
                    QJsonObject{{u"deviceUID"_s, mic}, {u"volumes"_s, QJsonObject{{u"1"_s, 0.25}, {u"2"_s, 0.75}}}});
     audio.update([](AudioSnapshot &snapshot) { snapshot.sources[0].volumes = {0.0f, 0.0f}; });
-    MicMuter muter(control, store);
+    PlaudaMicMuter muter(control, store);
     ASSERT_TRUE(muter.saved());
     EXPECT_EQ(toggle(muter), std::optional<bool>(false));
     EXPECT_EQ(source(mic).volumes, (std::vector<float>{0.25f, 0.75f}));
@@ -175,7 +175,7 @@ TEST_P(SavedMicStateTable, ReadsOnlyRecordsOfItsShape)
     FakeClock clock;
     FakeAudioSystem audio(clock);
     AudioDeviceControl control(audio);
-    MicMuter muter(control, store);
+    PlaudaMicMuter muter(control, store);
     EXPECT_EQ(muter.saved(), GetParam().expected);
     // Loading never writes the key back.
     EXPECT_EQ(store.writes(), 1);

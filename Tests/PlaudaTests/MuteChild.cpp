@@ -3,7 +3,7 @@
 #include "FakeAudioSystem.h"
 #include "FakeClock.h"
 #include "JsonSettingsStore.h"
-#include "MicMuter.h"
+#include "PlaudaMicMuter.h"
 
 #include <QCoreApplication>
 
@@ -23,7 +23,7 @@ int main(int argc, char **argv)
     snapshot.defaultSource = QStringLiteral("alsa_input.usb-mic");
     audio.setSnapshot(snapshot);
     AudioDeviceControl control(audio);
-    MicMuter muter(control, store);
+    PlaudaMicMuter muter(control, store);
     muter.toggle([](std::optional<bool> muted) {
         std::printf("%s\n", muted.value_or(false) ? "muted" : "failed");
         std::fflush(stdout);

@@ -1,7 +1,7 @@
 #include "FakeAudioSystem.h"
 #include "FakeClock.h"
 #include "JsonSettingsStore.h"
-#include "MicMuter.h"
+#include "PlaudaMicMuter.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -39,7 +39,7 @@ TEST(MuteCrashTest, AMuteSurvivesAKillAndTheNextStartGivesItBack)
 
     JsonSettingsStore store(file);
     AudioDeviceControl control(audio);
-    MicMuter muter(control, store);
+    PlaudaMicMuter muter(control, store);
     ASSERT_TRUE(muter.saved());
     EXPECT_EQ(muter.saved()->deviceUID, QStringLiteral("alsa_input.usb-mic"));
 

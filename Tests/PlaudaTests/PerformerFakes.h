@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Actions.h"
-#include "MicMuter.h"
+#include "PlaudaMicMuter.h"
 
 #include "FakeAudioSystem.h"
 #include "FakeClock.h"
@@ -37,7 +37,7 @@ struct PerformerFakes
     FakeAudioSystem audio{clock};
     AudioDeviceControl control{audio};
     FakeSettingsStore store;
-    MicMuter mic{control, store};
+    PlaudaMicMuter mic{control, store};
     FakeMediaKeys keys;
     FakeDisplaySleep display;
     FakeProcesses launched;

@@ -1,4 +1,4 @@
-#include "MicMuter.h"
+#include "PlaudaMicMuter.h"
 
 #include "SettingsStore.h"
 
@@ -58,13 +58,13 @@ std::optional<SavedMicState> SavedMicState::fromJson(const QJsonValue &value)
     return state;
 }
 
-MicMuter::MicMuter(AudioDeviceControl &control, SettingsStore &defaults, QObject *parent)
+PlaudaMicMuter::PlaudaMicMuter(AudioDeviceControl &control, SettingsStore &defaults, QObject *parent)
     : QObject(parent), m_control(control), m_defaults(defaults),
       m_saved(SavedMicState::fromJson(defaults.value(QLatin1String(key))))
 {
 }
 
-void MicMuter::setSaved(std::optional<SavedMicState> saved)
+void PlaudaMicMuter::setSaved(std::optional<SavedMicState> saved)
 {
     m_saved = std::move(saved);
     if (!m_saved || !m_defaults.setValue(QLatin1String(key), m_saved->toJson()))
@@ -72,13 +72,13 @@ void MicMuter::setSaved(std::optional<SavedMicState> saved)
     Q_EMIT changed();
 }
 
-void MicMuter::dropIfStill(const SavedMicState &record)
+void PlaudaMicMuter::dropIfStill(const SavedMicState &record)
 {
     if (m_saved == record)
         setSaved(std::nullopt);
 }
 
-void MicMuter::toggle(Toggled answer)
+void PlaudaMicMuter::toggle(Toggled answer)
 {
     if (m_saved) {
         restore([answer = std::move(answer)](bool ok) {
@@ -91,7 +91,7 @@ void MicMuter::toggle(Toggled answer)
         answer(std::nullopt);
         return;
     }
-    QPointer<MicMuter> self(this);
+    QPointer<PlaudaMicMuter> self(this);
     if (const std::optional<bool> muted = m_control.mute(*device)) {
         if (*muted) {
             // Muted by someone else: switched off, and nothing of ours to remember.
@@ -133,7 +133,7 @@ void MicMuter::toggle(Toggled answer)
     });
 }
 
-void MicMuter::restore(Restored answer)
+void PlaudaMicMuter::restore(Restored answer)
 {
     if (!m_saved) {
         if (answer)
@@ -156,7 +156,7 @@ void MicMuter::restore(Restored answer)
         Restored answer;
     };
     auto outcome = std::make_shared<Outcome>(Outcome{(record.mute ? 1 : 0) + (record.volumes ? 1 : 0), true, std::move(answer)});
-    QPointer<MicMuter> self(this);
+    QPointer<PlaudaMicMuter> self(this);
     const auto finish = [self, outcome](bool ok) {
         outcome->ok = outcome->ok && ok;
         if (--outcome->waiting == 0 && self && outcome->answer)

@@ -32,7 +32,7 @@ struct SavedMicState
 // changed or a record the next start can give back; it is removed again when the mute fails.
 // The sound server answers writes later, so both operations answer through a callback, on this
 // object's thread, and never after the muter is gone.
-class MicMuter : public QObject
+class PlaudaMicMuter : public QObject
 {
     Q_OBJECT
 
@@ -45,7 +45,7 @@ public:
 
     static constexpr auto key = "SavedMicState";
 
-    MicMuter(AudioDeviceControl &control, SettingsStore &defaults, QObject *parent = nullptr);
+    PlaudaMicMuter(AudioDeviceControl &control, SettingsStore &defaults, QObject *parent = nullptr);
 
     const std::optional<SavedMicState> &saved() const { return m_saved; }
     void toggle(Toggled answer);
