@@ -11,6 +11,7 @@
 #include "Screenshots.h"
 #include "SessionEvents.h"
 #include "SettingsStore.h"
+#include "SoundClassifier.h"
 #include "SystemInfo.h"
 #include "TextRecognizer.h"
 #include "Trash.h"

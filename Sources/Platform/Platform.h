@@ -16,6 +16,7 @@ class Screenshots;
 class SettingsStore;
 class SessionEvents;
 class SettingsStores;
+class SoundClassifier;
 class SystemInfo;
 class TextRecognizer;
 class Trash;
@@ -53,6 +54,7 @@ public:
         std::unique_ptr<TextRecognizer> textRecognizer;
         std::unique_ptr<AudioSystem> audioSystem;
         std::unique_ptr<SessionEvents> sessionEvents;
+        std::unique_ptr<SoundClassifier> soundClassifier;
     };
 
     explicit Platform(Services services);
@@ -76,6 +78,7 @@ public:
     TextRecognizer &textRecognizer() const { return *m_services.textRecognizer; }
     AudioSystem &audioSystem() const { return *m_services.audioSystem; }
     SessionEvents &sessionEvents() const { return *m_services.sessionEvents; }
+    SoundClassifier &soundClassifier() const { return *m_services.soundClassifier; }
 
     std::unique_ptr<SettingsStore> openSettings(const QString &domain) const;
 

@@ -4,6 +4,7 @@
 #include "LogindSessionEvents.h"
 #include "PulseAudioSystem.h"
 #include "SessionEventsUnavailable.h"
+#include "FeatureSoundClassifier.h"
 #include "FreedesktopTrash.h"
 #include "InotifyFolderWatcher.h"
 #include "KeyEventsUnavailable.h"
@@ -95,6 +96,7 @@ std::unique_ptr<Platform> makePlatform()
     services.screenshots = std::make_unique<LinuxScreenshots>(*services.settings, *paths, QStringLiteral(QUILLO_BUNDLE_PREFIX));
     services.paths = std::move(paths);
     services.textRecognizer = std::make_unique<TesseractTextRecognizer>();
+    services.soundClassifier = std::make_unique<FeatureSoundClassifier>();
     services.folderWatcher = std::make_unique<InotifyFolderWatcher>();
     services.trash = std::make_unique<FreedesktopTrash>();
     services.appCatalog = std::make_unique<XdgAppCatalog>();

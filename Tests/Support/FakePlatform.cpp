@@ -22,6 +22,7 @@ Platform::Services fakeServices()
     services.textRecognizer = std::make_unique<FakeTextRecognizer>();
     services.audioSystem = std::make_unique<FakeAudioSystem>(*services.clock);
     services.sessionEvents = std::make_unique<FakeSessionEvents>();
+    services.soundClassifier = std::make_unique<FakeSoundClassifier>();
     return services;
 }
 }

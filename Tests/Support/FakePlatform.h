@@ -11,6 +11,7 @@
 #include "FakeScreenshots.h"
 #include "FakeSessionEvents.h"
 #include "FakeSettingsStore.h"
+#include "FakeSoundClassifier.h"
 #include "FakeSystemInfo.h"
 #include "FakeTextRecognizer.h"
 #include "FakeTrash.h"
@@ -40,4 +41,5 @@ public:
     FakeTextRecognizer &fakeTextRecognizer() const { return static_cast<FakeTextRecognizer &>(textRecognizer()); }
     FakeAudioSystem &fakeAudioSystem() const { return static_cast<FakeAudioSystem &>(audioSystem()); }
     FakeSessionEvents &fakeSessionEvents() const { return static_cast<FakeSessionEvents &>(sessionEvents()); }
+    FakeSoundClassifier &fakeSoundClassifier() const { return static_cast<FakeSoundClassifier &>(soundClassifier()); }
 };

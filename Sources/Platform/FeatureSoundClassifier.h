@@ -1,0 +1,23 @@
+#pragma once
+
+#include "SoundClassifier.h"
+#include "SoundFeatures.h"
+
+#include <array>
+
+// Our own classifier: measures each window (SoundFeatures) and gives every label the logistic of
+// a weighted sum of the measures. Audio at other rates is resampled to 16 kHz first.
+class FeatureSoundClassifier final : public SoundClassifier
+{
+public:
+    // The labels, in the order of every verdict's scores.
+    static constexpr std::array<const char *, 12> labelNames{
+        "speech", "music", "cough", "sneeze", "dog_bark", "dog", "baby_crying", "door_bell", "knock", "typing",
+        "clapping", "finger_snapping"};
+
+    QStringList labels() const override;
+    std::unique_ptr<Stream> makeStream(double sampleRate) const override;
+
+    // The confidences of the labels for one measured window, in labelNames order.
+    static std::array<double, labelNames.size()> score(const SoundFeatures &features);
+};

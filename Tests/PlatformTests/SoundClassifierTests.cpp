@@ -1,0 +1,176 @@
+#include "FeatureSoundClassifier.h"
+#include "SoundSet.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <numbers>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+
+// Would any of Sordiva's rules fire on this verdict (the knock rule stands down for typing)?
+bool firesMuteRule(const SoundVerdict &verdict)
+{
+    for (const QString &label : SoundSet::muteLabels()) {
+        if (verdict.confidence(label) < SoundSet::threshold(label))
+            continue;
+        if (label == u"knock"_s && verdict.confidence(u"typing"_s) >= 0.5)
+            continue;
+        return true;
+    }
+    return false;
+}
+
+// The best label at or above its threshold, with its confidence; "none" when no label reaches one.
+std::pair<QString, double> topLabel(const SoundVerdict &verdict)
+{
+    std::pair<QString, double> best{u"none"_s, 0.0};
+    for (const SoundScore &score : verdict.scores)
+        if (score.confidence >= SoundSet::threshold(score.label) && score.confidence > best.second)
+            best = {score.label, score.confidence};
+    return best;
+}
+
+std::vector<SoundVerdict> classify(const std::vector<float> &samples, double rate, qsizetype chunk = 1024)
+{
+    FeatureSoundClassifier classifier;
+    auto stream = classifier.makeStream(rate);
+    std::vector<SoundVerdict> verdicts;
+    for (size_t at = 0; at < samples.size(); at += size_t(chunk))
+        stream->analyze(samples.data() + at, std::min<qsizetype>(chunk, qsizetype(samples.size() - at)),
+                        [&](const SoundVerdict &v) { verdicts.push_back(v); });
+    return verdicts;
+}
+
+std::vector<float> sine(double hz, double seconds, double rate)
+{
+    std::vector<float> samples(size_t(seconds * rate));
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = float(0.5 * std::sin(2 * std::numbers::pi * hz * double(i) / rate));
+    return samples;
+}
+
+}
+
+TEST(SoundClassifierStream, WindowsOfHalfASecondEveryEighthOfASecond)
+{
+    const auto verdicts = classify(sine(440, 1.0, 16000), 16000, 333);
+    ASSERT_EQ(verdicts.size(), 5u); // ends at 0.5, 0.625, 0.75, 0.875, 1.0
+    for (size_t i = 0; i < verdicts.size(); ++i) {
+        EXPECT_DOUBLE_EQ(verdicts[i].start, 0.125 * double(i));
+        EXPECT_DOUBLE_EQ(verdicts[i].end, 0.125 * double(i) + 0.5);
+        ASSERT_EQ(verdicts[i].scores.size(), FeatureSoundClassifier::labelNames.size());
+        for (const SoundScore &score : verdicts[i].scores) {
+            EXPECT_GE(score.confidence, 0.0);
+            EXPECT_LE(score.confidence, 1.0);
+        }
+    }
+}
+
+TEST(SoundClassifierStream, OtherRatesKeepTheStreamClockAndTheVerdicts)
+{
+    const auto at16k = classify(sine(440, 2.0, 16000), 16000);
+    for (double rate : {44100.0, 48000.0, 8000.0}) {
+        const auto other = classify(sine(440, 2.0, rate), rate, 4096);
+        ASSERT_GE(other.size(), at16k.size() - 1) << rate;
+        for (size_t i = 0; i + 1 < at16k.size(); ++i) {
+            EXPECT_DOUBLE_EQ(other[i].end, at16k[i].end);
+            for (size_t l = 0; l < at16k[i].scores.size(); ++l)
+                EXPECT_NEAR(other[i].scores[l].confidence, at16k[i].scores[l].confidence, 0.1)
+                    << rate << " " << qPrintable(at16k[i].scores[l].label);
+        }
+    }
+}
+
+TEST(SoundClassifierStream, DigitalSilenceNamesNothing)
+{
+    const std::vector<float> silence(16000, 0.0f);
+    for (const SoundVerdict &verdict : classify(silence, 16000))
+        for (const SoundScore &score : verdict.scores)
+            EXPECT_EQ(score.confidence, 0.0) << qPrintable(score.label);
+}
+
+// The classifier on sounds made now, none of which it was tuned on. Prints the confusion table:
+// for steady kinds each window, for events each event (the best label over the windows holding its
+// onset), against the top label at its threshold.
+TEST(SoundClassifierEvaluation, EverydaySoundsFireNoRuleAndCoughsAreHeard)
+{
+    QTemporaryDir scratch;
+    SoundSet set(SoundSet::Use::Evaluation, scratch.path());
+    QStringList columns{u"none"_s};
+    for (const char *label : FeatureSoundClassifier::labelNames)
+        columns.append(QString::fromLatin1(label));
+    std::map<QString, std::map<QString, int>> table;
+    std::map<QString, int> rowTotals;
+    std::map<QString, int> firing;
+    int coughs = 0;
+    std::map<QString, int> fired;
+    int coughsHeard = 0;
+
+    for (const QString &kind : SoundSet::evaluatedKinds()) {
+        for (bool room : {false, true}) {
+            const SoundSet::Track track = set.make(kind, room);
+            ASSERT_FALSE(track.samples.empty()) << qPrintable(set.error());
+            const QString row = kind + (room ? u" + room"_s : QString());
+            const auto verdicts = classify(track.samples, SoundSet::sampleRate);
+            if (!SoundSet::isEvent(kind)) {
+                for (const SoundVerdict &verdict : verdicts) {
+                    ++table[row][topLabel(verdict).first];
+                    ++rowTotals[row];
+                    firing[row] += firesMuteRule(verdict) ? 1 : 0;
+                    for (const QString &label : SoundSet::muteLabels())
+                        if (verdict.confidence(label) >= SoundSet::threshold(label))
+                            ++fired[row + u" "_s + label];
+                }
+                continue;
+            }
+            for (const auto &event : track.events) {
+                std::pair<QString, double> best{u"none"_s, 0.0};
+                double cough = 0;
+                for (const SoundVerdict &verdict : verdicts) {
+                    if (verdict.end <= event.start || verdict.start >= event.end)
+                        continue;
+                    cough = std::max(cough, verdict.confidence(u"cough"_s));
+                    if (event.start < verdict.start || event.start > verdict.end - 0.03)
+                        continue;
+                    const auto top = topLabel(verdict);
+                    if (top.second > best.second)
+                        best = top;
+                }
+                ++table[row][best.first];
+                ++rowTotals[row];
+                if (kind == u"cough"_s) {
+                    ++coughs;
+                    coughsHeard += cough >= 0.6 ? 1 : 0;
+                }
+            }
+        }
+    }
+
+    std::printf("\n%-16s %6s", "truth", "n");
+    for (const QString &column : columns)
+        std::printf(" %8.8s", qPrintable(column));
+    std::printf("\n");
+    for (const auto &[row, counts] : table) {
+        std::printf("%-16s %6d", qPrintable(row), rowTotals[row]);
+        for (const QString &column : columns)
+            std::printf(" %8d", counts.count(column) ? counts.at(column) : 0);
+        std::printf("\n");
+    }
+    std::printf("coughs reaching 0.6: %d of %d\n", coughsHeard, coughs);
+    for (const auto &[what, count] : fired)
+        std::printf("  %s: %d\n", qPrintable(what), count);
+
+    for (const auto &[row, fired] : firing) {
+        std::printf("%s: a mute rule fired in %d of %d windows\n", qPrintable(row), fired, rowTotals[row]);
+        EXPECT_LE(fired * 100, rowTotals[row]) << qPrintable(row);
+    }
+    EXPECT_GE(coughsHeard * 10, coughs * 9);
+}
