@@ -1,0 +1,83 @@
+#include "SoundRules.h"
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const std::set<SoundGroup> everyGroup{SoundGroup::Coughs, SoundGroup::Dogs, SoundGroup::Baby, SoundGroup::Door};
+
+struct DetectCase
+{
+    const char *name;
+    std::map<QString, double> scores;
+    std::set<SoundGroup> enabled;
+    std::optional<Detection> expected;
+};
+
+class DetectTable : public ::testing::TestWithParam<DetectCase> {};
+
+TEST_P(DetectTable, FindsTheRuleThatFires)
+{
+    const DetectCase &row = GetParam();
+    const auto detection = SoundRules::detect(SoundFrame{row.scores, 1.0}, row.enabled);
+    ASSERT_EQ(detection.has_value(), row.expected.has_value());
+    if (detection) {
+        EXPECT_EQ(detection->kind, row.expected->kind);
+        EXPECT_EQ(detection->label, row.expected->label);
+        EXPECT_DOUBLE_EQ(detection->confidence, row.expected->confidence);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DetectTable, ::testing::Values(
+    DetectCase{"knock_vetoed_by_typing", {{u"knock"_s, 0.9}, {u"typing"_s, 0.5}}, {SoundGroup::Door}, std::nullopt},
+    DetectCase{"knock_under_typing_veto", {{u"knock"_s, 0.9}, {u"typing"_s, 0.49}}, {SoundGroup::Door},
+               Detection{SoundKind::Knock, u"knock"_s, 0.9}},
+    DetectCase{"knock_at_threshold", {{u"knock"_s, 0.8}}, everyGroup, Detection{SoundKind::Knock, u"knock"_s, 0.8}},
+    DetectCase{"knock_below_threshold", {{u"knock"_s, 0.79}}, everyGroup, std::nullopt},
+    DetectCase{"cough_at_threshold", {{u"cough"_s, 0.6}}, everyGroup, Detection{SoundKind::Cough, u"cough"_s, 0.6}},
+    DetectCase{"cough_below_threshold", {{u"cough"_s, 0.59}}, everyGroup, std::nullopt},
+    DetectCase{"sneeze_wins_over_a_stronger_cough", {{u"cough"_s, 0.95}, {u"sneeze"_s, 0.61}}, everyGroup,
+               Detection{SoundKind::Sneeze, u"sneeze"_s, 0.61}},
+    DetectCase{"earlier_rule_wins_a_tie", {{u"dog"_s, 0.7}, {u"dog_bark"_s, 0.7}}, everyGroup,
+               Detection{SoundKind::Bark, u"dog_bark"_s, 0.7}},
+    DetectCase{"stronger_label_wins", {{u"dog"_s, 0.75}, {u"dog_bark"_s, 0.72}}, everyGroup,
+               Detection{SoundKind::Bark, u"dog"_s, 0.75}},
+    DetectCase{"most_confident_kind_wins", {{u"cough"_s, 0.7}, {u"baby_crying"_s, 0.9}}, everyGroup,
+               Detection{SoundKind::Baby, u"baby_crying"_s, 0.9}},
+    DetectCase{"disabled_group_is_skipped", {{u"cough"_s, 0.7}, {u"baby_crying"_s, 0.9}}, {SoundGroup::Coughs},
+               Detection{SoundKind::Cough, u"cough"_s, 0.7}},
+    DetectCase{"nothing_enabled", {{u"cough"_s, 0.9}}, {}, std::nullopt},
+    DetectCase{"empty_frame", {}, everyGroup, std::nullopt},
+    DetectCase{"typing_alone", {{u"typing"_s, 0.99}}, everyGroup, std::nullopt},
+    DetectCase{"label_outside_the_table", {{u"speech"_s, 0.99}, {u"music"_s, 0.9}}, everyGroup, std::nullopt}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SoundFrameTop, RanksByConfidenceThenLabel)
+{
+    const SoundFrame frame{{{u"speech"_s, 0.3}, {u"cough"_s, 0.3}, {u"music"_s, 0.9}}, 0};
+    const std::vector<SoundFrame::Ranked> expected{{u"music"_s, 0.9}, {u"cough"_s, 0.3}, {u"speech"_s, 0.3}};
+    EXPECT_EQ(frame.top(4), expected);
+    EXPECT_TRUE(frame.top(0).empty());
+    EXPECT_EQ(SoundFrame({{{u"a"_s, 0.1}, {u"b"_s, 0.2}}, 0}).top(4).size(), 2u);
+}
+
+TEST(SoundVocabulary, RawValuesRoundTripAndKindsBelongToTheirGroups)
+{
+    for (SoundGroup group : Sound::allGroups())
+        EXPECT_EQ(Sound::groupFromRaw(Sound::rawValue(group)), group);
+    for (SoundKind kind : Sound::allKinds())
+        EXPECT_EQ(Sound::kindFromRaw(Sound::rawValue(kind)), kind);
+    EXPECT_EQ(Sound::groupFromRaw(u"Coughs"_s), std::nullopt);
+    EXPECT_EQ(Sound::group(SoundKind::Sneeze), SoundGroup::Coughs);
+    EXPECT_EQ(Sound::group(SoundKind::Knock), SoundGroup::Door);
+    EXPECT_EQ(Sound::countNoun(SoundKind::Baby, 1), u"baby cry"_s);
+    EXPECT_EQ(Sound::countNoun(SoundKind::Baby, 2), u"baby cries"_s);
+    EXPECT_EQ(Sound::title(SoundGroup::Door), u"Doorbell and knocks"_s);
+    EXPECT_EQ(Sound::title(SoundKind::Bark), u"Dog bark"_s);
+}
+
+}
