@@ -38,8 +38,7 @@ protected:
         if (qEnvironmentVariableIsEmpty("DISPLAY") || QStandardPaths::findExecutable(u"trayer"_s).isEmpty()
             || QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
             GTEST_SKIP() << "needs the X server of make test, trayer and xdotool";
-        tray.start(u"trayer"_s, {u"--edge"_s, u"top"_s, u"--align"_s, u"right"_s, u"--widthtype"_s, u"request"_s,
-                                 u"--height"_s, u"24"_s});
+        X11Session::startTray(tray);
         ASSERT_TRUE(tray.waitForStarted(10000));
         // The first-launch hint was seen before: it would take the keyboard.
         QDir().mkpath(home.filePath(u"config/quillo"_s));
@@ -66,21 +65,8 @@ protected:
         env.remove(u"QT_QPA_PLATFORM"_s);
         return env;
     }
-    std::optional<QRect> icon() const
-    {
-        const QString tree = run(u"xwininfo"_s, {u"-root"_s, u"-tree"_s});
-        static const QRegularExpression docked(
-            uR"(\("parlio" "Parlio"\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))"_s);
-        for (const auto &m : docked.globalMatch(tree)) {
-            if (m.captured(1).toInt() <= 64)
-                return QRect(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
-        }
-        return std::nullopt;
-    }
-    bool panelShown() const
-    {
-        return !run(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^Parlio$"_s}).trimmed().isEmpty();
-    }
+    std::optional<QRect> icon() const { return X11Session::trayIcon(u"parlio"_s, u"Parlio"_s); }
+    bool panelShown() const { return X11Session::windowShown(u"Parlio"_s); }
 
     QTemporaryDir home{QStringLiteral(QUILLO_BINARY_DIR "/parlio-app-XXXXXX")};
     QProcess tray;

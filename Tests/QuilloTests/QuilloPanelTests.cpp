@@ -76,9 +76,7 @@ protected:
         if (qEnvironmentVariableIsEmpty("DISPLAY") || QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty()
             || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
             GTEST_SKIP() << "needs the X server of make test, trayer and xdotool";
-        tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                                              QStringLiteral("right"), QStringLiteral("--widthtype"),
-                                              QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("24")});
+        X11Session::startTray(tray);
         ASSERT_TRUE(tray.waitForStarted(10000));
         ASSERT_TRUE(waitFor([] { return windowNamed(QStringLiteral("panel")).has_value(); }));
         // The first-launch hint was seen before: it would take the keyboard.

@@ -5,6 +5,8 @@
 #include <QDeadlineTimer>
 #include <QList>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include <xcb/xcb.h>
 
@@ -48,6 +51,37 @@ inline QByteArray run(const QString &program, const QStringList &arguments, cons
 }
 
 // The name of the window that holds the keyboard focus; keys typed with xdotool go there.
+// A tray for the stand-alone apps to dock into: trayer along the top right, 24 pixels high.
+inline void startTray(QProcess &tray)
+{
+    tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                                          QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                                          QStringLiteral("--height"), QStringLiteral("24")});
+}
+
+// Where the icon of the program with this WM_CLASS docked: a small window of its own, in screen
+// coordinates; nothing before it shows.
+inline std::optional<QRect> trayIcon(const QString &instance, const QString &className)
+{
+    const QString tree = QString::fromLocal8Bit(run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}));
+    const QRegularExpression docked(QStringLiteral("\\(\"%1\" \"%2\"\\)\\s+(\\d+)x(\\d+)\\+-?\\d+\\+-?\\d+\\s+\\+(-?\\d+)\\+(-?\\d+)")
+                                        .arg(QRegularExpression::escape(instance), QRegularExpression::escape(className)));
+    for (const auto &m : docked.globalMatch(tree)) {
+        if (m.captured(1).toInt() <= 64)
+            return QRect(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+    }
+    return std::nullopt;
+}
+
+// Whether a window of exactly this name is mapped.
+inline bool windowShown(const QString &name)
+{
+    return !run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                           QLatin1Char('^') + name + QLatin1Char('$')})
+                .trimmed()
+                .isEmpty();
+}
+
 inline QString focusedWindowName()
 {
     return QString::fromLocal8Bit(

@@ -38,9 +38,7 @@ protected:
         if (qEnvironmentVariableIsEmpty("DISPLAY") || QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty()
             || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
             GTEST_SKIP() << "needs the X server of make test, trayer and xdotool";
-        tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                                              QStringLiteral("right"), QStringLiteral("--widthtype"),
-                                              QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("24")});
+        X11Session::startTray(tray);
         ASSERT_TRUE(tray.waitForStarted(10000));
         // The first-launch hint was seen before: it would take the keyboard.
         QDir().mkpath(home.filePath(QStringLiteral("config/quillo")));
@@ -82,25 +80,8 @@ protected:
         tabulo.start(QStringLiteral(TABULO_EXECUTABLE), {});
         ASSERT_TRUE(tabulo.waitForStarted(10000));
     }
-    // Where the icon docked: a small window of ours inside the tray.
-    std::optional<QRect> icon() const
-    {
-        const QString tree = run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-        static const QRegularExpression docked(
-            QStringLiteral("\\(\"tabulo\" \"Tabulo\"\\)\\s+(\\d+)x(\\d+)\\+-?\\d+\\+-?\\d+\\s+\\+(-?\\d+)\\+(-?\\d+)"));
-        for (const auto &m : docked.globalMatch(tree)) {
-            if (m.captured(1).toInt() <= 64)
-                return QRect(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
-        }
-        return std::nullopt;
-    }
-    bool panelShown() const
-    {
-        return !run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                QStringLiteral("--name"), QStringLiteral("^Tabulo$")})
-                    .trimmed()
-                    .isEmpty();
-    }
+    std::optional<QRect> icon() const { return X11Session::trayIcon(QStringLiteral("tabulo"), QStringLiteral("Tabulo")); }
+    bool panelShown() const { return X11Session::windowShown(QStringLiteral("Tabulo")); }
     void key(const char *name)
     {
         run(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(name)});
