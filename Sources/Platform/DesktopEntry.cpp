@@ -1,6 +1,10 @@
 #include "DesktopEntry.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <utility>
 
 namespace {
 constexpr qint64 largestEntry = 256 * 1024;
@@ -65,10 +69,15 @@ std::optional<DesktopEntry> DesktopEntry::read(const QString &path)
     return entry;
 }
 
-QString DesktopEntry::program(const QString &exec)
+namespace {
+// The words of an Exec value with its quoting undone (a quoted word may hold spaces and
+// backslash-escaped characters).
+QStringList execWords(const QString &exec)
 {
+    QStringList words;
     QString word;
     bool quoted = false;
+    bool inWord = false;
     for (qsizetype i = 0; i < exec.size(); ++i) {
         const QChar c = exec.at(i);
         if (quoted) {
@@ -80,12 +89,40 @@ QString DesktopEntry::program(const QString &exec)
                 word += c;
         } else if (c == QLatin1Char('"')) {
             quoted = true;
+            inWord = true;
         } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
-            if (!word.isEmpty())
-                break;
+            if (inWord)
+                words << std::exchange(word, {});
+            inWord = false;
         } else {
             word += c;
+            inWord = true;
         }
     }
-    return word;
+    if (inWord)
+        words << word;
+    return words;
+}
+}
+
+QString DesktopEntry::program(const QString &exec)
+{
+    return execWords(exec).value(0);
+}
+
+QStringList DesktopEntry::arguments(const QString &exec)
+{
+    QStringList args;
+    const QStringList words = execWords(exec);
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        QString word = words.at(i);
+        // Field codes stand for files, URLs and the entry's own icon and name; nothing is
+        // passed for them when an app is started on its own.
+        static const QRegularExpression fieldCode(QStringLiteral("^%[fFuUdDnNickvm]$"));
+        if (fieldCode.match(word).hasMatch())
+            continue;
+        word.replace(QStringLiteral("%%"), QStringLiteral("%"));
+        args << word;
+    }
+    return args;
 }

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -20,4 +21,6 @@ struct DesktopEntry
     static DesktopEntry parse(const QByteArray &contents, bool *hasGroup = nullptr);
     // The program an Exec value starts: its first word, with its desktop-entry quoting undone.
     static QString program(const QString &exec);
+    // The arguments after the program, with field codes ("%U", "%f" …) dropped and "%%" made "%".
+    static QStringList arguments(const QString &exec);
 };

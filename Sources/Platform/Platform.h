@@ -7,10 +7,13 @@
 class AppCatalog;
 class AudioSystem;
 class Clock;
+class DisplaySleep;
 class FolderWatcher;
 class KeyEvents;
+class MediaKeys;
 class Pasteboard;
 class Paths;
+class Processes;
 class Scheduler;
 class Screenshots;
 class SettingsStore;
@@ -55,6 +58,9 @@ public:
         std::unique_ptr<AudioSystem> audioSystem;
         std::unique_ptr<SessionEvents> sessionEvents;
         std::unique_ptr<SoundClassifier> soundClassifier;
+        std::unique_ptr<MediaKeys> mediaKeys;
+        std::unique_ptr<DisplaySleep> displaySleep;
+        std::unique_ptr<Processes> processes;
     };
 
     explicit Platform(Services services);
@@ -79,6 +85,9 @@ public:
     AudioSystem &audioSystem() const { return *m_services.audioSystem; }
     SessionEvents &sessionEvents() const { return *m_services.sessionEvents; }
     SoundClassifier &soundClassifier() const { return *m_services.soundClassifier; }
+    MediaKeys &mediaKeys() const { return *m_services.mediaKeys; }
+    DisplaySleep &displaySleep() const { return *m_services.displaySleep; }
+    Processes &processes() const { return *m_services.processes; }
 
     std::unique_ptr<SettingsStore> openSettings(const QString &domain) const;
 

@@ -1,6 +1,7 @@
 #include "PlatformLoader.h"
 
 #include "AudioSystemUnavailable.h"
+#include "DisplaySleep.h"
 #include "LogindSessionEvents.h"
 #include "PulseAudioSystem.h"
 #include "SessionEventsUnavailable.h"
@@ -10,10 +11,12 @@
 #include "KeyEventsUnavailable.h"
 #include "KeyEventsX11.h"
 #include "LinuxScreenshots.h"
+#include "MprisMediaKeys.h"
 #include "JsonSettingsStore.h"
 #include "PasteboardX11.h"
 #include "Paths.h"
 #include "Platform.h"
+#include "Processes.h"
 #include "SystemClock.h"
 #include "SystemInfo.h"
 #include "TesseractTextRecognizer.h"
@@ -106,6 +109,9 @@ std::unique_ptr<Platform> makePlatform()
     services.windowInspector = probed<WindowInspector, WindowInspectorX11, WindowInspectorUnavailable>();
     services.audioSystem = makeAudioSystem(*services.appCatalog);
     services.sessionEvents = makeSessionEvents();
+    services.mediaKeys = probed<MediaKeys, MprisMediaKeys, MediaKeysUnavailable>();
+    services.displaySleep = probed<DisplaySleep, DpmsDisplaySleep, DisplaySleepUnavailable>();
+    services.processes = std::make_unique<PosixProcesses>();
     return std::make_unique<Platform>(std::move(services));
 }
 

@@ -46,6 +46,12 @@ public:
     virtual std::vector<std::shared_ptr<RunningProcess>> runningApplications(const QString &appId) const = 0;
     // Shows the items selected in the file manager. False when no file manager took the request.
     virtual bool reveal(const QStringList &paths) = 0;
+    // The name of the desktop's sound settings (GNOME Settings' sound panel, Plasma's audio
+    // settings, else the PulseAudio volume control); nothing when none is installed, and then no
+    // button offers it.
+    virtual std::optional<QString> soundSettingsName() const { return std::nullopt; }
+    // Starts the sound settings without waiting for them. False when none could be started.
+    virtual bool openSoundSettings() { return false; }
     // Non-empty only when the front app cannot be known here (no X11 display).
     virtual QString unavailableReason() const { return {}; }
 };

@@ -9,6 +9,7 @@
 #include <QDBusMessage>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <csignal>
@@ -240,4 +241,41 @@ std::vector<std::shared_ptr<RunningProcess>> WorkspaceX11::runningApplications(c
 bool WorkspaceX11::reveal(const QStringList &paths)
 {
     return FileManager::showItems(paths);
+}
+
+std::optional<DesktopEntry> WorkspaceX11::soundSettings() const
+{
+    // In the order a desktop would offer them: the desktop's own settings first.
+    static const QStringList ids{QStringLiteral("gnome-sound-panel"), QStringLiteral("kcm_pulseaudio"),
+                                 QStringLiteral("org.pulseaudio.pavucontrol"), QStringLiteral("pavucontrol")};
+    const QStringList folders = m_catalog.applicationFolders();
+    for (const QString &id : ids) {
+        for (const QString &folder : folders) {
+            const auto entry = DesktopEntry::read(QDir(folder).filePath(id + QStringLiteral(".desktop")));
+            if (!entry)
+                continue;
+            const QString program = DesktopEntry::program(entry->value(QStringLiteral("Exec")));
+            if (entry->isApplication() && !program.isEmpty() && !QStandardPaths::findExecutable(program).isEmpty())
+                return entry;
+            break; // the first folder holding an id hides the others, as on the desktop
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> WorkspaceX11::soundSettingsName() const
+{
+    const auto entry = soundSettings();
+    if (!entry)
+        return std::nullopt;
+    return entry->value(QStringLiteral("Name"));
+}
+
+bool WorkspaceX11::openSoundSettings()
+{
+    const auto entry = soundSettings();
+    if (!entry)
+        return false;
+    const QString exec = entry->value(QStringLiteral("Exec"));
+    return m_processes.startDetached(DesktopEntry::program(exec), DesktopEntry::arguments(exec));
 }

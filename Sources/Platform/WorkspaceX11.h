@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DesktopEntry.h"
+#include "Processes.h"
 #include "Workspace.h"
 
 #include <QDateTime>
@@ -27,6 +29,8 @@ public:
     FrontApp frontApp() const override;
     std::vector<std::shared_ptr<RunningProcess>> runningApplications(const QString &appId) const override;
     bool reveal(const QStringList &paths) override;
+    std::optional<QString> soundSettingsName() const override;
+    bool openSoundSettings() override;
     QString unavailableReason() const override { return m_unavailable; }
 
 private:
@@ -46,6 +50,8 @@ private:
     // The value of a window property of the given type (any type when 0); empty when absent.
     QByteArray property(std::uint32_t window, std::uint32_t name, std::uint32_t type) const;
     const Index &index() const;
+    // The desktop entry of the sound settings whose program is installed.
+    std::optional<DesktopEntry> soundSettings() const;
 
     const AppCatalog &m_catalog;
     xcb_connection_t *m_connection = nullptr;
@@ -53,4 +59,5 @@ private:
     QString m_unavailable;
     mutable QHash<QByteArray, std::uint32_t> m_atoms;
     mutable Index m_index;
+    PosixProcesses m_processes;
 };

@@ -281,6 +281,40 @@ TEST_F(DesktopBackendTest, CountsTheReadsOfOurCopysTextByOtherPrograms)
     EXPECT_EQ(pasteboard.textReadsServed(), *start + 2);
 }
 
+// --- The sound settings ------------------------------------------------------------------------
+
+TEST(WorkspaceSoundSettingsTest, TheFirstInstalledSettingsAreOfferedAndStartedWithTheirArguments)
+{
+    QTemporaryDir applications;
+    FakeAppCatalog catalog;
+    catalog.folders = {applications.path()};
+    WorkspaceX11 workspace(catalog);
+    EXPECT_EQ(workspace.soundSettingsName(), std::nullopt) << "none installed";
+    EXPECT_FALSE(workspace.openSoundSettings());
+
+    // GNOME's panel comes first, but its program is not installed here.
+    writeEntry(applications.path(), u"gnome-sound-panel"_s, "Name=Sound\nExec=no-such-control-center sound\n");
+    const QString script = applications.filePath(u"volume control"_s);
+    const QString record = applications.filePath(u"started"_s);
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" '" + record.toUtf8() + "'\n");
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    writeEntry(applications.path(), u"pavucontrol"_s,
+               "Name=Volume Control\nExec=\"" + script.toUtf8() + "\" --tab=4 %U\n");
+    EXPECT_EQ(workspace.soundSettingsName(), u"Volume Control"_s);
+    ASSERT_TRUE(workspace.openSoundSettings());
+
+    QDeadlineTimer deadline(30'000);
+    while (!QFile::exists(record) && !deadline.hasExpired())
+        QThread::msleep(20);
+    QFile started(record);
+    ASSERT_TRUE(started.open(QIODevice::ReadOnly)) << "the settings were not started";
+    EXPECT_EQ(started.readAll(), "--tab=4|");
+}
+
 } // namespace
 
 // Besides the tests, a helper mode: own a session-bus name until killed (optionally deaf to SIGTERM).

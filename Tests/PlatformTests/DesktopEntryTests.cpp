@@ -45,4 +45,13 @@ TEST(DesktopEntryTest, TheProgramIsTheFirstWordWithQuotesUndone)
     EXPECT_EQ(DesktopEntry::program(u""_s), QString());
 }
 
+TEST(DesktopEntryTest, ArgumentsDropFieldCodesAndKeepQuotedWords)
+{
+    EXPECT_EQ(DesktopEntry::arguments(u"gnome-control-center sound"_s), QStringList{u"sound"_s});
+    EXPECT_EQ(DesktopEntry::arguments(u"app --name \"two words\" %U --rate=50%% %i"_s),
+              (QStringList{u"--name"_s, u"two words"_s, u"--rate=50%"_s}));
+    EXPECT_EQ(DesktopEntry::arguments(u"app \"\" x"_s), (QStringList{QString(), u"x"_s}));
+    EXPECT_EQ(DesktopEntry::arguments(u"app"_s), QStringList{});
+}
+
 } // namespace

@@ -23,6 +23,9 @@ Platform::Services fakeServices()
     services.audioSystem = std::make_unique<FakeAudioSystem>(*services.clock);
     services.sessionEvents = std::make_unique<FakeSessionEvents>();
     services.soundClassifier = std::make_unique<FakeSoundClassifier>();
+    services.mediaKeys = std::make_unique<FakeMediaKeys>();
+    services.displaySleep = std::make_unique<FakeDisplaySleep>();
+    services.processes = std::make_unique<FakeProcesses>();
     return services;
 }
 }

@@ -3,10 +3,13 @@
 #include "FakeAppCatalog.h"
 #include "FakeAudioSystem.h"
 #include "FakeClock.h"
+#include "FakeDisplaySleep.h"
 #include "FakeFolderWatcher.h"
 #include "FakeKeyEvents.h"
+#include "FakeMediaKeys.h"
 #include "FakePasteboard.h"
 #include "FakePaths.h"
+#include "FakeProcesses.h"
 #include "FakeScheduler.h"
 #include "FakeScreenshots.h"
 #include "FakeSessionEvents.h"
@@ -42,4 +45,7 @@ public:
     FakeAudioSystem &fakeAudioSystem() const { return static_cast<FakeAudioSystem &>(audioSystem()); }
     FakeSessionEvents &fakeSessionEvents() const { return static_cast<FakeSessionEvents &>(sessionEvents()); }
     FakeSoundClassifier &fakeSoundClassifier() const { return static_cast<FakeSoundClassifier &>(soundClassifier()); }
+    FakeMediaKeys &fakeMediaKeys() const { return static_cast<FakeMediaKeys &>(mediaKeys()); }
+    FakeDisplaySleep &fakeDisplaySleep() const { return static_cast<FakeDisplaySleep &>(displaySleep()); }
+    FakeProcesses &fakeProcesses() const { return static_cast<FakeProcesses &>(processes()); }
 };

@@ -40,6 +40,8 @@ public:
     QHash<QString, std::vector<std::shared_ptr<FakeProcess>>> processes; // app id -> its processes
     bool fileManager = true;
     QList<QStringList> revealed;
+    std::optional<QString> soundSettings; // the sound settings' name; none installed by default
+    int soundSettingsOpened = 0;
     mutable int frontAppQuestions = 0;
 
     FrontApp frontApp() const override
@@ -61,6 +63,15 @@ public:
         if (!fileManager)
             return false;
         revealed << paths;
+        return true;
+    }
+
+    std::optional<QString> soundSettingsName() const override { return soundSettings; }
+    bool openSoundSettings() override
+    {
+        if (!soundSettings)
+            return false;
+        ++soundSettingsOpened;
         return true;
     }
 
