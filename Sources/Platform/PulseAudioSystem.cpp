@@ -105,9 +105,10 @@ public:
     {
         Core *core = nullptr;
         quint64 serial = 0;
-        QByteArray source;
+        QByteArray source; // or the sink, for an output's mute
         std::optional<bool> mute;
         std::optional<std::vector<float>> volumes;
+        bool sink = false;
         pa_operation *operation = nullptr;
         pa_time_event *timer = nullptr;
     };
@@ -143,7 +144,8 @@ public:
         m_owner = owner;
     }
 
-    void startWrite(quint64 serial, QByteArray source, std::optional<bool> mute, std::optional<std::vector<float>> volumes);
+    void startWrite(quint64 serial, QByteArray source, std::optional<bool> mute, std::optional<std::vector<float>> volumes,
+                    bool sink);
     void startCapture(const std::shared_ptr<CaptureState> &state);
     void stopCapture(const std::shared_ptr<CaptureState> &state);
     void waitForWrites();
@@ -195,6 +197,7 @@ private:
     std::map<quint32, Source> m_sources;
     std::map<quint32, QString> m_sinkMonitors; // sink index -> its monitor source
     std::map<quint32, QString> m_sinkNames;
+    std::map<quint32, bool> m_sinkMutes;
     std::map<quint32, Client> m_clients;
     std::map<quint32, Stream> m_sourceOutputs;
     std::map<quint32, Stream> m_sinkInputs;
@@ -373,6 +376,7 @@ void PulseAudioSystem::Core::onContextState(pa_context *context, void *self)
         core->m_sources.clear();
         core->m_sinkMonitors.clear();
         core->m_sinkNames.clear();
+        core->m_sinkMutes.clear();
         core->m_clients.clear();
         core->m_sourceOutputs.clear();
         core->m_sinkInputs.clear();
@@ -466,6 +470,7 @@ void PulseAudioSystem::Core::askEverything()
             return;
         core->m_sinkMonitors[info->index] = QString::fromUtf8(info->monitor_source_name);
         core->m_sinkNames[info->index] = QString::fromUtf8(info->name);
+        core->m_sinkMutes[info->index] = info->mute != 0;
         core->schedulePublish();
     };
     const auto onClient = [](pa_context *, const pa_client_info *info, int eol, void *self) {
@@ -528,8 +533,10 @@ void PulseAudioSystem::Core::onEvent(pa_context *context, pa_subscription_event_
         follow(core->m_sources, [&] { return pa_context_get_source_info_by_index(context, index, core->m_sourceInfo, core); });
         break;
     case PA_SUBSCRIPTION_EVENT_SINK:
-        if (removed)
+        if (removed) {
             core->m_sinkNames.erase(index);
+            core->m_sinkMutes.erase(index);
+        }
         follow(core->m_sinkMonitors, [&] { return pa_context_get_sink_info_by_index(context, index, core->m_sinkInfo, core); });
         break;
     case PA_SUBSCRIPTION_EVENT_CLIENT:
@@ -569,8 +576,11 @@ AudioSnapshot PulseAudioSystem::Core::build()
     snapshot.defaultSource = m_defaultSource;
     snapshot.defaultSink = m_defaultSink;
     for (const auto &[index, name] : m_sinkNames)
-        if (name == m_defaultSink)
+        if (name == m_defaultSink) {
             snapshot.defaultSinkMonitor = m_sinkMonitors[index];
+            if (const auto mute = m_sinkMutes.find(index); mute != m_sinkMutes.end())
+                snapshot.defaultSinkMute = mute->second;
+        }
     for (const auto &[index, source] : m_sources) {
         AudioSource shown = source.reported;
         if (source.mute)
@@ -655,10 +665,25 @@ PulseAudioSystem::Core::Source *PulseAudioSystem::Core::sourceNamed(const QByteA
 }
 
 void PulseAudioSystem::Core::startWrite(quint64 serial, QByteArray name, std::optional<bool> mute,
-                                        std::optional<std::vector<float>> volumes)
+                                        std::optional<std::vector<float>> volumes, bool sink)
 {
     m_writesSeen = std::max(m_writesSeen, serial);
-    auto *op = new WriteOp{this, serial, std::move(name), mute, std::move(volumes), nullptr, nullptr};
+    auto *op = new WriteOp{this, serial, std::move(name), mute, std::move(volumes), sink, nullptr, nullptr};
+    if (sink) {
+        const auto known = std::ranges::find(m_sinkNames, QString::fromUtf8(op->source),
+                                             &decltype(m_sinkNames)::value_type::second);
+        if (m_ready && known != m_sinkNames.end())
+            op->operation = pa_context_set_sink_mute_by_name(m_context, op->source.constData(), *mute ? 1 : 0,
+                                                             &Core::onWriteDone, op);
+        schedulePublish(); // the snapshot shows the write from now on, or no longer
+        if (!op->operation) {
+            finishWrite(op, false);
+            return;
+        }
+        m_sinkMutes[known->first] = *mute; // until the server's report after the answer
+        op->timer = pa_context_rttime_new(m_context, pa_rtclock_now() + writeLimit, &Core::onWriteTimeout, op);
+        return;
+    }
     Source *source = m_ready ? sourceNamed(op->source) : nullptr;
     if (!source || (op->volumes && op->volumes->size() != size_t(source->reported.channels))) {
         finishWrite(op, false);
@@ -703,7 +728,12 @@ void PulseAudioSystem::Core::finishWrite(WriteOp *op, bool ok)
 {
     if (op->timer)
         m_api->time_free(op->timer);
-    if (op->operation) {
+    if (op->operation && op->sink) {
+        pa_operation_unref(op->operation);
+        // What the server holds now, whatever became of the write.
+        if (m_ready)
+            track(pa_context_get_sink_info_by_name(m_context, op->source.constData(), m_sinkInfo, this), false);
+    } else if (op->operation) {
         pa_operation_unref(op->operation);
         if (Source *source = sourceNamed(op->source)) {
             if (ok && op->mute)
@@ -873,6 +903,11 @@ void PulseAudioSystem::received(AudioSnapshot snapshot, quint64 writesSeen)
 void PulseAudioSystem::applyOverlay(AudioSnapshot &snapshot) const
 {
     for (const Overlay &overlay : m_overlays) {
+        if (overlay.sink) {
+            if (overlay.source == snapshot.defaultSink && snapshot.defaultSinkMute)
+                snapshot.defaultSinkMute = overlay.mute;
+            continue;
+        }
         for (AudioSource &source : snapshot.sources) {
             if (source.name != overlay.source)
                 continue;
@@ -898,13 +933,18 @@ void PulseAudioSystem::write(Overlay overlay, Done done)
     applyOverlay(m_snapshot);
     ++m_core->inFlight;
     m_core->post([core = m_core.get(), overlay] {
-        core->startWrite(overlay.serial, overlay.source.toUtf8(), overlay.mute, overlay.volumes);
+        core->startWrite(overlay.serial, overlay.source.toUtf8(), overlay.mute, overlay.volumes, overlay.sink);
     });
 }
 
 void PulseAudioSystem::setSourceMute(const QString &name, bool mute, Done done)
 {
     write({0, name, mute, std::nullopt}, std::move(done));
+}
+
+void PulseAudioSystem::setSinkMute(const QString &name, bool mute, Done done)
+{
+    write({0, name, mute, std::nullopt, true}, std::move(done));
 }
 
 void PulseAudioSystem::setSourceVolumes(const QString &name, const std::vector<float> &volumes, Done done)

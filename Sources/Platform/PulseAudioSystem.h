@@ -24,6 +24,7 @@ public:
     const AudioSnapshot &snapshot() const override { return m_snapshot; }
     void setSourceMute(const QString &name, bool mute, Done done = {}) override;
     void setSourceVolumes(const QString &name, const std::vector<float> &volumes, Done done = {}) override;
+    void setSinkMute(const QString &name, bool mute, Done done = {}) override;
     std::unique_ptr<AudioCapture> capture(const CaptureRequest &request, AudioCapture::Frames onFrames,
                                           std::function<void()> onStopped = {}) override;
     QString unavailableReason() const override { return m_reason; }
@@ -34,9 +35,10 @@ private:
     struct Overlay
     {
         quint64 serial = 0;
-        QString source;
+        QString source; // or the sink, for an output's mute
         std::optional<bool> mute;
         std::optional<std::vector<float>> volumes;
+        bool sink = false;
     };
     void received(AudioSnapshot snapshot, quint64 writesSeen);
     void applyOverlay(AudioSnapshot &snapshot) const;

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -145,6 +146,29 @@ TEST_F(PulseAudioSystemTest, SeesTheMicrophoneMutesItAndRecordsIt)
     // A recording whose device goes away stops, and says so once.
     microphone.unplug();
     EXPECT_TRUE(waitFor([&] { return capture->stopped() && stops == 1 && !audio.snapshot().source(mic); }));
+}
+
+TEST_F(PulseAudioSystemTest, MutesTheDefaultOutputAndFollowsItsSwitch)
+{
+    const QString before = run(u"pactl"_s, {u"get-default-sink"_s});
+    run(u"pactl"_s, {u"set-default-sink"_s, feed});
+    const auto restore = qScopeGuard([&] { run(u"pactl"_s, {u"set-default-sink"_s, before}); });
+    PulseAudioSystem audio({apps.path()});
+    ASSERT_TRUE(waitFor([&] { return audio.snapshot().defaultSink == feed && audio.snapshot().defaultSinkMute; }));
+    EXPECT_EQ(audio.snapshot().defaultSinkMute, false);
+
+    EXPECT_EQ(answered([&](auto done) {
+                  audio.setSinkMute(feed, true, done);
+                  EXPECT_EQ(audio.snapshot().defaultSinkMute, true) << "shown at once";
+              }),
+              true);
+    EXPECT_EQ(run(u"pactl"_s, {u"get-sink-mute"_s, feed}), u"Mute: yes"_s);
+    EXPECT_EQ(audio.snapshot().defaultSinkMute, true);
+    // A switch flipped elsewhere shows too.
+    run(u"pactl"_s, {u"set-sink-mute"_s, feed, u"0"_s});
+    EXPECT_TRUE(waitFor([&] { return audio.snapshot().defaultSinkMute == false; }));
+    EXPECT_EQ(answered([&](auto done) { audio.setSinkMute(u"no_such_sink"_s, true, done); }), false);
+    EXPECT_EQ(audio.snapshot().defaultSinkMute, false);
 }
 
 }
