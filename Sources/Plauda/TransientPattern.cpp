@@ -1,7 +1,9 @@
 #include "TransientPattern.h"
 
+
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace {
 constexpr float silenceDB = -180; // digital silence: the absent limit
@@ -18,13 +20,20 @@ int frameCount(double seconds)
     return std::max(1, int(std::lround(seconds / frameSeconds)));
 }
 
-// The sorted copy of the newest `count` values.
-std::vector<float> newestSorted(const std::deque<float> &history, int count)
+// The median and the 90th percentile (the values at n / 2 and 9n / 10 once sorted) of the newest
+// `count` values; `scratch` is reused so that no frame allocates.
+std::pair<float, float> medianAndNinetieth(const std::deque<float> &history, int count, std::vector<float> &scratch)
 {
     const auto n = std::min<size_t>(size_t(count), history.size());
-    std::vector<float> values(history.end() - std::ptrdiff_t(n), history.end());
-    std::sort(values.begin(), values.end());
-    return values;
+    scratch.assign(history.end() - std::ptrdiff_t(n), history.end());
+    const auto middle = scratch.begin() + std::ptrdiff_t(n / 2);
+    const auto high = scratch.begin() + std::ptrdiff_t(9 * n / 10);
+    std::nth_element(scratch.begin(), middle, scratch.end());
+    const float median = *middle;
+    if (high == middle)
+        return {median, median};
+    std::nth_element(middle + 1, high, scratch.end());
+    return {median, *high};
 }
 }
 
@@ -263,16 +272,13 @@ void TransientPattern::updateBackground(float db)
     while (m_history.size() > kept)
         m_history.pop_front();
 
-    const std::vector<float> background = newestSorted(m_history, frameCount(tuning.backgroundWindow));
-    m_backgroundDB = background[background.size() / 2];
-    m_backgroundPeakDB = background[(9 * background.size()) / 10];
+    std::tie(m_backgroundDB, m_backgroundPeakDB) = medianAndNinetieth(m_history, frameCount(tuning.backgroundWindow), m_scratch);
 
     if (!m_macIsPlaying) {
         m_isPlaying = false;
         return;
     }
-    const std::vector<float> playing = newestSorted(m_history, frameCount(tuning.playingWindow));
+    const auto [median, ninetieth] = medianAndNinetieth(m_history, frameCount(tuning.playingWindow), m_scratch);
     const float h = m_isPlaying ? playingHysteresisDB : 0;
-    m_isPlaying = m_floorDB + tuning.playingMedianDB - h <= playing[playing.size() / 2]
-        && m_floorDB + tuning.playingPeakDB - h <= playing[(9 * playing.size()) / 10];
+    m_isPlaying = m_floorDB + tuning.playingMedianDB - h <= median && m_floorDB + tuning.playingPeakDB - h <= ninetieth;
 }

@@ -107,6 +107,7 @@ private:
     bool m_macIsPlaying = false;
     bool m_isPlaying = false;
     std::deque<float> m_history;
+    std::vector<float> m_scratch; // for the percentiles of the history
     std::int64_t m_frames = 0;
     std::pair<float, float> m_previous{-180, -180};
     Phase m_phase = Phase::Idle;

@@ -1,0 +1,135 @@
+#include "CuePipeline.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+using namespace Qt::Literals::StringLiterals;
+
+HighPass::HighPass(double sampleRate, double cutoff)
+{
+    const double f = std::min(0.4 * sampleRate, cutoff);
+    const double w = 2 * std::numbers::pi * f / sampleRate;
+    const double alpha = std::sin(w) / std::numbers::sqrt2;
+    const double a0 = 1 + alpha;
+    Section section;
+    section.b0 = float((1 + std::cos(w)) / 2 / a0);
+    section.b1 = float(-(1 + std::cos(w)) / a0);
+    section.b2 = section.b0;
+    section.a1 = float(-2 * std::cos(w) / a0);
+    section.a2 = float((1 - alpha) / a0);
+    m_sections = {section, section};
+}
+
+void HighPass::run(std::span<float> samples)
+{
+    for (float &sample : samples) {
+        float x = sample;
+        for (Section &s : m_sections) {
+            const float y = s.b0 * x + s.b1 * s.x1 + s.b2 * s.x2 - s.a1 * s.y1 - s.a2 * s.y2;
+            s.x2 = s.x1;
+            s.x1 = x;
+            s.y2 = s.y1;
+            s.y1 = y;
+            x = y;
+        }
+        sample = x;
+    }
+}
+
+FrameMeter::FrameMeter(double sampleRate) : frameLength(std::max(1, int(std::lround(sampleRate * 0.01))))
+{
+}
+
+void WindowInbox::append(const SoundWindow &window)
+{
+    const std::lock_guard guard(m_lock);
+    m_windows.push_back(window);
+}
+
+std::vector<SoundWindow> WindowInbox::drain()
+{
+    std::vector<SoundWindow> taken;
+    {
+        const std::lock_guard guard(m_lock);
+        taken.swap(m_windows);
+    }
+    std::ranges::stable_sort(taken, {}, &SoundWindow::end);
+    return taken;
+}
+
+StreamClassifier::StreamClassifier(const SoundClassifier &classifier, double sampleRate)
+    : m_stream(classifier.makeStream(sampleRate))
+{
+}
+
+SoundWindow StreamClassifier::window(const SoundVerdict &verdict)
+{
+    return {verdict.start,
+            verdict.end,
+            float(verdict.confidence(u"clapping"_s)),
+            float(verdict.confidence(u"finger_snapping"_s)),
+            float(verdict.confidence(u"typing"_s)),
+            float(verdict.confidence(u"speech"_s))};
+}
+
+void StreamClassifier::analyze(std::span<const float> samples)
+{
+    if (m_stream)
+        m_stream->analyze(samples.data(), qsizetype(samples.size()),
+                          [this](const SoundVerdict &verdict) { m_inbox.append(window(verdict)); });
+}
+
+CuePipeline::CuePipeline(double sampleRate, Sensitivity sensitivity, CueSound sound, const SoundClassifier *classifier)
+    : detector(TransientPattern::Tuning{}, sensitivity, sound)
+    , m_sampleRate(sampleRate)
+    , m_meter(sampleRate)
+    , m_highPass(sampleRate, playingCutoff)
+{
+    if (classifier)
+        m_classifier = std::make_unique<StreamClassifier>(*classifier, sampleRate);
+}
+
+void CuePipeline::setMacIsPlaying(bool playing)
+{
+    if (playing == m_macIsPlaying)
+        return;
+    m_macIsPlaying = playing;
+    m_highPass = HighPass(m_sampleRate, playingCutoff);
+    detector.pattern.setMacIsPlaying(playing);
+}
+
+std::vector<CueEvent> CuePipeline::process(std::span<float> buffer)
+{
+    std::vector<CueEvent> events;
+    if (m_classifier) {
+        for (const SoundWindow &window : m_classifier->inbox().drain()) {
+            detector.gate.add(window);
+            detector.resolve(events);
+        }
+    }
+    if (m_macIsPlaying)
+        m_highPass.run(buffer);
+    for (const float sample : buffer) {
+        const std::optional<float> level = m_meter.add(sample);
+        if (!level)
+            continue;
+        for (TransientPattern::Event &event : detector.pattern.feed(*level)) {
+            if (auto *transient = std::get_if<TransientPattern::Transient>(&event)) {
+                events.push_back(CueTransient{transient->time, transient->peakDB});
+            } else if (auto *rejected = std::get_if<TransientPattern::Rejected>(&event)) {
+                events.push_back(CueRejected{std::move(rejected->reason), rejected->transients, rejected->time});
+            } else if (auto *pattern = std::get_if<TransientPattern::Pattern>(&event)) {
+                // Waits for the classifier; the detector's clock has already moved past this frame.
+                detector.pending = CueDetector::Pending{pattern->gesture, std::move(pattern->onsets),
+                                                        detector.pattern.time()};
+            }
+        }
+        detector.resolve(events);
+    }
+    if (m_classifier)
+        m_classifier->analyze(buffer);
+    return events;
+}

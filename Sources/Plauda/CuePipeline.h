@@ -1,0 +1,129 @@
+#pragma once
+
+#include "ClassifierGate.h"
+#include "CueDetector.h"
+#include "CueTypes.h"
+#include "SoundClassifier.h"
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <vector>
+
+// A steep high-pass: the same second-order section (the audio EQ cookbook's, Q = 1/√2) twice in
+// series. While another app plays, it keeps music's bass and voices out of what the detector
+// measures; claps and snaps keep most of their energy above 3 kHz.
+class HighPass
+{
+public:
+    // The cutoff is held below 0.4 × the sample rate.
+    HighPass(double sampleRate, double cutoff);
+
+    // Filters in place.
+    void run(std::span<float> samples);
+
+    bool operator==(const HighPass &) const = default;
+
+private:
+    struct Section
+    {
+        float b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0; // fixed when built
+        float x1 = 0, x2 = 0, y1 = 0, y2 = 0;         // the previous two inputs and outputs
+        bool operator==(const Section &) const = default;
+    };
+    std::array<Section, 2> m_sections;
+};
+
+// The loudness of 10 ms frames, a frame at a time; a frame may begin in one buffer and end in the
+// next.
+struct FrameMeter
+{
+    explicit FrameMeter(double sampleRate);
+
+    // The level in dB of the frame this sample completes: 20 log10 of its RMS, or -180 for
+    // silence (an RMS of 1e-9 or less).
+    std::optional<float> add(float sample)
+    {
+        sum += double(sample * sample);
+        if (++count < frameLength)
+            return std::nullopt;
+        const float rms = float(std::sqrt(sum / double(frameLength)));
+        sum = 0;
+        count = 0;
+        return rms > 1e-9f ? 20.0f * std::log10(rms) : -180.0f;
+    }
+
+    int frameLength = 1; // samples per frame: the rate × 0.01, rounded, at least 1
+    double sum = 0;      // of the squared samples of the frame so far
+    int count = 0;       // samples of the frame so far
+};
+
+// The classifier's windows on their way to the gate. The classifier may hand them over from any
+// thread; the lock is held only to append one or to take them all.
+class WindowInbox
+{
+public:
+    void append(const SoundWindow &window);
+    // Every window waiting, by end time (equal ends in the order they came), leaving none.
+    std::vector<SoundWindow> drain();
+
+private:
+    std::mutex m_lock;
+    std::vector<SoundWindow> m_windows;
+};
+
+// The sound classifier over one capture: each verdict becomes a window of the four labels the
+// gate reads and waits in the inbox until the pipeline takes it.
+class StreamClassifier
+{
+public:
+    StreamClassifier(const SoundClassifier &classifier, double sampleRate);
+
+    // Classifies the samples; the windows they complete are in the inbox when this returns.
+    void analyze(std::span<const float> samples);
+    WindowInbox &inbox() { return m_inbox; }
+
+    static SoundWindow window(const SoundVerdict &verdict);
+
+private:
+    WindowInbox m_inbox;
+    std::unique_ptr<SoundClassifier::Stream> m_stream;
+};
+
+// Turns microphone audio into cue events: each buffer's 10 ms levels go through the detector,
+// and the classifier's windows through its gate. One pipeline serves one capture and is used by
+// one thread at a time.
+class CuePipeline
+{
+public:
+    static constexpr double playingCutoff = 3000;
+
+    // `classifier` null: no classifier, so every double or triple is rejected as not caught up.
+    CuePipeline(double sampleRate, Sensitivity sensitivity, CueSound sound, const SoundClassifier *classifier);
+
+    // Handles one buffer of mono samples at the pipeline's rate (filtered in place while another
+    // app plays); the events it raised, in order. Windows the classifier finds in this buffer
+    // reach the gate with the next one.
+    std::vector<CueEvent> process(std::span<float> buffer);
+
+    bool macIsPlaying() const { return m_macIsPlaying; }
+    // A change starts the filter afresh; turning it off also ends the detector's own finding that
+    // playback is audible.
+    void setMacIsPlaying(bool playing);
+
+    const FrameMeter &meter() const { return m_meter; }
+    const HighPass &highPass() const { return m_highPass; }
+
+    // The detector and its gate; the listener changes the sensitivity and sound through it.
+    CueDetector detector;
+
+private:
+    double m_sampleRate;
+    bool m_macIsPlaying = false;
+    FrameMeter m_meter;
+    HighPass m_highPass;
+    std::unique_ptr<StreamClassifier> m_classifier;
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "CueEngine.h"
+
+#include <QMetaObject>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+class AnalysisThread;
+class AudioCapture;
+class AudioSystem;
+class SoundClassifier;
+
+// Hears the default microphone for Tappora: the sound server records it in mono at the
+// classifier's rate, in 50 ms pieces, and hands them through a ring to an analysis thread of the
+// listener's own that runs a cue pipeline; the events come back to the GUI thread in order.
+// Nothing is recorded or kept: the audio only passes through the pipeline.
+//
+// A new default microphone, or a recording that ends by itself, rebuilds the capture with the
+// last tuning; when that fails the listener stays stopped until the engine starts it again.
+class MicListener final : public CueListening
+{
+public:
+    static constexpr int sampleRate = 16000; // the classifier's own: the server converts for us
+    static constexpr int pieceFrames = 800;  // 50 ms
+
+    MicListener(AudioSystem &audio, const SoundClassifier &classifier);
+    ~MicListener() override;
+
+    std::optional<QString> start(Sensitivity sensitivity, CueSound sound, OnEvent onEvent) override;
+    void stop() override;
+    void setTuning(Sensitivity sensitivity, CueSound sound) override;
+    void setMacIsPlaying(bool playing) override;
+    bool isRunning() const override { return m_capture != nullptr; }
+
+    // The microphone being heard; empty when stopped.
+    const QString &source() const { return m_source; }
+
+    // What the GUI thread asks of a running pipeline, picked up on the analysis thread before
+    // its next piece of audio.
+    struct Requests
+    {
+        std::atomic<unsigned> tuning{0}; // a count of re-tunings, the sensitivity and the sound
+        std::atomic<bool> macIsPlaying{false};
+    };
+    class Relay;
+
+private:
+    void restart();
+
+    AudioSystem &m_audio;
+    const SoundClassifier &m_classifier;
+    Sensitivity m_sensitivity = Sensitivity::Normal;
+    CueSound m_sound = CueSound::Snap;
+    bool m_macIsPlaying = false;
+    OnEvent m_onEvent;
+    QString m_source;
+    std::shared_ptr<Relay> m_relay;
+    std::shared_ptr<Requests> m_requests;
+    std::unique_ptr<AnalysisThread> m_analysis;
+    std::unique_ptr<AudioCapture> m_capture;
+    QMetaObject::Connection m_watch;
+};

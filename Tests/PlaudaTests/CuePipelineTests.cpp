@@ -1,0 +1,180 @@
+#include "Claps.h"
+#include "CuePipeline.h"
+#include "FakeSoundClassifier.h"
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct FrameCase
+{
+    const char *name;
+    double rate;
+    int frameLength;
+};
+
+class FrameLengthTable : public ::testing::TestWithParam<FrameCase>
+{
+};
+
+TEST_P(FrameLengthTable, HoldsTenMillisecondsAndAtLeastOneSample)
+{
+    EXPECT_EQ(FrameMeter(GetParam().rate).frameLength, GetParam().frameLength);
+    EXPECT_EQ(CuePipeline(GetParam().rate, Sensitivity::Normal, CueSound::Clap, nullptr).meter().frameLength,
+              GetParam().frameLength);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, FrameLengthTable,
+                         ::testing::Values(FrameCase{"at_48000", 48000, 480}, FrameCase{"at_44100", 44100, 441},
+                                           FrameCase{"at_16000", 16000, 160}, FrameCase{"half_rounds_up", 8050, 81},
+                                           FrameCase{"at_30", 30, 1}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The levels of the frames these samples complete.
+std::vector<float> levels(FrameMeter &meter, const std::vector<float> &samples)
+{
+    std::vector<float> found;
+    for (const float sample : samples)
+        if (const auto level = meter.add(sample))
+            found.push_back(*level);
+    return found;
+}
+
+TEST(FrameMeterTest, MeasuresSilenceFullScaleAndFramesAcrossBuffers)
+{
+    FrameMeter meter(48000);
+    EXPECT_EQ(levels(meter, std::vector<float>(480, 0.0f)), std::vector<float>{-180.0f});
+
+    std::vector<float> square(480);
+    for (size_t i = 0; i < square.size(); ++i)
+        square[i] = i % 20 < 10 ? 1.0f : -1.0f;
+    EXPECT_EQ(levels(meter, square), std::vector<float>{0.0f});
+
+    // 100 samples make no frame; the next buffers complete it with the sum carried over.
+    EXPECT_TRUE(levels(meter, std::vector<float>(100, 0.1f)).empty());
+    EXPECT_EQ(meter.count, 100);
+    EXPECT_TRUE(levels(meter, std::vector<float>(300, 0.1f)).empty());
+    const std::vector<float> last = levels(meter, std::vector<float>(100, 0.1f));
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_NEAR(last[0], -20.0f, 1e-4);
+    EXPECT_EQ(meter.count, 20);
+}
+
+// How much of a sine at `hz` the filter lets through, in dB, once it has settled.
+double gainDB(double rate, double cutoff, double hz)
+{
+    HighPass filter(rate, cutoff);
+    std::vector<float> samples(static_cast<size_t>(rate));
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = float(std::sin(2 * std::numbers::pi * hz * double(i) / rate));
+    filter.run(samples);
+    double sum = 0;
+    for (size_t i = samples.size() / 2; i < samples.size(); ++i)
+        sum += double(samples[i]) * samples[i];
+    return 10 * std::log10(sum / double(samples.size() / 2) / 0.5);
+}
+
+TEST(HighPassTest, TwoSectionsHalveTheCutoffAndKeepWhatLiesAbove)
+{
+    // Each section is 3 dB down at its cutoff.
+    EXPECT_NEAR(gainDB(48000, 3000, 3000), -6.02, 0.1);
+    EXPECT_NEAR(gainDB(48000, 3000, 12000), 0.0, 0.5);
+    EXPECT_LT(gainDB(48000, 3000, 300), -70);
+    // At 6 kHz the cutoff is held at 0.4 × the rate.
+    EXPECT_NEAR(gainDB(6000, 3000, 2400), -6.02, 0.1);
+    // An empty buffer is left alone, state included.
+    HighPass filter(48000, 3000);
+    filter.run({});
+    EXPECT_EQ(filter, HighPass(48000, 3000));
+}
+
+TEST(CuePipelineTest, EachChangeOfPlaybackStartsTheFilterAfreshAndOnlyPlaybackFilters)
+{
+    CuePipeline pipeline(48000, Sensitivity::Normal, CueSound::Clap, nullptr);
+    const HighPass fresh(48000, CuePipeline::playingCutoff);
+    std::vector<float> buffer(480, 0.5f);
+    pipeline.process(buffer);
+    EXPECT_EQ(buffer, std::vector<float>(480, 0.5f));
+    EXPECT_EQ(pipeline.highPass(), fresh);
+
+    for (const bool playing : {true, false, true}) {
+        pipeline.setMacIsPlaying(playing);
+        EXPECT_EQ(pipeline.highPass(), fresh) << playing;
+        EXPECT_EQ(pipeline.detector.pattern.macIsPlaying(), playing);
+        std::vector<float> samples(480, 0.5f);
+        pipeline.process(samples);
+        EXPECT_EQ(samples != std::vector<float>(480, 0.5f), playing);
+    }
+    // The same value changes nothing.
+    pipeline.setMacIsPlaying(true);
+    EXPECT_NE(pipeline.highPass(), fresh);
+}
+
+TEST(WindowInboxTest, DrainsByEndKeepingArrivalOrderForEqualEndsAndEmpties)
+{
+    WindowInbox inbox;
+    for (const auto &[end, clap] : std::vector<std::pair<double, float>>{{2.5, 0.1f}, {2.25, 0.2f}, {2.375, 0.3f}, {2.25, 0.4f}})
+        inbox.append(SoundWindow{end - 0.5, end, clap, 0, 0, 0});
+    std::vector<std::pair<double, float>> drained;
+    for (const SoundWindow &window : inbox.drain())
+        drained.emplace_back(window.end, window.clap);
+    EXPECT_EQ(drained, (std::vector<std::pair<double, float>>{{2.25, 0.2f}, {2.25, 0.4f}, {2.375, 0.3f}, {2.5, 0.1f}}));
+    EXPECT_TRUE(inbox.drain().empty());
+}
+
+// Runs audio through the pipeline in 50 ms buffers.
+std::vector<CueEvent> run(CuePipeline &pipeline, std::vector<float> samples)
+{
+    std::vector<CueEvent> events;
+    for (size_t at = 0; at < samples.size(); at += 800) {
+        const auto out = pipeline.process(std::span(samples).subspan(at, std::min<size_t>(800, samples.size() - at)));
+        events.insert(events.end(), out.begin(), out.end());
+    }
+    return events;
+}
+
+std::vector<CueEvent> withoutTransients(const std::vector<CueEvent> &events)
+{
+    std::vector<CueEvent> rest;
+    for (const CueEvent &event : events)
+        if (!std::holds_alternative<CueTransient>(event))
+            rest.push_back(event);
+    return rest;
+}
+
+TEST(CuePipelineTest, ADoubleClapTheClassifierHeardIsAGesture)
+{
+    FakeSoundClassifier classifier;
+    classifier.script(std::vector<std::vector<SoundScore>>(40, {{u"clapping"_s, 0.9}}));
+    CuePipeline pipeline(16000, Sensitivity::Normal, CueSound::Clap, &classifier);
+    const std::vector<CueEvent> events = run(pipeline, bursts({0.6, 0.9}, 3.0));
+    EXPECT_EQ(withoutTransients(events), (std::vector<CueEvent>{CueGesture{Gesture::Double, CueSound::Clap, 0.9, 0.9f}}));
+    EXPECT_EQ(std::ranges::count_if(events, [](const CueEvent &e) { return std::holds_alternative<CueTransient>(e); }), 2);
+}
+
+TEST(CuePipelineTest, WithoutAClassifierEveryPatternIsRejected)
+{
+    CuePipeline pipeline(16000, Sensitivity::Normal, CueSound::Clap, nullptr);
+    EXPECT_EQ(withoutTransients(run(pipeline, bursts({0.6, 0.9, 1.2}, 3.0))),
+              (std::vector<CueEvent>{CueRejected{u"the sound classifier hadn't caught up"_s, 3, 1.2}}));
+}
+
+TEST(CuePipelineTest, TheClassifiersWindowsReachTheGateWithTheNextBuffer)
+{
+    FakeSoundClassifier classifier;
+    CuePipeline pipeline(16000, Sensitivity::Normal, CueSound::Clap, &classifier);
+    std::vector<float> half(8000, 0.0f);
+    pipeline.process(half);
+    EXPECT_TRUE(pipeline.detector.gate.windows().empty());
+    pipeline.process({});
+    ASSERT_EQ(pipeline.detector.gate.windows().size(), 1u);
+    EXPECT_EQ(pipeline.detector.gate.windows()[0].end, 0.5);
+}
+
+} // namespace
