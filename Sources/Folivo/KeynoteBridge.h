@@ -46,6 +46,7 @@ public:
     static QString appName();
 
     KeynoteBridge(Processes &processes, QString workDirectory);
+    virtual ~KeynoteBridge() = default;
 
     // Replaceable operations; the defaults suit this system.
     std::function<bool()> installed;                  // "soffice" is on the PATH
@@ -57,13 +58,13 @@ public:
 
     bool ownsKeynote = false;
 
-    std::variant<Rendered, Failure> render(const QString &deck, const QString &pdf, double timeout);
+    virtual std::variant<Rendered, Failure> render(const QString &deck, const QString &pdf, double timeout);
     // Opens the deck at its first slide; nothing on success.
-    std::optional<Failure> open(const QString &deck, int slide);
+    virtual std::optional<Failure> open(const QString &deck, int slide);
     // No document of another app can be added to here: always failed("NO_DECK"), nothing run.
-    std::variant<QString, Failure> insert(const QString &deck, int slide);
+    virtual std::variant<QString, Failure> insert(const QString &deck, int slide);
     std::optional<QString> frontDeckName();
-    void finishedBatch();
+    virtual void finishedBatch();
 
     static Rendered parseRenderOutput(const QString &output);
     static std::optional<Failure> classify(const ScriptResult &result);

@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,20 +77,16 @@ void removePartialCopies(const QByteArray &target)
 }
 }
 
-CleanJournal::CleanJournal(QString supportDirectory) : m_directory(std::move(supportDirectory)) {}
+CleanJournal::CleanJournal(QString supportDirectory)
+    : m_directory(std::move(supportDirectory))
+    , m_lock(m_directory, lockName)
+{
+}
 
 CleanJournal::~CleanJournal()
 {
     if (m_journalFd >= 0)
         ::close(m_journalFd);
-}
-
-CleanJournal::Lock::~Lock()
-{
-    if (m_fd >= 0) {
-        ::flock(m_fd, LOCK_UN);
-        ::close(m_fd);
-    }
 }
 
 QString CleanJournal::recordPath() const
@@ -107,41 +102,12 @@ QString CleanJournal::journalPath() const
 
 CleanJournal::Lock CleanJournal::tryLock()
 {
-    QDir().mkpath(m_directory);
-    const int fd = ::open(native(QDir(m_directory).filePath(lockName)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return {};
-    int result = 0;
-    do {
-        result = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    if (result == 0)
-        return Lock(fd);
-    ::close(fd);
-    return {};
-}
-
-quint64 CleanJournal::sequenceOnDisk() const
-{
-    QFile file(QDir(m_directory).filePath(lockName));
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    return file.readAll().trimmed().toULongLong();
-}
-
-void CleanJournal::bumpSequence()
-{
-    const quint64 next = sequenceOnDisk() + 1;
-    QFile file(QDir(m_directory).filePath(lockName));
-    // Rewritten in place: the lock lives on this very file, so it must not be replaced.
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(QByteArray::number(next) + '\n');
-    m_seenSequence = next;
+    return m_lock.tryLock();
 }
 
 bool CleanJournal::changedElsewhere(const Lock &lock) const
 {
-    return lock.held() && (sequenceOnDisk() != m_seenSequence || QFile::exists(journalPath()));
+    return m_lock.changedElsewhere(lock) || (lock.held() && QFile::exists(journalPath()));
 }
 
 std::optional<CleanRecord> CleanJournal::readRecord() const
@@ -156,7 +122,7 @@ CleanJournal::Loaded CleanJournal::load(const Lock &lock, const BoundsFor &bound
 {
     Loaded loaded;
     if (lock.held()) {
-        m_seenSequence = sequenceOnDisk();
+        m_lock.markSeen();
         if (QFile::exists(journalPath())) {
             if (auto recovered = recover(boundsFor, trash)) {
                 // Kept in memory even when it cannot be written: the journal then stays, and the
@@ -391,6 +357,6 @@ bool CleanJournal::save(const std::optional<CleanRecord> &record)
     // The journal goes only once the record that replaces it is on disk.
     if (ok)
         ::unlink(native(journalPath()).constData());
-    bumpSequence();
+    m_lock.bump();
     return ok;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CleanRecord.h"
+#include "StoreLock.h"
 
 #include <QString>
 
@@ -34,20 +35,7 @@ public:
     CleanJournal(const CleanJournal &) = delete;
     CleanJournal &operator=(const CleanJournal &) = delete;
 
-    class Lock
-    {
-    public:
-        Lock() = default;
-        Lock(Lock &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-        Lock &operator=(Lock &&) = delete;
-        ~Lock();
-        bool held() const { return m_fd >= 0; }
-
-    private:
-        friend class CleanJournal;
-        explicit Lock(int fd) : m_fd(fd) {}
-        int m_fd = -1;
-    };
+    using Lock = StoreLock::Lock;
 
     // The lock if it is free now; check held().
     [[nodiscard]] Lock tryLock();
@@ -94,12 +82,10 @@ public:
 private:
     [[nodiscard]] bool open();
     [[nodiscard]] bool append(const QJsonObject &line);
-    quint64 sequenceOnDisk() const;
-    void bumpSequence();
     std::optional<CleanRecord> readRecord() const;
     std::optional<CleanRecord> recover(const BoundsFor &boundsFor, Trash &trash);
 
     QString m_directory;
     int m_journalFd = -1;
-    quint64 m_seenSequence = 0;
+    StoreLock m_lock;
 };

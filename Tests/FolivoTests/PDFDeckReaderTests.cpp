@@ -2,12 +2,12 @@
 #include "PdfDocument.h"
 #include "QtPrinters.h"
 #include "SlideArt.h"
+#include "TestPdf.h"
 #include "TesseractTextRecognizer.h"
 
 #include <QDir>
 #include <QImageReader>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -53,34 +53,6 @@ FakePdfDocument pagesOf(int landscape, int portrait)
     for (int i = 0; i < portrait; ++i)
         document.pages.push_back({595, 842});
     return document;
-}
-
-// A PDF written with Qt's PDF writer: each page is a list of lines (point size, text) at 72 dpi,
-// so a pixel is a point.
-struct PdfLine
-{
-    int pointSize;
-    QString text;
-};
-void writePdf(const QString &path, const std::vector<std::vector<PdfLine>> &pages, QSizeF pageSize = {960, 540})
-{
-    QPdfWriter writer(path);
-    writer.setResolution(72);
-    writer.setPageSize(QPageSize(pageSize, QPageSize::Point));
-    writer.setPageMargins(QMarginsF());
-    QPainter painter(&writer);
-    for (size_t p = 0; p < pages.size(); ++p) {
-        if (p > 0)
-            writer.newPage();
-        double y = 20;
-        for (const PdfLine &line : pages[p]) {
-            QFont font(u"DejaVu Sans"_s);
-            font.setPixelSize(line.pointSize);
-            painter.setFont(font);
-            y += line.pointSize * 1.4;
-            painter.drawText(QPointF(40, y), line.text);
-        }
-    }
 }
 
 PdfPageText pageText(const std::vector<std::pair<QString, double>> &runs, const QString &separator = u" "_s)

@@ -1,0 +1,418 @@
+// One indexing pass: the folder walk, the vanish step, the change test and routing of each deck,
+// the readers, and text in pictures. Every step runs on the GUI thread except the walk and the
+// reading itself; a pass of an older generation (after stop() or rebuild()) stops at its next step
+// and what it was carrying is dropped.
+
+#include "SlideLibrary.h"
+
+#include "Clock.h"
+#include "DeckIndexer.h"
+#include "KeynoteBridge.h"
+#include "Platform.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include <sys/stat.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+struct SlideLibrary::Walk
+{
+    std::vector<FoundDeck> found;
+    QSet<QString> unavailableRoots; // missing or unreadable: an unmounted drive is not an empty one
+    QSet<QString> missing;          // the asked-about paths where nothing is
+    bool installed = false;
+};
+
+// What the worker made of one deck. Pictures and a rendered PDF wait in `staging` until the GUI
+// thread moves them into the deck's folder.
+struct SlideLibrary::ReadResult
+{
+    Route route = Route::pdf;
+    FoundDeck deck;
+    QString staging;
+    std::optional<std::vector<SlideRecord>> slides; // pdf: nothing when the file is no deck
+    DeckQuality quality = DeckQuality::pending;
+    std::optional<KeynoteBridge::Failure> failure; // withKeynote
+    QString note;
+    bool failed = false;
+    bool stuck = false;     // timed out in the user's own copy of the app
+    bool publishes = false; // the index is published after every fifth such deck
+};
+
+namespace {
+
+bool exists(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+bool listable(const QString &folder)
+{
+    QDir dir(folder);
+    return dir.exists() && dir.isReadable() && QFileInfo(folder).isDir();
+}
+
+} // namespace
+
+bool SlideLibrary::insideRoot(const QString &path, const QString &root)
+{
+    if (root == u"/"_s)
+        return path.startsWith(u'/');
+    return path == root || (path.startsWith(root) && path.size() > root.size() && path.at(root.size()) == u'/');
+}
+
+void SlideLibrary::beginPass()
+{
+    m_pass = std::make_unique<PassState>();
+    m_pass->generation = m_generation;
+    setActivity(Activity::scanning());
+
+    const QStringList roots = this->roots();
+    QStringList asked;
+    for (const DeckRecord &record : std::as_const(m_decks))
+        asked << record.path;
+    asked << m_notDecks.keys();
+    auto bridge = m_keynote;
+    onWorker<Walk>(
+        [roots, includePDFs = m_settings.includePDFs, placeholder = isPlaceholder, asked, bridge] {
+            Walk walk;
+            walk.found = Scanner(roots, includePDFs, placeholder).scan();
+            for (const QString &root : roots) {
+                if (!listable(root))
+                    walk.unavailableRoots.insert(root);
+            }
+            for (const QString &path : asked) {
+                if (!exists(path))
+                    walk.missing.insert(path);
+            }
+            walk.installed = bridge->installed();
+            return walk;
+        },
+        [this, generation = m_generation](Walk walk) { walked(generation, std::move(walk)); });
+}
+
+void SlideLibrary::walked(quint64 generation, Walk walk)
+{
+    if (stale(generation) || !m_pass)
+        return passDone();
+    m_lastScan = m_platform.clock().now();
+
+    const QStringList roots = this->roots();
+    const QList<DeckRecord> snapshot = m_decks.values();
+    for (const DeckRecord &record : snapshot) {
+        const auto root = std::find_if(roots.cbegin(), roots.cend(),
+                                       [&](const QString &r) { return insideRoot(record.path, r); });
+        if (root == roots.cend()) {
+            remove(record.id);
+            continue;
+        }
+        // Under a root that cannot be read now, a deck is not known to be gone.
+        const bool rootAvailable = !std::any_of(roots.cbegin(), roots.cend(), [&](const QString &r) {
+            return walk.unavailableRoots.contains(r) && insideRoot(record.path, r);
+        });
+        if (rootAvailable && walk.missing.contains(record.path))
+            remove(record.id);
+    }
+    for (auto it = m_notDecks.begin(); it != m_notDecks.end();) {
+        if (walk.missing.contains(it.key()))
+            it = m_notDecks.erase(it);
+        else
+            ++it;
+    }
+
+    m_pass->installed = walk.installed;
+    for (FoundDeck &deck : walk.found) {
+        if (changeTest(deck, walk.installed))
+            m_pass->list.push_back(std::move(deck));
+    }
+    publishIndex();
+    nextDeck();
+}
+
+bool SlideLibrary::changeTest(const FoundDeck &deck, bool installed) const
+{
+    if (deck.kind == DeckKind::pdf) {
+        const auto known = m_notDecks.constFind(deck.path);
+        if (known != m_notDecks.cend() && known.value() == deck.modified)
+            return false;
+    }
+    const auto record = m_decks.constFind(DeckRecord::idFor(deck.path));
+    if (record == m_decks.cend())
+        return true;
+    if (record->size != deck.size || record->modified != deck.modified)
+        return true;
+    if (deck.kind == DeckKind::pdf || record->quality == DeckQuality::full)
+        return false;
+    return installed && !record->renderFailed && m_blocker.kind != Blocker::Kind::notAuthorized;
+}
+
+void SlideLibrary::nextDeck()
+{
+    while (m_pass && m_pass->position < m_pass->list.size()) {
+        if (stale(m_pass->generation))
+            return passDone();
+        const size_t i = m_pass->position;
+        const FoundDeck deck = m_pass->list[i];
+        setActivity(Activity::indexing(int(i), int(m_pass->list.size()), QFileInfo(deck.path).fileName()));
+        const bool known = m_decks.contains(DeckRecord::idFor(deck.path));
+        const QString app = KeynoteBridge::appName();
+        if (deck.kind == DeckKind::pdf)
+            return readDeck(deck, Route::pdf, {}, false, true);
+        if (!m_pass->installed)
+            return readDeck(deck, Route::withoutKeynote, app + u" isn't installed"_s, false, true);
+        if (m_blocker.kind == Blocker::Kind::notAuthorized) {
+            if (!known)
+                return readDeck(deck, Route::withoutKeynote, u"Folivo isn't allowed to use "_s + app, false, false);
+        } else if (m_blocker.kind == Blocker::Kind::keynoteStuck) {
+            if (!known)
+                return readDeck(deck, Route::withoutKeynote, u"Waiting for "_s + app, false, false);
+        } else if (!m_keynote->running() || m_keynote->ownsKeynote || m_useOpenKeynote) {
+            m_pass->keynoteUsed = true;
+            return readDeck(deck, Route::withKeynote, {}, false, true);
+        } else {
+            ++m_pass->waiting;
+            watchKeynoteQuit();
+            if (!known)
+                return readDeck(deck, Route::withoutKeynote, u"Waiting for "_s + app, false, false);
+        }
+        // Held back and left as it is.
+        ++m_pass->position;
+    }
+    if (m_pass)
+        finishList();
+}
+
+void SlideLibrary::readDeck(const FoundDeck &deck, Route route, const QString &note, bool failed, bool publishes)
+{
+    const QString staging = newStagingFolder();
+    const quint64 generation = m_pass->generation;
+    auto back = [this, generation, publishes](ReadResult result) {
+        result.publishes = publishes;
+        deckRead(generation, std::move(result));
+    };
+    if (route == Route::withKeynote) {
+        QDir().mkpath(deckFolder(DeckRecord::idFor(deck.path)));
+        const bool ownedBefore = m_keynote->ownsKeynote;
+        withKeynote([this, deck, staging, back, ownedBefore](std::function<void()> release) {
+            auto bridge = m_keynote;
+            onWorker<ReadResult>(
+                [bridge, deck, staging] {
+                    ReadResult result{Route::withKeynote, deck, staging};
+                    const QString pdf = staging + u"/deck.pdf"_s;
+                    const double timeout = std::min(45.0 + 1.5 * double(deck.size) / 1'000'000.0, 240.0);
+                    auto rendered = bridge->render(deck.path, pdf, timeout);
+                    if (auto *failure = std::get_if<KeynoteBridge::Failure>(&rendered)) {
+                        result.failure = *failure;
+                        return result;
+                    }
+                    const auto &made = std::get<KeynoteBridge::Rendered>(rendered);
+                    result.slides = DeckIndexer::readRendered(pdf, made.notes, made.skipped, staging + u"/thumbs"_s);
+                    result.quality = DeckQuality::full;
+                    return result;
+                },
+                [this, back, release, ownedBefore](ReadResult result) {
+                    release();
+                    if (result.failure && result.failure->kind == KeynoteBridge::Failure::Kind::timedOut)
+                        result.stuck = !ownedBefore && !m_keynote->ownsKeynote && m_keynote->running();
+                    back(std::move(result));
+                });
+        });
+        return;
+    }
+    onWorker<ReadResult>(
+        [deck, staging, route, note, failed] {
+            ReadResult result{route, deck, staging};
+            result.note = note;
+            result.failed = failed;
+            const QString thumbs = staging + u"/thumbs"_s;
+            if (route == Route::pdf) {
+                result.slides = DeckIndexer::readPDF(deck.path, thumbs);
+                result.quality = DeckQuality::full;
+            } else {
+                DeckIndexer::Slides read = DeckIndexer::readWithoutRendering(deck.kind, deck.path, thumbs);
+                result.slides = std::move(read.slides);
+                result.quality = read.quality;
+            }
+            return result;
+        },
+        back);
+}
+
+void SlideLibrary::deckRead(quint64 generation, ReadResult result)
+{
+    if (stale(generation) || !m_pass) {
+        discardLater(result.staging);
+        return passDone();
+    }
+    const FoundDeck &deck = result.deck;
+    const QString id = DeckRecord::idFor(deck.path);
+    const QString app = KeynoteBridge::appName();
+
+    if (result.route == Route::withKeynote) {
+        std::optional<QString> note;
+        if (result.failure) {
+            using Kind = KeynoteBridge::Failure::Kind;
+            switch (result.failure->kind) {
+            case Kind::notInstalled:
+                note = app + u" isn't installed"_s;
+                break;
+            case Kind::notAuthorized:
+                setBlocker(Blocker::notAuthorized());
+                note = u"Folivo isn't allowed to use "_s + app;
+                break;
+            case Kind::timedOut:
+                if (result.stuck)
+                    setBlocker(Blocker::keynoteStuck(QFileInfo(deck.path).fileName()));
+                note = app + u" couldn't open this file"_s;
+                break;
+            case Kind::failed:
+                note = app + u" couldn't open this file"_s;
+                break;
+            }
+        } else if (!result.slides || result.slides->empty()) {
+            note = app + u"'s PDF was empty"_s;
+        }
+        if (note) {
+            const bool failed = !result.failure || (result.failure->kind != KeynoteBridge::Failure::Kind::notInstalled
+                                                    && result.failure->kind != KeynoteBridge::Failure::Kind::notAuthorized);
+            discardLater(result.staging);
+            // Read again without rendering; the position stays on this deck until that is back.
+            return readDeck(deck, Route::withoutKeynote, *note, failed, true);
+        }
+    }
+
+    if (result.route == Route::pdf && !result.slides) {
+        m_notDecks.insert(deck.path, deck.modified);
+        saveNotDecks();
+        if (m_decks.contains(id))
+            remove(id);
+        discardLater(result.staging);
+    } else {
+        DeckRecord record;
+        record.id = id;
+        record.path = deck.path;
+        record.kind = result.route == Route::pdf ? DeckKind::pdf : deck.kind;
+        record.size = deck.size;
+        record.modified = deck.modified;
+        record.indexed = m_platform.clock().now();
+        record.quality = result.quality;
+        if (result.route == Route::withoutKeynote) {
+            record.note = result.note;
+            record.renderFailed = result.failed;
+        }
+        record.slides = std::move(*result.slides);
+        placeStaged(id, result.staging);
+        store(record);
+    }
+
+    ++m_pass->position;
+    if (result.publishes && m_pass->position % 5 == 0)
+        publishIndex();
+    nextDeck();
+}
+
+void SlideLibrary::placeStaged(const QString &id, const QString &staging)
+{
+    // The old pictures and PDF go aside into the staging folder, the new ones take their place:
+    // renames only, so the GUI thread copies nothing; the worker deletes what went aside.
+    const QString folder = deckFolder(id);
+    QDir().mkpath(folder);
+    const QString aside = staging + u"/old"_s;
+    QDir().mkpath(aside);
+    for (const QString &name : {u"thumbs"_s, u"deck.pdf"_s}) {
+        const QString current = folder + u'/' + name;
+        if (exists(current) && !QDir().rename(current, aside + u'/' + name))
+            DeckIndexer::removeTree(current);
+        const QString made = staging + u'/' + name;
+        if (exists(made))
+            QDir().rename(made, current);
+    }
+    discardLater(staging);
+}
+
+void SlideLibrary::finishList()
+{
+    if (m_pass->waiting > 0 && m_blocker.kind == Blocker::Kind::none)
+        setBlocker(Blocker::keynoteOpen(m_pass->waiting));
+    if (!m_pass->keynoteUsed)
+        return finishPass();
+    const quint64 generation = m_pass->generation;
+    withKeynote([this, generation](std::function<void()> release) {
+        auto bridge = m_keynote;
+        onWorker<bool>(
+            [bridge] {
+                bridge->finishedBatch();
+                return true;
+            },
+            [this, generation, release](bool) {
+                release();
+                if (stale(generation) || !m_pass)
+                    return passDone();
+                finishPass();
+            });
+    });
+}
+
+void SlideLibrary::finishPass()
+{
+    m_useOpenKeynote = false;
+    publishIndex();
+    if (m_settings.readImageText)
+        return readImageText();
+    passDone();
+}
+
+void SlideLibrary::readImageText()
+{
+    for (const DeckRecord &deck : sortedDecks()) {
+        if (deck.quality != DeckQuality::full)
+            continue;
+        const int pending = int(std::count_if(deck.slides.cbegin(), deck.slides.cend(),
+                                              [](const SlideRecord &slide) { return !slide.imageTextDone; }));
+        if (pending == 0)
+            continue;
+        m_pass->imageDecks.push_back(deck);
+        m_pass->imageTotal += pending;
+    }
+    nextImageDeck();
+}
+
+void SlideLibrary::nextImageDeck()
+{
+    if (!m_pass || stale(m_pass->generation) || m_pass->imagePosition >= m_pass->imageDecks.size()
+        || !m_settings.readImageText || m_rerun)
+        return passDone();
+    const DeckRecord &deck = m_pass->imageDecks[m_pass->imagePosition];
+    setActivity(Activity::readingImages(m_pass->imageDone, m_pass->imageTotal));
+    m_pass->waitingForImages = true;
+    const quint64 generation = m_pass->generation;
+    m_imageTicket = m_platform.textRecognizer().run(
+        [this, generation, pdf = pdfURL(deck), slides = deck.slides](TextRecognizer::Engine &engine) -> std::function<void()> {
+            auto read = std::make_shared<std::vector<SlideRecord>>(DeckIndexer::readImageText(pdf, slides, engine));
+            return [this, generation, read] { imageDeckRead(generation, std::move(*read)); };
+        });
+}
+
+void SlideLibrary::imageDeckRead(quint64 generation, std::vector<SlideRecord> slides)
+{
+    if (!m_pass || stale(generation))
+        return passDone();
+    m_pass->waitingForImages = false;
+    const DeckRecord &taken = m_pass->imageDecks[m_pass->imagePosition];
+    m_pass->imageDone += int(std::count_if(taken.slides.cbegin(), taken.slides.cend(),
+                                           [](const SlideRecord &slide) { return !slide.imageTextDone; }));
+    const auto now = m_decks.constFind(taken.id);
+    // A deck removed or read again meanwhile keeps what it has now.
+    if (now != m_decks.cend() && now->modified == taken.modified) {
+        DeckRecord record = *now;
+        record.slides = std::move(slides);
+        store(record);
+        publishIndex();
+    }
+    ++m_pass->imagePosition;
+    nextImageDeck();
+}

@@ -1,0 +1,325 @@
+#pragma once
+
+#include "Models.h"
+#include "Scanner.h"
+#include "SearchIndex.h"
+#include "Scheduler.h"
+#include "StoreLock.h"
+#include "TextRecognizer.h"
+
+#include <QCache>
+#include <QDateTime>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+class KeynoteBridge;
+class PdfDocument;
+class Platform;
+class QThreadPool;
+class SettingsStore;
+
+// Folivo's one long-lived controller: the index of every slide of the user's decks, kept on disk
+// in the support folder and current by indexing passes, and the slide services the search window
+// and the panel call. All state lives on the GUI thread; the folder walk and deck reading run on
+// the library's worker, one deck at a time, text in pictures on the text recogniser's worker, and
+// their results come back by queued call.
+//
+// The suite and the stand-alone app may share the support folder: a run of passes and rebuild()
+// hold "store.lock", which also counts the store's versions, so a process notices (and loads
+// again) a store another process changed.
+class SlideLibrary : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The user's choices.
+    struct Settings
+    {
+        QStringList folders; // as the user sees them: "~/Documents", "/srv/talks"
+        bool includePDFs = true;
+        bool readImageText = true;
+
+        friend bool operator==(const Settings &, const Settings &) = default;
+    };
+
+    // What indexing is doing now.
+    struct Activity
+    {
+        enum class Kind { indexing, readingImages, idle, scanning };
+        Kind kind = Kind::idle;
+        int done = 0;
+        int total = 0;
+        QString current; // indexing: the deck's file name
+
+        static Activity idle() { return {}; }
+        static Activity scanning() { return {Kind::scanning, 0, 0, {}}; }
+        static Activity indexing(int done, int total, QString current) { return {Kind::indexing, done, total, std::move(current)}; }
+        static Activity readingImages(int done, int total) { return {Kind::readingImages, done, total, {}}; }
+        friend bool operator==(const Activity &, const Activity &) = default;
+    };
+
+    // Why rendering through the bridge's app is held back.
+    struct Blocker
+    {
+        enum class Kind { keynoteOpen, keynoteStuck, none, notAuthorized };
+        Kind kind = Kind::none;
+        int waiting = 0; // keynoteOpen
+        QString deck;    // keynoteStuck: the deck's file name
+
+        static Blocker none() { return {}; }
+        static Blocker keynoteOpen(int waiting) { return {Kind::keynoteOpen, waiting, {}}; }
+        static Blocker keynoteStuck(QString deck) { return {Kind::keynoteStuck, 0, std::move(deck)}; }
+        static Blocker notAuthorized() { return {Kind::notAuthorized, 0, {}}; }
+        friend bool operator==(const Blocker &, const Blocker &) = default;
+    };
+
+    // The one-line outcome of the last slide command, and whether it reports a failure.
+    struct Notice
+    {
+        QString text;
+        bool failure = false;
+
+        friend bool operator==(const Notice &, const Notice &) = default;
+    };
+
+    // A slide's page in its deck's PDF. The document is the library's cached one: use it on the
+    // GUI thread only.
+    struct Page
+    {
+        std::shared_ptr<PdfDocument> document;
+        int index = 0; // from 0
+    };
+
+    // Settings keys.
+    static const QString didStartKey;      // "DidStart"
+    static const QString foldersKey;       // "Folders"
+    static const QString includePDFsKey;   // "IncludePDFs"
+    static const QString readImageTextKey; // "ReadImageText"
+
+    // `defaults` is Folivo's settings store and `keynote` the bridge that renders decks; both
+    // outlive the library (the bridge is shared with the library's worker). Loads the store.
+    SlideLibrary(QString supportDirectory, SettingsStore &defaults, std::shared_ptr<KeynoteBridge> keynote,
+                 Platform &platform, QObject *parent = nullptr);
+    // Stops indexing and waits at most 2 s for a worker still reading a deck.
+    ~SlideLibrary() override;
+
+    // Published state; `changed()` follows every change.
+    const QHash<QString, DeckRecord> &decks() const { return m_decks; }
+    // The search index over `decks`, replaced whole; a copy may be searched on any thread.
+    std::shared_ptr<const SearchIndex> index() const { return m_index; }
+    const Activity &activity() const { return m_activity; }
+    const Blocker &blocker() const { return m_blocker; }
+    std::optional<QDateTime> lastScan() const { return m_lastScan; }
+    bool started() const { return m_started; }
+    // A run of passes is under way.
+    bool running() const { return m_running; }
+    // The panel's "Start Indexing": sets "DidStart" and asks for a pass.
+    void setStarted();
+    const Settings &settings() const { return m_settings; }
+    // Saves the settings; a change of folders or the PDF choice asks for a pass.
+    void setSettings(const Settings &settings);
+    const std::optional<Notice> &notice() const { return m_notice; }
+    void clearNotice();
+
+    QString supportDirectory() const { return m_supportDirectory; }
+    KeynoteBridge &keynote() const { return *m_keynote; }
+
+    // All decks, newest `modified` first.
+    std::vector<DeckRecord> sortedDecks() const;
+    // Those not indexed in full.
+    std::vector<DeckRecord> partialDecks() const;
+    // The chosen folders as absolute paths ("~" made the home folder).
+    QStringList roots() const;
+
+    // Watching and the 1,200 s refresh timer; a pass after 2 s when indexing was started.
+    void start();
+    // Ends the watching and the timer, drops the waiting request, and stops a pass under way at
+    // its next deck (what it read so far stays stored).
+    void stop();
+
+    // A run of passes after `delay` seconds; the newest request replaces a waiting one, and
+    // requests during a run make exactly one more pass.
+    void scheduleRefresh(double delay);
+    // A pass after 0.3 s when no scan finished yet or the last is more than `age` seconds old.
+    void refreshIfStale(double age);
+    // The panel's "Resume": clears the blocker and asks for a pass.
+    void resume();
+    // The panel's "Use … Now": the next pass may use the bridge's app the user has open.
+    void useKeynoteNow();
+
+    // Runs `work` on the GUI thread once no other operation drives the bridge's app, with the
+    // flag held; `work` calls its argument when done. Waiting polls every 0.1 s.
+    void withKeynote(std::function<void(std::function<void()> release)> work);
+    bool keynoteInUse() const { return m_keynoteInUse; }
+
+    // Bytes the "Decks" folder takes on disk (allocated blocks).
+    qint64 cacheSize() const;
+    // Forgets every deck and asks for a fresh pass; a pass under way stops at its next deck and
+    // stores nothing more.
+    void rebuild();
+    // Where the PDF of a deck's slides is: the deck itself for a PDF deck, else its "deck.pdf".
+    QString pdfURL(const DeckRecord &record) const;
+
+    // Slide services.
+    // The stored picture of the slide; any thread.
+    QImage thumbnail(const SlideRef &ref) const;
+    // The slide's page, for decks indexed in full.
+    std::optional<Page> page(const SlideRef &ref);
+    // Puts the slide on the clipboard as one item (PDF and PNG, or the picture as PNG).
+    bool copy(const SlideRef &ref);
+    // Opens the deck (at the slide where the bridge's app opens it); `done` after.
+    void open(const SlideRef &ref, std::function<void()> done = {});
+    // Adds the slide to the deck open in the bridge's app; `done` gets whether it was added.
+    void insert(const SlideRef &ref, std::function<void(bool)> done = {});
+    // Shows the deck file in the file manager.
+    void reveal(const SlideRef &ref);
+    // A PNG file of the slide in "Drag", for dragging out.
+    std::optional<QString> dragFile(const SlideRef &ref);
+    std::optional<SlideRecord> slide(const SlideRef &ref) const;
+    // Where the words stand on the slide's page, in unit coordinates of the page, origin at the
+    // top left; one rectangle per line an occurrence spans.
+    QList<QRectF> highlights(const SlideRef &ref, const QStringList &words);
+
+    // Tells the folder walk which paths must not be opened; any thread.
+    Scanner::PlaceholderTest isPlaceholder = &Scanner::isPlaceholder;
+    // Passes may be scheduled.
+    bool autoRefresh = true;
+    // How many decks and pictures stores the GUI thread has made (for tests and the benchmark).
+    int storesMade() const { return m_storesMade; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    struct Mailbox;
+    // One pass under way: its reading list and where it stands.
+    struct PassState
+    {
+        quint64 generation = 0;
+        bool installed = false;
+        std::vector<FoundDeck> list;
+        size_t position = 0;
+        int waiting = 0;
+        bool keynoteUsed = false;
+        bool waitingForImages = false;
+        std::vector<DeckRecord> imageDecks;
+        size_t imagePosition = 0;
+        int imageDone = 0;
+        int imageTotal = 0;
+    };
+    struct Walk;
+    struct ReadResult;
+    enum class Route { pdf, withoutKeynote, withKeynote };
+
+    // Store on disk.
+    void load();
+    void store(const DeckRecord &record);
+    void saveNotDecks();
+    void remove(const QString &id);
+    void publishIndex();
+    bool ensureLock();
+    void releaseLock();
+    void wipeStore();
+    QString newStagingFolder() const;
+    void placeStaged(const QString &id, const QString &staging);
+
+    // Runs of passes.
+    void armTimer();
+    void watchKeynoteQuit();
+    void serveKeynote();
+    void runRequested();
+    void beginPass();
+    void walked(quint64 generation, Walk walk);
+    bool changeTest(const FoundDeck &deck, bool installed) const;
+    void nextDeck();
+    void readDeck(const FoundDeck &deck, Route route, const QString &note, bool failed, bool publishes);
+    void deckRead(quint64 generation, ReadResult result);
+    void finishList();
+    void finishPass();
+    void readImageText();
+    void nextImageDeck();
+    void imageDeckRead(quint64 generation, std::vector<SlideRecord> slides);
+    void passDone();
+    bool stale(quint64 generation) const { return generation != m_generation; }
+
+public:
+    // Whether a path lies inside a root folder, comparing whole components ("/data2/x" is not
+    // inside "/data"; everything is inside "/").
+    static bool insideRoot(const QString &path, const QString &root);
+
+private:
+    // Runs `job` on the worker; `back` gets its result on the GUI thread unless the library is gone.
+    template<typename Result>
+    void onWorker(std::function<Result()> job, std::function<void(Result)> back)
+    {
+        postToWorker([job = std::move(job), back = std::move(back)]() -> std::function<void()> {
+            auto result = std::make_shared<Result>(job());
+            return [back, result] { back(std::move(*result)); };
+        });
+    }
+    // `job` runs on the worker; what it returns runs on the GUI thread.
+    void postToWorker(std::function<std::function<void()>()> job);
+    // Deletes a file or folder on the worker, links not followed.
+    void discardLater(const QString &path);
+
+    void setActivity(const Activity &activity);
+    void setBlocker(const Blocker &blocker);
+    void setNotice(std::optional<Notice> notice);
+    void saveSettings();
+    QString deckFolder(const QString &id) const;
+    QString workFolder() const;
+
+    QString m_supportDirectory;
+    SettingsStore &m_defaults;
+    std::shared_ptr<KeynoteBridge> m_keynote;
+    Platform &m_platform;
+
+    QHash<QString, DeckRecord> m_decks;
+    std::shared_ptr<const SearchIndex> m_index;
+    Activity m_activity;
+    Blocker m_blocker;
+    std::optional<QDateTime> m_lastScan;
+    bool m_started = false;
+    Settings m_settings;
+    std::optional<Notice> m_notice;
+
+    QHash<QString, QDateTime> m_notDecks;
+    bool m_running = false;
+    bool m_rerun = false;
+    bool m_useOpenKeynote = false;
+    bool m_keynoteInUse = false;
+    bool m_watching = false;
+    quint64 m_generation = 0;
+    ScheduledCall m_timer;
+    ScheduledCall m_pendingRefresh;
+    ScheduledCall m_keynoteWait;
+    ScheduledCall m_quitPoll;
+    std::vector<std::function<void(std::function<void()>)>> m_keynoteQueue;
+
+    StoreLock m_storeLock;
+    StoreLock::Lock m_lock;
+    bool m_lockSeen = false;   // leftovers of a killed run were cleared
+    bool m_wipePending = false;
+    bool m_wroteThisRun = false;
+    std::unique_ptr<PassState> m_pass;
+    TextRecognizer::Ticket m_imageTicket;
+
+    QHash<QString, std::shared_ptr<PdfDocument>> m_pdfCache;
+    QStringList m_pdfCacheOrder;
+    mutable std::mutex m_thumbnailsMutex;
+    mutable QCache<QString, QImage> m_thumbnails;
+
+    QThreadPool *m_pool = nullptr;
+    std::shared_ptr<Mailbox> m_mailbox;
+    int m_storesMade = 0;
+};

@@ -1,0 +1,236 @@
+// The slide library's store on disk: "Decks"/<id>/"deck.json" per deck, "not-decks.json", and the
+// lock the suite and the stand-alone app share.
+
+#include "SlideLibrary.h"
+
+#include "DeckIndexer.h"
+#include "PdfDocument.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QUuid>
+
+#include <cmath>
+#include <dirent.h>
+#include <ftw.h>
+#include <sys/stat.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString stagingPrefix = u"staging-"_s;
+
+bool writeAtomically(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+// Every entry of a folder, hidden ones included; empty when it cannot be listed.
+QStringList entriesOf(const QString &folder)
+{
+    QStringList out;
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return out;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name != u"."_s && name != u".."_s)
+            out << name;
+    }
+    ::closedir(dir);
+    return out;
+}
+
+} // namespace
+
+QString SlideLibrary::pdfURL(const DeckRecord &record) const
+{
+    return record.kind == DeckKind::pdf ? record.path : deckFolder(record.id) + u"/deck.pdf"_s;
+}
+
+void SlideLibrary::load()
+{
+    QHash<QString, DeckRecord> decks;
+    const QString folder = m_supportDirectory + u"/Decks"_s;
+    for (const QString &name : entriesOf(folder)) {
+        const QString entry = folder + u'/' + name;
+        QFile file(entry + u"/deck.json"_s);
+        std::optional<DeckRecord> record;
+        if (file.open(QIODevice::ReadOnly))
+            record = DeckRecord::fromJsonBytes(file.readAll());
+        // A record whose id is not its path's would point the library at another deck's folder.
+        if (!record || record->id != DeckRecord::idFor(record->path)) {
+            DeckIndexer::removeTree(entry);
+            continue;
+        }
+        decks.insert(record->id, std::move(*record));
+    }
+    m_decks = std::move(decks);
+
+    m_notDecks.clear();
+    QFile notDecks(m_supportDirectory + u"/not-decks.json"_s);
+    if (notDecks.open(QIODevice::ReadOnly)) {
+        const QJsonObject object = QJsonDocument::fromJson(notDecks.readAll()).object();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            const double seconds = it.value().toDouble(std::nan(""));
+            if (!it.value().isDouble() || !std::isfinite(seconds) || std::fabs(seconds) > 9.0e12)
+                continue;
+            m_notDecks.insert(it.key(), QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)), Qt::UTC));
+        }
+    }
+    {
+        std::lock_guard lock(m_thumbnailsMutex);
+        m_thumbnails.clear();
+    }
+    m_pdfCache.clear();
+    m_pdfCacheOrder.clear();
+    publishIndex();
+}
+
+void SlideLibrary::publishIndex()
+{
+    const std::vector<DeckRecord> decks(m_decks.cbegin(), m_decks.cend());
+    m_index = std::make_shared<const SearchIndex>(decks);
+    Q_EMIT changed();
+}
+
+void SlideLibrary::store(const DeckRecord &record)
+{
+    m_decks.insert(record.id, record);
+    {
+        std::lock_guard lock(m_thumbnailsMutex);
+        m_thumbnails.clear();
+    }
+    m_pdfCache.remove(record.id);
+    Q_EMIT changed();
+    QDir().mkpath(deckFolder(record.id));
+    writeAtomically(deckFolder(record.id) + u"/deck.json"_s, record.toJsonBytes());
+    m_wroteThisRun = true;
+    ++m_storesMade;
+}
+
+void SlideLibrary::saveNotDecks()
+{
+    QJsonObject object;
+    for (auto it = m_notDecks.cbegin(); it != m_notDecks.cend(); ++it)
+        object.insert(it.key(), double(it.value().toMSecsSinceEpoch()) / 1000.0);
+    QDir().mkpath(m_supportDirectory);
+    writeAtomically(m_supportDirectory + u"/not-decks.json"_s, QJsonDocument(object).toJson(QJsonDocument::Compact));
+    m_wroteThisRun = true;
+}
+
+void SlideLibrary::remove(const QString &id)
+{
+    if (m_decks.remove(id))
+        Q_EMIT changed();
+    m_pdfCache.remove(id);
+    // Only a name shaped like an id: no other path is ever made from one.
+    if (DeckRecord::isValidId(id))
+        DeckIndexer::removeTree(deckFolder(id));
+    m_wroteThisRun = true;
+}
+
+qint64 SlideLibrary::cacheSize() const
+{
+    static thread_local qint64 total = 0;
+    total = 0;
+    const QByteArray folder = QFile::encodeName(m_supportDirectory + u"/Decks"_s);
+    ::nftw(folder.constData(), [](const char *, const struct stat *st, int type, struct FTW *) {
+        if (type == FTW_F || type == FTW_SL)
+            total += qint64(st->st_blocks) * 512;
+        return 0;
+    }, 32, FTW_PHYS);
+    return total;
+}
+
+bool SlideLibrary::ensureLock()
+{
+    if (!m_lock.held()) {
+        m_lock = m_storeLock.tryLock();
+        if (!m_lock.held())
+            return false;
+    }
+    if (!m_lockSeen) {
+        // Staging folders of a process killed while it indexed.
+        m_lockSeen = true;
+        for (const QString &name : entriesOf(workFolder())) {
+            if (name.startsWith(stagingPrefix))
+                discardLater(workFolder() + u'/' + name);
+        }
+    }
+    if (m_storeLock.changedElsewhere(m_lock)) {
+        m_storeLock.markSeen();
+        load();
+    }
+    if (m_wipePending)
+        wipeStore();
+    return true;
+}
+
+void SlideLibrary::releaseLock()
+{
+    if (!m_lock.held())
+        return;
+    if (m_wroteThisRun)
+        m_storeLock.bump();
+    m_wroteThisRun = false;
+    m_lock.release();
+}
+
+QString SlideLibrary::newStagingFolder() const
+{
+    const QString folder = workFolder() + u'/' + stagingPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void SlideLibrary::wipeStore()
+{
+    m_wipePending = false;
+    // Moved aside at once and deleted on the worker: the folder may hold thousands of pictures.
+    const QString decks = m_supportDirectory + u"/Decks"_s;
+    QDir().mkpath(workFolder());
+    const QString aside = workFolder() + u'/' + stagingPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (QFileInfo::exists(decks) || QFileInfo(decks).isSymLink()) {
+        if (QDir().rename(decks, aside))
+            discardLater(aside);
+        else
+            DeckIndexer::removeTree(decks);
+    }
+    saveNotDecks();
+    m_wroteThisRun = true;
+}
+
+void SlideLibrary::rebuild()
+{
+    // A pass under way stops at its next deck and stores nothing more.
+    ++m_generation;
+    m_imageTicket.reset();
+    m_decks.clear();
+    m_notDecks.clear();
+    {
+        std::lock_guard lock(m_thumbnailsMutex);
+        m_thumbnails.clear();
+    }
+    m_pdfCache.clear();
+    m_pdfCacheOrder.clear();
+    publishIndex();
+    m_wipePending = true;
+    if (m_running || m_lock.held()) {
+        wipeStore();
+    } else if (ensureLock()) {
+        releaseLock();
+    }
+    // Held by the other process: the wipe waits for the next run that holds the lock.
+    if (m_running) {
+        m_rerun = true;
+        if (m_pass && m_pass->waitingForImages)
+            passDone();
+    }
+    scheduleRefresh(0.3);
+}
