@@ -2,6 +2,7 @@
 
 #include "AudioSystem.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -69,20 +70,47 @@ CallLevel::~CallLevel()
     stop();
 }
 
+bool CallLevel::appPlays() const
+{
+    const AudioSnapshot &snapshot = m_audio.snapshot();
+    return std::ranges::any_of(m_processes, [&](quint32 id) {
+        const AudioProcess *process = snapshot.process(id);
+        return process && process->hasOutput;
+    });
+}
+
+std::unique_ptr<AudioCapture> CallLevel::record(bool appAlone)
+{
+    CaptureRequest request; // no source: what the default output plays
+    request.channels = 2;
+    request.bufferFrames = 2048;
+    if (appAlone)
+        request.clients = m_processes;
+    return m_audio.capture(request, [levels = m_levels](std::span<const float> frames) { levels->add(frames); });
+}
+
 std::optional<QString> CallLevel::start()
 {
     if (m_capture || m_processes.empty())
         return std::nullopt;
-    CaptureRequest request; // no source: what the default output plays
-    request.channels = 2;
-    request.bufferFrames = 2048;
-    m_capture = m_audio.capture(request, [levels = m_levels](std::span<const float> frames) { levels->add(frames); });
+    const bool onMonitor = !appPlays();
+    m_capture = record(!onMonitor);
     if (!m_capture)
         return LevelError::soundServer(u"listen"_s);
+    if (onMonitor)
+        m_watch = QObject::connect(&m_audio, &AudioSystem::changed, [this] {
+            if (!appPlays())
+                return;
+            if (auto own = record(true)) {
+                QObject::disconnect(m_watch);
+                m_capture = std::move(own);
+            }
+        });
     return std::nullopt;
 }
 
 void CallLevel::stop()
 {
+    QObject::disconnect(m_watch);
     m_capture.reset();
 }

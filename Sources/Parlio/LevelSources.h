@@ -63,7 +63,9 @@ private:
     std::unique_ptr<AudioCapture> m_capture;
 };
 
-// What the call app plays, in stereo: the monitor of the default output.
+// What the call app plays, in stereo: its own playback streams, so other programs' sound is not
+// heard. While none of its processes has a playback stream, the default output's monitor stands in,
+// until one of them opens one.
 class CallLevel final : public LevelSource
 {
 public:
@@ -77,8 +79,12 @@ public:
     float take() override { return m_levels->take(); }
 
 private:
+    bool appPlays() const;
+    std::unique_ptr<AudioCapture> record(bool appAlone);
+
     AudioSystem &m_audio;
     std::vector<quint32> m_processes;
     std::shared_ptr<LevelAccumulator> m_levels = std::make_shared<LevelAccumulator>();
     std::unique_ptr<AudioCapture> m_capture;
+    QMetaObject::Connection m_watch; // while on the monitor: the app opening a playback stream
 };

@@ -36,6 +36,7 @@ struct AudioProcess
     QString binary;    // the program's file name, as the client reports it
     bool isRunningInput = false;  // records from an input device (not a monitor) right now
     bool isRunningOutput = false; // plays sound right now
+    bool hasOutput = false;       // has a playback stream, playing or paused
     QStringList sources;          // the input devices it records from, first-seen order
 
     friend bool operator==(const AudioProcess &, const AudioProcess &) = default;
@@ -114,6 +115,10 @@ struct CaptureRequest
     int sampleRate = 0;      // 0: the source's own rate; any other rate is converted by the server
     int channels = 0;        // 0: the source's own; 1 mixes the channels down
     int bufferFrames = 2048; // frames gathered before each delivery
+    // When not empty, `source` is not used: what these clients play, each of their playback
+    // streams recorded on its own and mixed, with the streams they open later joined as they
+    // appear. Two channels at the default output's rate unless the request names others.
+    std::vector<quint32> clients;
 };
 
 // The sound server: its input devices, the programs doing audio, the mute switch and volume of an
@@ -149,7 +154,8 @@ public:
             QMetaObject::invokeMethod(this, [done = std::move(done)] { done(false); }, Qt::QueuedConnection);
     }
 
-    // Starts recording; nothing when the source is not in the snapshot or there is no server.
+    // Starts recording; nothing when the source (or none of the clients) is in the snapshot, or
+    // there is no server.
     // `onStopped` runs on this object's thread once if the recording ends by itself, unless the
     // capture was destroyed first.
     virtual std::unique_ptr<AudioCapture> capture(const CaptureRequest &request, AudioCapture::Frames onFrames,

@@ -1,6 +1,7 @@
 #include "PulseAudioSystem.h"
 
 #include "DesktopEntry.h"
+#include "PlaybackMix.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <set>
@@ -59,6 +61,30 @@ bool isLauncher(const QString &program)
     return launchers.contains(program);
 }
 
+// A recording's buffer: the server's defaults, but deliveries of `fragment` bytes.
+pa_buffer_attr recordBuffer(uint32_t fragment)
+{
+    pa_buffer_attr attributes;
+    attributes.maxlength = uint32_t(-1);
+    attributes.tlength = attributes.prebuf = attributes.minreq = uint32_t(-1);
+    attributes.fragsize = fragment;
+    return attributes;
+}
+
+// Ends a recording stream and lets it go; its callbacks are not called again.
+void release(pa_stream *&stream)
+{
+    if (!stream)
+        return;
+    pa_stream_set_read_callback(stream, nullptr, nullptr);
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    const pa_stream_state_t now = pa_stream_get_state(stream);
+    if (now == PA_STREAM_READY || now == PA_STREAM_CREATING)
+        pa_stream_disconnect(stream);
+    pa_stream_unref(stream);
+    stream = nullptr;
+}
+
 } // namespace
 
 // Everything the server thread owns. It outlives the audio system while a recording still runs.
@@ -86,6 +112,7 @@ public:
         quint32 source = PA_INVALID_INDEX; // source outputs only
         bool corked = false;
         QString appId;
+        quint32 sink = PA_INVALID_INDEX; // sink inputs only
     };
     struct CaptureState
     {
@@ -100,6 +127,21 @@ public:
         uint32_t fragment = 0;
         bool fixedDevice = true;
         Core *core = nullptr;
+
+        // A recording of what clients play: a monitor stream on each of their playback streams,
+        // mixed.
+        struct Tap
+        {
+            CaptureState *state = nullptr;
+            quint32 sinkInput = PA_INVALID_INDEX;
+            quint32 sink = PA_INVALID_INDEX;
+            pa_stream *stream = nullptr;
+            quint64 lane = 0;  // its part of the mix
+            bool dead = false; // its stream ended; swept on the next turn
+        };
+        std::vector<quint32> clients;
+        std::vector<std::unique_ptr<Tap>> taps;
+        std::unique_ptr<PlaybackMix> mix;
     };
     struct WriteOp
     {
@@ -162,6 +204,8 @@ private:
     static void onReconnect(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *self);
     static void onStreamRead(pa_stream *stream, size_t, void *state);
     static void onStreamState(pa_stream *stream, void *state);
+    static void onTapRead(pa_stream *stream, size_t, void *tap);
+    static void onTapState(pa_stream *stream, void *tap);
 
     void connect();
     void askEverything();
@@ -174,6 +218,13 @@ private:
     QString desktopIdOf(const QString &binary);
     Source *sourceNamed(const QByteArray &name);
     void stopped(CaptureState *state);
+    void deliver(CaptureState *state, std::span<const float> samples);
+    // A playback stream came, changed or went: the recordings of its client follow it.
+    void joinPlayback(quint32 sinkInput);
+    void leavePlayback(quint32 sinkInput);
+    void addTap(CaptureState *state, quint32 sinkInput, quint32 sink);
+    void closeTap(CaptureState::Tap &tap);
+    void sweepTaps();
 
     QStringList m_folders;
     pa_threaded_mainloop *m_loop = nullptr;
@@ -501,7 +552,8 @@ void PulseAudioSystem::Core::askEverything()
         if (eol || !info)
             return;
         core->m_sinkInputs[info->index] = {info->client, PA_INVALID_INDEX, info->corked != 0,
-                                           proplistValue(info->proplist, PA_PROP_APPLICATION_ID)};
+                                           proplistValue(info->proplist, PA_PROP_APPLICATION_ID), info->sink};
+        core->joinPlayback(info->index);
         core->schedulePublish();
     };
     track(pa_context_get_source_info_list(m_context, onSource, this), true);
@@ -547,6 +599,8 @@ void PulseAudioSystem::Core::onEvent(pa_context *context, pa_subscription_event_
                [&] { return pa_context_get_source_output_info(context, index, core->m_sourceOutputInfo, core); });
         break;
     case PA_SUBSCRIPTION_EVENT_SINK_INPUT:
+        if (removed)
+            core->leavePlayback(index);
         follow(core->m_sinkInputs,
                [&] { return pa_context_get_sink_input_info(context, index, core->m_sinkInputInfo, core); });
         break;
@@ -613,6 +667,7 @@ AudioSnapshot PulseAudioSystem::Core::build()
                 continue;
             if (process.bundleID.isEmpty())
                 process.bundleID = stream.appId;
+            process.hasOutput = true;
             process.isRunningOutput = process.isRunningOutput || !stream.corked;
         }
         if (process.bundleID.isEmpty())
@@ -783,6 +838,17 @@ void PulseAudioSystem::Core::startCapture(const std::shared_ptr<CaptureState> &s
         stopped(state.get());
         return;
     }
+    if (!state->clients.empty()) {
+        const int channels = state->spec.channels;
+        state->mix = std::make_unique<PlaybackMix>(channels, int(state->fragment / sizeof(float)) / channels,
+                                                   [this, state = state.get()](std::span<const float> samples) {
+                                                       deliver(state, samples);
+                                                   });
+        for (const auto &[index, stream] : m_sinkInputs)
+            if (std::ranges::find(state->clients, stream.client) != state->clients.end())
+                addTap(state.get(), index, stream.sink);
+        return;
+    }
     state->stream = pa_stream_new(m_context, "Quillo recording", &state->spec, nullptr);
     if (!state->stream) {
         stopped(state.get());
@@ -790,10 +856,7 @@ void PulseAudioSystem::Core::startCapture(const std::shared_ptr<CaptureState> &s
     }
     pa_stream_set_read_callback(state->stream, &Core::onStreamRead, state.get());
     pa_stream_set_state_callback(state->stream, &Core::onStreamState, state.get());
-    pa_buffer_attr attributes;
-    attributes.maxlength = uint32_t(-1);
-    attributes.tlength = attributes.prebuf = attributes.minreq = uint32_t(-1);
-    attributes.fragsize = state->fragment;
+    const pa_buffer_attr attributes = recordBuffer(state->fragment);
     const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | (state->fixedDevice ? PA_STREAM_DONT_MOVE : 0));
     if (pa_stream_connect_record(state->stream, state->source.constData(), &attributes, flags) < 0)
         stopped(state.get());
@@ -801,14 +864,10 @@ void PulseAudioSystem::Core::startCapture(const std::shared_ptr<CaptureState> &s
 
 void PulseAudioSystem::Core::stopCapture(const std::shared_ptr<CaptureState> &state)
 {
-    if (state->stream) {
-        pa_stream_set_read_callback(state->stream, nullptr, nullptr);
-        pa_stream_set_state_callback(state->stream, nullptr, nullptr);
-        if (pa_stream_get_state(state->stream) == PA_STREAM_READY || pa_stream_get_state(state->stream) == PA_STREAM_CREATING)
-            pa_stream_disconnect(state->stream);
-        pa_stream_unref(state->stream);
-        state->stream = nullptr;
-    }
+    release(state->stream);
+    for (const auto &tap : state->taps)
+        closeTap(*tap);
+    state->taps.clear();
     m_captures.erase(state);
 }
 
@@ -823,15 +882,129 @@ void PulseAudioSystem::Core::onStreamRead(pa_stream *stream, size_t, void *data)
             return;
         if (bytes) { // a hole has no data: nothing was heard there
             const size_t samples = length / sizeof(float) / size_t(channels) * size_t(channels);
-            std::lock_guard lock(state->deliver);
-            if (state->active && state->capture) {
-                state->capture->heard(QDateTime::currentMSecsSinceEpoch());
-                if (state->frames && samples)
-                    state->frames(std::span<const float>(static_cast<const float *>(bytes), samples));
-            }
+            state->core->deliver(state, std::span<const float>(static_cast<const float *>(bytes), samples));
         }
         pa_stream_drop(stream);
     }
+}
+
+void PulseAudioSystem::Core::deliver(CaptureState *state, std::span<const float> samples)
+{
+    std::lock_guard lock(state->deliver);
+    if (state->active && state->capture) {
+        state->capture->heard(QDateTime::currentMSecsSinceEpoch());
+        if (state->frames && !samples.empty())
+            state->frames(samples);
+    }
+}
+
+void PulseAudioSystem::Core::joinPlayback(quint32 sinkInput)
+{
+    sweepTaps();
+    const Stream &playback = m_sinkInputs[sinkInput];
+    for (const auto &held : m_captures) {
+        CaptureState *state = held.get();
+        if (std::ranges::find(state->clients, playback.client) == state->clients.end())
+            continue;
+        {
+            std::lock_guard lock(state->deliver);
+            if (!state->active || !state->capture || state->capture->stopped())
+                continue; // ended with the server it ran on
+        }
+        const auto tap = std::ranges::find_if(state->taps, [&](const auto &t) { return t->sinkInput == sinkInput; });
+        // A stream moved to another output loses its monitor stream: it gets a new one there.
+        if (tap != state->taps.end() && (*tap)->sink == playback.sink && !(*tap)->dead)
+            continue;
+        if (tap != state->taps.end()) {
+            closeTap(**tap);
+            state->taps.erase(tap);
+        }
+        addTap(state, sinkInput, playback.sink);
+    }
+}
+
+void PulseAudioSystem::Core::leavePlayback(quint32 sinkInput)
+{
+    for (const auto &held : m_captures)
+        std::erase_if(held->taps, [&](const auto &tap) {
+            if (tap->sinkInput != sinkInput)
+                return false;
+            closeTap(*tap);
+            return true;
+        });
+}
+
+void PulseAudioSystem::Core::addTap(CaptureState *state, quint32 sinkInput, quint32 sink)
+{
+    auto tap = std::make_unique<CaptureState::Tap>();
+    tap->state = state;
+    tap->sinkInput = sinkInput;
+    tap->sink = sink;
+    tap->lane = state->mix->join();
+    tap->stream = pa_stream_new(m_context, "Quillo recording", &state->spec, nullptr);
+    if (!tap->stream || pa_stream_set_monitor_stream(tap->stream, sinkInput) < 0) {
+        closeTap(*tap);
+        return;
+    }
+    pa_stream_set_read_callback(tap->stream, &Core::onTapRead, tap.get());
+    pa_stream_set_state_callback(tap->stream, &Core::onTapState, tap.get());
+    const pa_buffer_attr attributes = recordBuffer(state->fragment);
+    const auto monitor = m_sinkMonitors.find(sink);
+    const QByteArray device = monitor != m_sinkMonitors.end() ? monitor->second.toUtf8() : QByteArray();
+    if (pa_stream_connect_record(tap->stream, device.isEmpty() ? nullptr : device.constData(), &attributes,
+                                 pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE))
+        < 0) {
+        closeTap(*tap);
+        return;
+    }
+    state->taps.push_back(std::move(tap));
+}
+
+void PulseAudioSystem::Core::closeTap(CaptureState::Tap &tap)
+{
+    tap.state->mix->leave(tap.lane);
+    release(tap.stream);
+}
+
+void PulseAudioSystem::Core::sweepTaps()
+{
+    for (const auto &held : m_captures)
+        std::erase_if(held->taps, [&](const auto &tap) {
+            if (!tap->dead)
+                return false;
+            closeTap(*tap);
+            return true;
+        });
+}
+
+void PulseAudioSystem::Core::onTapRead(pa_stream *stream, size_t, void *data)
+{
+    auto *tap = static_cast<CaptureState::Tap *>(data);
+    CaptureState *state = tap->state;
+    const size_t channels = state->spec.channels;
+    while (pa_stream_readable_size(stream) > 0) {
+        const void *bytes = nullptr;
+        size_t length = 0;
+        if (pa_stream_peek(stream, &bytes, &length) < 0 || length == 0)
+            return;
+        if (bytes && !tap->dead)
+            state->mix->add(tap->lane, std::span<const float>(static_cast<const float *>(bytes),
+                                                               length / sizeof(float) / channels * channels));
+        pa_stream_drop(stream);
+    }
+}
+
+void PulseAudioSystem::Core::onTapState(pa_stream *stream, void *data)
+{
+    auto *tap = static_cast<CaptureState::Tap *>(data);
+    const pa_stream_state_t now = pa_stream_get_state(stream);
+    if (now != PA_STREAM_FAILED && now != PA_STREAM_TERMINATED)
+        return;
+    // Its playback stream went or moved; the stream is let go outside its own callback.
+    tap->dead = true;
+    tap->state->mix->leave(tap->lane);
+    Core *core = tap->state->core;
+    core->post([core] { core->sweepTaps(); });
 }
 
 void PulseAudioSystem::Core::onStreamState(pa_stream *stream, void *data)
@@ -957,17 +1130,21 @@ std::unique_ptr<AudioCapture> PulseAudioSystem::capture(const CaptureRequest &re
 {
     if (!m_core)
         return nullptr;
-    const QString name = request.source.isEmpty() ? m_snapshot.defaultSinkMonitor : request.source;
+    const bool playback = !request.clients.empty();
+    const QString name = request.source.isEmpty() || playback ? m_snapshot.defaultSinkMonitor : request.source;
     const AudioSource *source = m_snapshot.source(name);
-    if (!source)
+    if (playback ? std::ranges::none_of(request.clients, [&](quint32 id) { return m_snapshot.process(id); }) : !source)
         return nullptr;
     auto state = std::make_shared<Core::CaptureState>();
     state->core = m_core.get();
     state->source = name.toUtf8();
     state->fixedDevice = !request.source.isEmpty();
+    state->clients = request.clients;
+    const int rate = source ? source->sampleRate : 48000;
+    const int channels = playback ? 2 : source->channels;
     state->spec.format = PA_SAMPLE_FLOAT32NE;
-    state->spec.rate = uint32_t(request.sampleRate > 0 ? request.sampleRate : std::max(source->sampleRate, 8000));
-    state->spec.channels = uint8_t(std::clamp(request.channels > 0 ? request.channels : source->channels, 1, int(PA_CHANNELS_MAX)));
+    state->spec.rate = uint32_t(request.sampleRate > 0 ? request.sampleRate : std::max(rate, 8000));
+    state->spec.channels = uint8_t(std::clamp(request.channels > 0 ? request.channels : channels, 1, int(PA_CHANNELS_MAX)));
     state->fragment = uint32_t(std::max(request.bufferFrames, 64)) * uint32_t(state->spec.channels) * sizeof(float);
     state->frames = std::move(onFrames);
     state->onStopped = std::move(onStopped);

@@ -81,23 +81,68 @@ TEST(MicLevel, NoMicrophoneIsAnError)
     EXPECT_EQ(mic.take(), 0.0f);
 }
 
-TEST(CallLevel, RecordsWhatTheDefaultOutputPlaysInStereo)
+static AudioProcess client(quint32 id, bool hasOutput)
+{
+    AudioProcess process;
+    process.id = id;
+    process.hasOutput = hasOutput;
+    return process;
+}
+
+TEST(CallLevel, HearsOnlyWhatTheAppPlaysInStereo)
 {
     FakeClock clock;
     FakeAudioSystem audio(clock);
-    audio.setSnapshot(withMicrophone());
+    AudioSnapshot snapshot = withMicrophone();
+    snapshot.processes = {client(7, false), client(8, true), client(9, true)};
+    audio.setSnapshot(snapshot);
+    CallLevel call(audio, {7, 8});
+    ASSERT_EQ(call.start(), std::nullopt);
+    EXPECT_EQ(audio.playbackCaptureCount(7), 1);
+    EXPECT_EQ(audio.playbackCaptureCount(8), 1);
+    EXPECT_EQ(audio.captureCount({}), 0);
+    const float music[] = {1, 1, 1, 1};
+    audio.feed({}, music);
+    audio.feedPlayback(9, music);
+    EXPECT_EQ(call.take(), 0.0f);
+    const float voice[] = {1, 0, 1, 0};
+    audio.feedPlayback(8, voice);
+    EXPECT_NEAR(call.take(), std::sqrt(0.5f), 1e-6);
+    call.stop();
+    call.stop();
+    EXPECT_EQ(audio.playbackCaptureCount(8), 0);
+}
+
+TEST(CallLevel, HearsTheDefaultOutputUntilTheAppPlays)
+{
+    FakeClock clock;
+    FakeAudioSystem audio(clock);
+    AudioSnapshot snapshot = withMicrophone();
+    snapshot.processes = {client(7, false)};
+    audio.setSnapshot(snapshot);
     CallLevel call(audio, {7});
     ASSERT_EQ(call.start(), std::nullopt);
     EXPECT_EQ(audio.captureCount({}), 1);
     const float frames[] = {1, 0, 1, 0};
     audio.feed({}, frames);
     EXPECT_NEAR(call.take(), std::sqrt(0.5f), 1e-6);
-    call.stop();
+
+    audio.update([](AudioSnapshot &now) { now.processes[0].hasOutput = true; });
     EXPECT_EQ(audio.captureCount({}), 0);
+    EXPECT_EQ(audio.playbackCaptureCount(7), 1);
+    audio.feed({}, frames);
+    EXPECT_EQ(call.take(), 0.0f);
+    // It stays with the app's own sound once it has it.
+    audio.update([](AudioSnapshot &now) { now.processes[0].hasOutput = false; });
+    EXPECT_EQ(audio.playbackCaptureCount(7), 1);
+    call.stop();
+    EXPECT_EQ(audio.playbackCaptureCount(7), 0);
+    audio.update([](AudioSnapshot &now) { now.processes[0].hasOutput = true; });
+    EXPECT_EQ(audio.playbackCaptureCount(7), 0);
 
     CallLevel nobody(audio, {});
     EXPECT_EQ(nobody.start(), std::nullopt);
-    EXPECT_EQ(audio.captureCount({}), 0);
+    EXPECT_EQ(audio.captureCount({}) + audio.playbackCaptureCount(7), 0);
 }
 
 TEST(CallLevel, NoServerIsASoundServerError)

@@ -172,3 +172,74 @@ TEST_F(PulseAudioSystemTest, MutesTheDefaultOutputAndFollowsItsSwitch)
 }
 
 }
+
+namespace {
+
+// The loudest sample and the count of samples a recording got, from the server's thread.
+struct Heard
+{
+    std::atomic<float> loudest{0};
+    std::atomic<qint64> samples{0};
+    AudioCapture::Frames receiver()
+    {
+        return [this](std::span<const float> frames) {
+            float peak = loudest.load();
+            for (float sample : frames)
+                peak = std::max(peak, std::abs(sample));
+            loudest.store(peak);
+            samples += qint64(frames.size());
+        };
+    }
+};
+
+TEST_F(PulseAudioSystemTest, RecordsWhatOneClientPlaysAndNothingElse)
+{
+    PulseAudioSystem audio({apps.path()});
+    ASSERT_TRUE(waitFor([&] { return audio.snapshot().source(feed + u".monitor"_s) != nullptr; }));
+    const QString tone = apps.filePath(u"tone.wav"_s);
+    const QString silence = apps.filePath(u"silence.wav"_s);
+    ASSERT_EQ(QProcess::execute(u"sox"_s, {u"-n"_s, u"-r"_s, u"48000"_s, u"-c"_s, u"2"_s, tone, u"synth"_s, u"600"_s,
+                                           u"sine"_s, u"440"_s, u"vol"_s, u"0.5"_s}),
+              0);
+    ASSERT_EQ(QProcess::execute(u"sox"_s, {u"-n"_s, u"-r"_s, u"48000"_s, u"-c"_s, u"2"_s, silence, u"trim"_s, u"0"_s,
+                                           u"600"_s}),
+              0);
+    start(u"paplay"_s, {tone}, u"application.id=org.example.Music"_s);
+    start(u"paplay"_s, {silence}, u"application.id=org.example.Caller"_s);
+    const auto player = [&](const QString &id) -> const AudioProcess * {
+        for (const AudioProcess &process : audio.snapshot().processes)
+            if (process.bundleID == id && process.hasOutput)
+                return &process;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitFor([&] { return player(u"org.example.Music"_s) && player(u"org.example.Caller"_s); }));
+    const quint32 music = player(u"org.example.Music"_s)->id;
+    const quint32 caller = player(u"org.example.Caller"_s)->id;
+
+    // The caller's own sound is silence, though the output carries the music.
+    Heard callerHeard;
+    auto callerCapture = audio.capture({{}, 0, 0, 1024, {caller}}, callerHeard.receiver());
+    ASSERT_NE(callerCapture, nullptr);
+    EXPECT_EQ(callerCapture->channels(), 2);
+    Heard musicHeard;
+    auto musicCapture = audio.capture({{}, 0, 0, 1024, {music}}, musicHeard.receiver());
+    ASSERT_NE(musicCapture, nullptr);
+    EXPECT_TRUE(waitFor([&] { return musicHeard.loudest.load() > 0.3f && callerHeard.samples.load() > 48000; }));
+    EXPECT_LT(callerHeard.loudest.load(), 0.01f);
+
+    // Moved to another output, the music is still heard there.
+    const QString sinkInputs = run(u"pactl"_s, {u"list"_s, u"short"_s, u"sink-inputs"_s});
+    for (const QString &line : sinkInputs.split(u'\n')) {
+        const QStringList fields = line.split(u'\t');
+        if (fields.size() > 2 && fields[2].toUInt() == music)
+            run(u"pactl"_s, {u"move-sink-input"_s, fields[0], feed});
+    }
+    const qint64 before = musicHeard.samples.load();
+    musicHeard.loudest.store(0);
+    EXPECT_TRUE(waitFor([&] { return musicHeard.loudest.load() > 0.3f && musicHeard.samples.load() > before + 96000; }));
+
+    // A client the server does not know gives no recording.
+    EXPECT_EQ(audio.capture({{}, 0, 0, 1024, {999999}}, {}), nullptr);
+}
+
+}

@@ -39,6 +39,7 @@ public:
 
     FakeAudioSystem *owner;
     QString source;
+    std::vector<quint32> clients; // a recording of what these play; `source` is then empty
     int bufferFrames;
     Frames frames;
     std::function<void()> onStopped;
@@ -137,6 +138,16 @@ std::unique_ptr<AudioCapture> FakeAudioSystem::capture(const CaptureRequest &req
 {
     if (!reason.isEmpty())
         return nullptr;
+    if (!request.clients.empty()) {
+        if (std::ranges::none_of(request.clients, [&](quint32 id) { return m_snapshot.process(id); }))
+            return nullptr;
+        auto capture = std::make_unique<FakeCapture>(*this, QString(), request.sampleRate > 0 ? request.sampleRate : 48000,
+                                                     request.channels > 0 ? request.channels : 2,
+                                                     std::max(request.bufferFrames, 1), std::move(onFrames),
+                                                     std::move(onStopped));
+        capture->clients = request.clients;
+        return capture;
+    }
     const QString name = resolved(request.source);
     const AudioSource *source = m_snapshot.source(name);
     if (!source)
@@ -147,11 +158,27 @@ std::unique_ptr<AudioCapture> FakeAudioSystem::capture(const CaptureRequest &req
                                          std::move(onFrames), std::move(onStopped));
 }
 
+int FakeAudioSystem::playbackCaptureCount(quint32 client) const
+{
+    return int(std::ranges::count_if(m_captures, [&](const FakeCapture *capture) {
+        return std::ranges::find(capture->clients, client) != capture->clients.end();
+    }));
+}
+
+void FakeAudioSystem::feedPlayback(quint32 client, std::span<const float> interleaved)
+{
+    const std::vector<FakeCapture *> targets = m_captures;
+    for (FakeCapture *capture : targets)
+        if (std::ranges::find(capture->clients, client) != capture->clients.end()
+            && std::ranges::find(m_captures, capture) != m_captures.end())
+            capture->deliver(interleaved, m_clock.now().toMSecsSinceEpoch());
+}
+
 int FakeAudioSystem::captureCount(const QString &source) const
 {
     const QString name = resolved(source);
     return int(std::count_if(m_captures.begin(), m_captures.end(),
-                             [&](const FakeCapture *capture) { return capture->source == name; }));
+                             [&](const FakeCapture *capture) { return capture->clients.empty() && capture->source == name; }));
 }
 
 bool FakeAudioSystem::play(const QString &source, const QString &wavPath)
@@ -162,7 +189,7 @@ bool FakeAudioSystem::play(const QString &source, const QString &wavPath)
     const QString name = resolved(source);
     const std::vector<FakeCapture *> targets = m_captures; // a receiver may stop its recording
     for (FakeCapture *capture : targets) {
-        if (capture->source != name || std::find(m_captures.begin(), m_captures.end(), capture) == m_captures.end())
+        if (!capture->clients.empty() || capture->source != name || std::find(m_captures.begin(), m_captures.end(), capture) == m_captures.end())
             continue;
         const WavFile sound = wav->converted(capture->sampleRate(), capture->channels());
         const size_t piece = size_t(capture->bufferFrames) * size_t(capture->channels());
@@ -182,7 +209,7 @@ void FakeAudioSystem::feed(const QString &source, std::span<const float> interle
     const QString name = resolved(source);
     const std::vector<FakeCapture *> targets = m_captures;
     for (FakeCapture *capture : targets)
-        if (capture->source == name && std::find(m_captures.begin(), m_captures.end(), capture) != m_captures.end())
+        if (capture->clients.empty() && capture->source == name && std::find(m_captures.begin(), m_captures.end(), capture) != m_captures.end())
             capture->deliver(interleaved, m_clock.now().toMSecsSinceEpoch());
 }
 
@@ -191,6 +218,6 @@ void FakeAudioSystem::endCaptures(const QString &source)
     const QString name = resolved(source);
     const std::vector<FakeCapture *> targets = m_captures;
     for (FakeCapture *capture : targets)
-        if (capture->source == name && std::find(m_captures.begin(), m_captures.end(), capture) != m_captures.end())
+        if (capture->clients.empty() && capture->source == name && std::find(m_captures.begin(), m_captures.end(), capture) != m_captures.end())
             capture->end();
 }

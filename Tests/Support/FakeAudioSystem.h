@@ -43,8 +43,8 @@ public:
     int pendingAnswers() const { return int(m_answers.size()); }
     void answerWrites();
 
-    // A recording gets the source's format unless the request names one; a source that is not in
-    // the snapshot gives nothing, as on a real server.
+    // A recording gets the source's format unless the request names one (what clients play: two
+    // channels); a source (or all the clients) not in the snapshot gives nothing, as on a real server.
     std::unique_ptr<AudioCapture> capture(const CaptureRequest &request, AudioCapture::Frames onFrames,
                                           std::function<void()> onStopped = {}) override;
     // Recordings running on `source` (empty: the default output's monitor).
@@ -57,6 +57,9 @@ public:
     void feed(const QString &source, std::span<const float> interleaved);
     // Every recording of `source` ends by itself.
     void endCaptures(const QString &source);
+    // Recordings of what `client` plays, and samples it plays into them (as they are).
+    int playbackCaptureCount(quint32 client) const;
+    void feedPlayback(quint32 client, std::span<const float> interleaved);
 
     QString unavailableReason() const override { return reason; }
 
