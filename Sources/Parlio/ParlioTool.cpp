@@ -31,8 +31,11 @@ const ToolDescriptor &ParlioTool::descriptor()
 
 TalkEngine::Dependencies ParlioTool::dependencies(Platform &platform)
 {
-    AudioSystem &audio = platform.audioSystem();
-    const Clock &clock = platform.clock();
+    return dependencies(platform.audioSystem(), platform.clock(), platform.scheduler());
+}
+
+TalkEngine::Dependencies ParlioTool::dependencies(AudioSystem &audio, const Clock &clock, Scheduler &scheduler)
+{
     TalkEngine::Dependencies deps;
     deps.processes = [&audio] { return audio.snapshot().processes; };
     deps.makeMic = [&audio] { return std::make_unique<MicLevel>(audio); };
@@ -43,7 +46,7 @@ TalkEngine::Dependencies ParlioTool::dependencies(Platform &platform)
     deps.micAuthorization = [] { return TalkEngine::MicAccess::Allowed; };
     deps.ownPID = QCoreApplication::applicationPid();
     deps.now = [&clock] { return clock.now(); };
-    deps.scheduler = &platform.scheduler();
+    deps.scheduler = &scheduler;
     deps.runsTimers = true;
     return deps;
 }

@@ -33,6 +33,7 @@ public:
 
     // The engine's outside operations on the platform's services.
     static TalkEngine::Dependencies dependencies(Platform &platform);
+    static TalkEngine::Dependencies dependencies(AudioSystem &audio, const Clock &clock, Scheduler &scheduler);
 
 protected:
     void start() override;
