@@ -11,8 +11,8 @@ class SettingsStore;
 // The stand-alone Parlio application: the talk-share meter without the suite, with the same
 // engine and panel. It keeps its settings in a store of its own; the call history is the
 // tool's, shared under the history file's lock. The engine starts once launching has finished and
-// stops when the app quits (SIGTERM too), so a call in progress is recorded. During a call the
-// tray's tool tip tells the share.
+// stops when the app quits (SIGTERM too), so a call in progress is recorded. During a call the tray
+// shows the filled symbol, and the share after it unless the user turned that off.
 class ParlioApp : public TrayApp
 {
     Q_OBJECT
@@ -23,7 +23,9 @@ public:
 
     SettingsStore &standardStore() const override { return *m_standardStore; }
     QVariantMap panelProperties() const override;
+    QString traySymbol() const override;
     QString trayLabel() const override;
+    QString trayText() const override;
     TalkEngine &engine() const { return *m_engine; }
 
     void didFinishLaunching() override;
@@ -32,5 +34,14 @@ public:
 private:
     std::unique_ptr<SettingsStore> m_standardStore;
     std::unique_ptr<TalkEngine> m_engine;
-    QString m_label;
+    // What the tray shows: the symbol, the share's percent and the tool tip.
+    struct Tray
+    {
+        QString symbol;
+        QString text;
+        QString label;
+        friend bool operator==(const Tray &, const Tray &) = default;
+    };
+    static Tray trayOf(const TalkEngine &engine);
+    Tray m_tray;
 };

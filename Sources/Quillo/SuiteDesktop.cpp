@@ -10,35 +10,11 @@
 #include "ToolModule.h"
 #include "ToolViews.h"
 
-#include <QFontDatabase>
-#include <QPainter>
 #include <QQuickView>
 
 namespace {
 constexpr qreal traySize = 16;
 constexpr qreal trayScale = 2;
-
-// The glyph followed by a short text, as one mask to colour for the tray.
-QImage withText(const QImage &glyph, const QString &text)
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPixelSize(int(12 * trayScale));
-    const QFontMetrics metrics(font);
-    const int gap = int(4 * trayScale);
-    const QSize size(glyph.width() + gap + metrics.horizontalAdvance(text), glyph.height());
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    QImage plain = glyph;
-    plain.setDevicePixelRatio(1);
-    p.drawImage(QPoint(0, 0), plain);
-    p.setFont(font);
-    p.setPen(Qt::black);
-    p.drawText(QRect(glyph.width() + gap, 0, size.width(), size.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
-    p.end();
-    image.setDevicePixelRatio(trayScale);
-    return image;
-}
 }
 
 SuiteDesktop::SuiteDesktop(QuilloSuiteApp &app, QObject *parent) : QObject(parent), m_app(app)
@@ -104,7 +80,7 @@ void SuiteDesktop::updateIcon()
         if (image)
             m_desktop->setTrayPicture(override->picture(), toolTip);
         else
-            m_desktop->setTrayMask(withText(QuilloGlyph::image(traySize, false, trayScale), override->text()), toolTip);
+            m_desktop->setTrayMask(QuilloGlyph::image(traySize, false, trayScale), toolTip, override->text());
         return;
     }
     const bool dot = suite.needsAttention();

@@ -13,7 +13,34 @@
 #include "TrayPanel.h"
 
 #include <QCoreApplication>
+#include <QFontDatabase>
+#include <QPainter>
 #include <QQmlEngine>
+
+namespace {
+// The picture followed by a short text, as one mask to colour for the tray: the text's pixels are
+// three quarters of the picture's height, a quarter of it after the picture.
+QImage withText(const QImage &glyph, const QString &text)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(glyph.height() * 3 / 4);
+    const QFontMetrics metrics(font);
+    const int gap = glyph.height() / 4;
+    const QSize size(glyph.width() + gap + metrics.horizontalAdvance(text), glyph.height());
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    QImage plain = glyph;
+    plain.setDevicePixelRatio(1);
+    p.drawImage(QPoint(0, 0), plain);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(QRect(glyph.width() + gap, 0, size.width(), size.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+    p.end();
+    image.setDevicePixelRatio(glyph.devicePixelRatio());
+    return image;
+}
+}
 
 AppDesktop::AppDesktop(Setup setup, Platform &platform, SettingsStore &standardStore, QObject *parent)
     : QObject(parent), m_setup(std::move(setup)), m_platform(platform), m_standardStore(standardStore)
@@ -36,20 +63,21 @@ AppDesktop::AppDesktop(Setup setup, Platform &platform, SettingsStore &standardS
     setTrayIcon();
 }
 
-void AppDesktop::setTrayIcon(const QString &symbol, const QString &toolTip)
+void AppDesktop::setTrayIcon(const QString &symbol, const QString &toolTip, const QString &text)
 {
     const QString shown = symbol.isEmpty() ? m_setup.app.symbol : symbol;
     const QString tip = toolTip.isEmpty() ? m_setup.app.name : toolTip;
-    if (shown == m_traySymbol && tip == m_trayToolTip && m_trayPicture.isNull())
+    if (shown == m_traySymbol && tip == m_trayToolTip && text == m_trayText && m_trayPicture.isNull())
         return;
-    setTrayMask(Symbols::render(shown, QSize(32, 32), Qt::black), tip);
+    setTrayMask(Symbols::render(shown, QSize(32, 32), Qt::black), tip, text);
     m_traySymbol = shown;
 }
 
-void AppDesktop::setTrayMask(const QImage &mask, const QString &toolTip)
+void AppDesktop::setTrayMask(const QImage &mask, const QString &toolTip, const QString &text)
 {
     m_traySymbol.clear();
-    m_trayMask = mask;
+    m_trayText = text;
+    m_trayMask = text.isEmpty() ? mask : withText(mask, text);
     m_trayPicture = QImage();
     m_trayToolTip = toolTip;
     updateIcon();
@@ -58,6 +86,7 @@ void AppDesktop::setTrayMask(const QImage &mask, const QString &toolTip)
 void AppDesktop::setTrayPicture(const QImage &picture, const QString &toolTip)
 {
     m_traySymbol.clear();
+    m_trayText.clear();
     m_trayMask = QImage();
     m_trayPicture = picture;
     m_trayToolTip = toolTip;

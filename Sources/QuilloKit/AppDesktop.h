@@ -45,9 +45,10 @@ public:
 
     // The tray icon: the only place the picture is drawn, for the suite and every tool. A mask
     // (only its alpha counts) is drawn in the tray's colours, and again whenever they change.
-    // Shows `symbol`; the app's own symbol and name where empty.
-    void setTrayIcon(const QString &symbol = {}, const QString &toolTip = {});
-    void setTrayMask(const QImage &mask, const QString &toolTip);
+    // Shows `symbol`; the app's own symbol and name where empty. A `text` (a share, a count) is
+    // drawn after the picture, a little smaller than it.
+    void setTrayIcon(const QString &symbol = {}, const QString &toolTip = {}, const QString &text = {});
+    void setTrayMask(const QImage &mask, const QString &toolTip, const QString &text = {});
     // A picture of its own (a sound tool's), shown as it is.
     void setTrayPicture(const QImage &picture, const QString &toolTip);
 
@@ -72,6 +73,7 @@ private:
     ScheduledCall m_hint;
     Palette m_palette; // without colours from the tray, the icon's follow the desktop's scheme
     QString m_traySymbol;
+    QString m_trayText;
     QImage m_trayMask;
     QImage m_trayPicture;
     QString m_trayToolTip;

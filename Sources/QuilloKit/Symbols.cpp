@@ -37,6 +37,7 @@ const QHash<QString, QString> &table()
         {QStringLiteral("text.alignleft"), QStringLiteral("align-left")},
         {QStringLiteral("lock.shield"), QStringLiteral("shield-check")},
         {QStringLiteral("chart.pie"), QStringLiteral("chart-pie")},
+        {QStringLiteral("chart.pie.fill"), QStringLiteral("chart-pie")},
         {QStringLiteral("waveform.badge.mic"), QStringLiteral("audio-waveform")},
         {QStringLiteral("hands.clap.fill"), QStringLiteral("hand")},
         {QStringLiteral("circle"), QStringLiteral("circle")},

@@ -23,6 +23,8 @@ public:
     // The tray icon's symbol and tool tip while they differ from the tool's own (a pause); empty otherwise.
     virtual QString traySymbol() const { return {}; }
     virtual QString trayLabel() const { return {}; }
+    // A short text drawn after the symbol (a share); empty for none.
+    virtual QString trayText() const { return {}; }
 
     // Launching finished.
     virtual void didFinishLaunching() {}
@@ -30,6 +32,6 @@ public:
     virtual void applicationWillTerminate() {}
 
 Q_SIGNALS:
-    // The tray icon's symbol or tool tip changed.
+    // The tray icon's symbol, tool tip or text changed.
     void trayChanged();
 };

@@ -55,7 +55,7 @@ int runTrayApp(const ToolDescriptor &tool, int argc, char *argv[], ToolViewsHook
                         app->panelProperties()},
                        *platform, app->standardStore());
     // The icon follows what the app shows there (a pause), and the desktop's colours.
-    const auto showTray = [&] { desktop.setTrayIcon(app->traySymbol(), app->trayLabel()); };
+    const auto showTray = [&] { desktop.setTrayIcon(app->traySymbol(), app->trayLabel(), app->trayText()); };
     showTray();
     QObject::connect(app.get(), &TrayApp::trayChanged, &desktop, showTray);
     QObject::connect(&instance, &SingleInstance::reopenRequested, &desktop, &AppDesktop::reopen);

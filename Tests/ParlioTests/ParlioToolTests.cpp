@@ -1,4 +1,5 @@
 #include "FakePlatform.h"
+#include "ParlioApp.h"
 #include "ParlioTool.h"
 #include "QtPrinters.h"
 
@@ -89,6 +90,38 @@ TEST_F(ParlioToolTest, ALiveCallShowsItsShareOnceSomebodyTalked)
     EXPECT_FALSE(tool().menuBarOverride());
     EXPECT_EQ(tool().status(), u"On Zoom · you 100%"_s);
     tool().deactivate();
+}
+
+TEST_F(ParlioToolTest, TheStandAloneTrayShowsTheFilledSymbolAndTheShareDuringACall)
+{
+    ParlioApp app(platform);
+    app.didFinishLaunching();
+    int changes = 0;
+    QObject::connect(&app, &TrayApp::trayChanged, [&] { ++changes; });
+    const auto tray = [&] { return QStringList{app.traySymbol(), app.trayText(), app.trayLabel()}; };
+    EXPECT_EQ(tray(), (QStringList{{}, {}, {}})); // the tool's own symbol and name
+
+    joinCall();
+    platform.fakeScheduler().advance(1.0);
+    ASSERT_TRUE(app.engine().live());
+    EXPECT_EQ(tray(), (QStringList{u"chart.pie.fill"_s, {}, u"Parlio"_s}));
+    platform.fakeScheduler().advance(2.0);
+    const std::vector<float> loud(4800, 0.1f);
+    for (int i = 0; i < 20; ++i) {
+        platform.fakeAudioSystem().feed(u"mic"_s, loud);
+        platform.fakeScheduler().advance(0.1);
+    }
+    EXPECT_EQ(tray(), (QStringList{u"chart.pie.fill"_s, u"100%"_s, u"Parlio: you've done 100% of the talking"_s}));
+    const int before = changes;
+    platform.fakeScheduler().advance(0.1);
+    EXPECT_EQ(changes, before); // told only when what it shows changes
+    app.engine().setShowsShareInMenuBar(false);
+    EXPECT_EQ(tray(), (QStringList{u"chart.pie.fill"_s, {}, u"Parlio"_s}));
+
+    leaveCall();
+    platform.fakeScheduler().advance(1.0);
+    EXPECT_EQ(tray(), (QStringList{{}, {}, {}}));
+    app.applicationWillTerminate();
 }
 
 TEST_F(ParlioToolTest, ShareRoundsHalvesUp)
