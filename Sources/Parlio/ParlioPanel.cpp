@@ -23,7 +23,20 @@ void ParlioPanel::setEngine(TalkEngine *engine)
     m_engine = engine;
     if (engine)
         m_connection = connect(engine, &TalkEngine::changed, this, &ParlioPanel::changed);
+    readSoundSettings();
     Q_EMIT changed();
+}
+
+void ParlioPanel::readSoundSettings()
+{
+    const auto name = m_engine ? m_engine->soundSettingsName() : std::nullopt;
+    m_soundSettingsButton = name && !name->isEmpty() ? u"Open "_s + *name : QString();
+}
+
+void ParlioPanel::openSoundSettings()
+{
+    if (m_engine)
+        m_engine->openSoundSettings();
 }
 
 int ParlioPanel::page() const
@@ -219,8 +232,12 @@ ShareCardContent ParlioPanel::lastCallCard() const
 
 void ParlioPanel::refresh()
 {
+    // Sound settings installed or removed while the panel was closed show when it opens.
+    readSoundSettings();
     if (m_engine)
-        m_engine->refreshMicAccess();
+        m_engine->refreshMicAccess(); // which tells of the change
+    else
+        Q_EMIT changed();
 }
 
 void ParlioPanel::requestMicAccess()

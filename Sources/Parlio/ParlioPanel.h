@@ -46,6 +46,8 @@ class ParlioPanel : public QObject
     Q_PROPERTY(QString clearTitle READ clearTitle NOTIFY changed FINAL)
     Q_PROPERTY(ShareCardContent weekCard READ weekCard NOTIFY changed FINAL)
     Q_PROPERTY(ShareCardContent lastCallCard READ lastCallCard NOTIFY changed FINAL)
+    // "Open <the desktop's sound settings>"; empty, and the buttons hidden, when none is installed.
+    Q_PROPERTY(QString soundSettingsButton READ soundSettingsButton NOTIFY changed FINAL)
 
 public:
     enum Page { Onboarding, Denied, Live, Idle };
@@ -90,10 +92,12 @@ public:
     QString clearTitle() const;
     ShareCardContent weekCard() const;
     ShareCardContent lastCallCard() const;
+    QString soundSettingsButton() const { return m_soundSettingsButton; }
 
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void requestMicAccess();
     Q_INVOKABLE void clearHistory();
+    Q_INVOKABLE void openSoundSettings();
     // The bar's front capsule for a bar `width` wide.
     Q_INVOKABLE double barWidth(double share, double width) const;
 
@@ -103,4 +107,7 @@ Q_SIGNALS:
 private:
     QPointer<TalkEngine> m_engine;
     QMetaObject::Connection m_connection;
+    // Read when the engine is set and each time the panel is shown, not on every change of a call.
+    QString m_soundSettingsButton;
+    void readSoundSettings();
 };

@@ -5,6 +5,7 @@
 #include "ParlioApp.h"
 #include "Platform.h"
 #include "SettingsStore.h"
+#include "Workspace.h"
 
 #include <QCoreApplication>
 
@@ -31,7 +32,11 @@ const ToolDescriptor &ParlioTool::descriptor()
 
 TalkEngine::Dependencies ParlioTool::dependencies(Platform &platform)
 {
-    return dependencies(platform.audioSystem(), platform.clock(), platform.scheduler());
+    TalkEngine::Dependencies deps = dependencies(platform.audioSystem(), platform.clock(), platform.scheduler());
+    Workspace &workspace = platform.workspace();
+    deps.soundSettingsName = [&workspace] { return workspace.soundSettingsName(); };
+    deps.openSoundSettings = [&workspace] { return workspace.openSoundSettings(); };
+    return deps;
 }
 
 TalkEngine::Dependencies ParlioTool::dependencies(AudioSystem &audio, const Clock &clock, Scheduler &scheduler)

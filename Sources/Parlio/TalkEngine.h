@@ -48,6 +48,9 @@ public:
         std::function<void(std::function<void(bool)>)> requestMic = [](std::function<void(bool)> done) { done(true); };
         qint64 ownPID = 0;
         std::function<QDateTime()> now;
+        // The desktop's sound settings: their name (nothing when none is installed), and starting them.
+        std::function<std::optional<QString>()> soundSettingsName = [] { return std::optional<QString>(); };
+        std::function<bool()> openSoundSettings = [] { return false; };
         Scheduler *scheduler = nullptr; // where the poll and tick timers run
         bool runsTimers = true;         // false: the caller drives poll() and tick()
     };
@@ -70,6 +73,8 @@ public:
     bool includesBrowsers() const { return m_includesBrowsers; }
     QString storePath() const { return m_store.path(); }
     QDateTime now() const { return m_deps.now(); }
+    std::optional<QString> soundSettingsName() const { return m_deps.soundSettingsName(); }
+    bool openSoundSettings() { return m_deps.openSoundSettings(); }
 
     void setPaused(bool paused);
     void setShowsShareInMenuBar(bool shows);

@@ -102,3 +102,50 @@ TEST_F(ParlioPanelTest, TheLastCallAndTheSettingsPage)
     EXPECT_TRUE(texts().contains(u"1 call saved, numbers only"_s));
     EXPECT_TRUE(texts().contains(u"Measure calls in browsers"_s));
 }
+
+TEST_F(ParlioPanelTest, TheNoCallAudioNoteOpensTheSoundSettingsWhereThereAreAny)
+{
+    platform.fakeWorkspace().soundSettings = u"Volume Control"_s;
+    platform.fakeAudioSystem().update([](AudioSnapshot &s) {
+        s.sources = {FakeAudioSystem::microphone(u"mic"_s)};
+        s.defaultSource = u"mic"_s;
+        s.processes = {audioClient(3, u"us.zoom.Zoom"_s, true)};
+    });
+    tool.activate();
+    platform.fakeScheduler().advance(1.0);
+    // Half a minute of the user talking while nothing of the call is heard.
+    const std::vector<float> loud(4800, 0.1f);
+    for (int i = 0; i < 310; ++i) {
+        platform.fakeAudioSystem().feed(u"mic"_s, loud);
+        platform.fakeScheduler().advance(0.1);
+    }
+    load();
+    const auto button = [&]() -> QQuickItem * {
+        QCoreApplication::processEvents();
+        const auto find = [](const auto &self, QQuickItem *item) -> QQuickItem * {
+            if (!item->isVisible())
+                return nullptr;
+            if (item->objectName() == u"soundSettingsButton"_s)
+                return item;
+            for (QQuickItem *child : item->childItems())
+                if (QQuickItem *found = self(self, child))
+                    return found;
+            return nullptr;
+        };
+        return find(find, view->rootObject());
+    };
+    EXPECT_TRUE(texts().contains(
+        u"Parlio isn't hearing anyone else. Check that the call plays through your default output."_s));
+    ASSERT_NE(button(), nullptr);
+    EXPECT_EQ(button()->property("text").toString(), u"Open Volume Control"_s);
+    QMetaObject::invokeMethod(button(), "clicked");
+    EXPECT_EQ(platform.fakeWorkspace().soundSettingsOpened, 1);
+
+    // Without sound settings the note stays and the button goes, once the panel is shown again.
+    platform.fakeWorkspace().soundSettings.reset();
+    view->hide();
+    view->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(button(), nullptr);
+    tool.deactivate();
+}

@@ -182,6 +182,11 @@ ColumnLayout {
             spacing: 12
             Text { text: qsTr("Microphone access is off"); font.pixelSize: 13; font.weight: Font.DemiBold; color: QuilloPalette.primaryText }
             Caption { text: qsTr("Parlio can't tell when you're talking.") }
+            PrimaryButton {
+                visible: parlio.soundSettingsButton !== ""
+                text: parlio.soundSettingsButton
+                onClicked: parlio.openSoundSettings()
+            }
         }
 
         // The live call.
@@ -254,11 +259,22 @@ ColumnLayout {
             Rows { items: parlio.liveRows }
             Repeater {
                 model: parlio.notes
-                delegate: RowLayout {
+                delegate: ColumnLayout {
                     required property var modelData
                     Layout.fillWidth: true
-                    SymbolIcon { symbol: modelData.symbol === "exclamationmark.triangle" ? "exclamationmark.triangle" : (modelData.symbol === "mic.slash" ? "mic" : (modelData.symbol === "speaker.slash" ? "speaker.wave.2" : "info.circle")); color: QuilloPalette.secondaryText; size: 12 }
-                    Caption { objectName: "note"; text: modelData.text }
+                    spacing: 8
+                    RowLayout {
+                        Layout.fillWidth: true
+                        SymbolIcon { symbol: modelData.symbol === "exclamationmark.triangle" ? "exclamationmark.triangle" : (modelData.symbol === "mic.slash" ? "mic" : (modelData.symbol === "speaker.slash" ? "speaker.wave.2" : "info.circle")); color: QuilloPalette.secondaryText; size: 12 }
+                        Caption { objectName: "note"; text: modelData.text }
+                    }
+                    Button {
+                        objectName: "soundSettingsButton"
+                        visible: modelData.opensSoundSettings && parlio.soundSettingsButton !== ""
+                        text: parlio.soundSettingsButton
+                        font.pixelSize: 11
+                        onClicked: parlio.openSoundSettings()
+                    }
                 }
             }
         }
