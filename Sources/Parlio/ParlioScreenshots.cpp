@@ -1,8 +1,8 @@
 // Renders Parlio's panel pages to PNG files without a display, light and dark:
 //   parlio-screenshots <output folder>
 // The idle page with a last call and the week, the idle page with no calls, a live call with all
-// four notes, and the settings page. Nothing of the user's is read or written. Exits non-zero when
-// a page fails.
+// four notes, the settings page, its dialog to clear the history, and the microphone onboarding.
+// Nothing of the user's is read or written. Exits non-zero when a page fails.
 #include "CallHistory.h"
 #include "Clock.h"
 #include "KitViews.h"
@@ -21,6 +21,8 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
+
+#include <cstdio>
 #include "QuilloQmlPlugins.h"
 
 namespace {
@@ -63,8 +65,10 @@ int main(int argc, char *argv[])
     zoom.pid = 7;
     zoom.bundleID = QStringLiteral("us.zoom.Zoom");
     bool micOpen = true;
-    const auto dependencies = [&](bool failing) {
+    const auto dependencies = [&](bool failing, TalkEngine::MicAccess access = TalkEngine::MicAccess::Allowed) {
         TalkEngine::Dependencies deps;
+        deps.micAuthorization = [access] { return access; };
+        deps.soundSettingsName = [] { return std::optional(QStringLiteral("Volume Control")); };
         deps.processes = [&] {
             AudioProcess process = zoom;
             process.isRunningInput = micOpen;
@@ -83,6 +87,7 @@ int main(int argc, char *argv[])
     TalkEngine idle(data + QStringLiteral("/Parlio"), *store, dependencies(false));
     TalkEngine empty(data + QStringLiteral("/Empty"), *store, dependencies(false));
     TalkEngine live(data + QStringLiteral("/Live"), *store, dependencies(true));
+    TalkEngine asking(data + QStringLiteral("/Empty"), *store, dependencies(false, TalkEngine::MicAccess::NotDetermined));
     // A call of two and a half minutes in which the user did most of the talking, the call audio
     // silent (so the no-call-audio note shows), and then the call app closing the mic.
     live.poll();
@@ -105,7 +110,8 @@ int main(int argc, char *argv[])
         const QString suffix = QLatin1Char('-') + QLatin1String(scheme) + QStringLiteral(".png");
         QQmlEngine engine;
         KitViews::prepare(engine);
-        const auto page = [&](TalkEngine &talk, const QString &name, bool settings) {
+        enum class Shown { Main, Settings, ClearDialog };
+        const auto page = [&](TalkEngine &talk, const QString &name, Shown shown) {
             QQuickView view(&engine, nullptr);
             if (!PageShots::load(view, panelWindow,
                                  {{QStringLiteral("engine"), QVariant::fromValue(&talk)},
@@ -114,16 +120,26 @@ int main(int argc, char *argv[])
                 return;
             }
             view.show();
-            if (settings) {
+            if (shown != Shown::Main) {
                 if (auto *panel = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("panel")))
                     panel->setProperty("showingSettings", true);
             }
+            if (shown == Shown::ClearDialog) {
+                QObject *dialog = view.rootObject()->findChild<QObject *>(QStringLiteral("clearDialog"));
+                if (!dialog || !QMetaObject::invokeMethod(dialog, "open")) {
+                    std::fprintf(stderr, "parlio-screenshots: no dialog to clear the history\n");
+                    ok = false;
+                    return;
+                }
+            }
             ok &= PageShots::render(view, out + QStringLiteral("/parlio-") + name + suffix);
         };
-        page(idle, QStringLiteral("panel"), false);
-        page(empty, QStringLiteral("panel-empty"), false);
-        page(live, QStringLiteral("panel-live"), false);
-        page(idle, QStringLiteral("settings"), true);
+        page(idle, QStringLiteral("panel"), Shown::Main);
+        page(empty, QStringLiteral("panel-empty"), Shown::Main);
+        page(live, QStringLiteral("panel-live"), Shown::Main);
+        page(idle, QStringLiteral("settings"), Shown::Settings);
+        page(idle, QStringLiteral("settings-clear"), Shown::ClearDialog);
+        page(asking, QStringLiteral("onboarding"), Shown::Main);
     }
     return ok ? 0 : 1;
 }

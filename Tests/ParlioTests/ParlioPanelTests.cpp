@@ -149,3 +149,47 @@ TEST_F(ParlioPanelTest, TheNoCallAudioNoteOpensTheSoundSettingsWhereThereAreAny)
     EXPECT_EQ(button(), nullptr);
     tool.deactivate();
 }
+
+TEST_F(ParlioPanelTest, ClearingTheHistoryAsksFirst)
+{
+    QList<CallRecord> merged;
+    ASSERT_EQ(CallHistoryFile(tool.engine()->storePath())
+                  .append({CallRecord{QUuid::createUuid(), u"Zoom"_s, platform.fakeClock().now().addSecs(-60),
+                                      {120, 180, 5, 320, 2, 40, -20}}},
+                          merged),
+              CallHistoryFile::Result::Saved);
+    ParlioTool reloaded(platform);
+    view = std::make_unique<QQuickView>(&qml, nullptr);
+    view->setInitialProperties({{u"tool"_s, QVariant::fromValue(&reloaded)}});
+    view->setSource(reloaded.panel());
+    ASSERT_EQ(view->status(), QQuickView::Ready);
+    view->show();
+    view->rootObject()->setProperty("showingSettings", true);
+    // The dialog's buttons live in the window's overlay, outside the panel.
+    const auto buttons = [&](const QString &text) {
+        QCoreApplication::processEvents();
+        QList<QQuickItem *> found;
+        const auto walk = [&](const auto &self, QQuickItem *item) -> void {
+            if (!item->isVisible())
+                return;
+            if (item->property("text").toString() == text && item->metaObject()->indexOfSignal("clicked()") >= 0)
+                found << item;
+            for (QQuickItem *child : item->childItems())
+                self(self, child);
+        };
+        walk(walk, view->contentItem());
+        return found;
+    };
+    ASSERT_EQ(buttons(u"Clear History…"_s).size(), 1);
+    QMetaObject::invokeMethod(buttons(u"Clear History…"_s).first(), "clicked");
+    EXPECT_EQ(buttons(u"Cancel"_s).size(), 1);
+    QMetaObject::invokeMethod(buttons(u"Cancel"_s).first(), "clicked");
+    EXPECT_TRUE(buttons(u"Cancel"_s).isEmpty());
+    EXPECT_EQ(reloaded.engine()->history().size(), 1);
+
+    QMetaObject::invokeMethod(buttons(u"Clear History…"_s).first(), "clicked");
+    ASSERT_EQ(buttons(u"Clear History"_s).size(), 1);
+    QMetaObject::invokeMethod(buttons(u"Clear History"_s).first(), "clicked");
+    EXPECT_TRUE(reloaded.engine()->history().isEmpty());
+    EXPECT_TRUE(CallHistoryFile(reloaded.engine()->storePath()).load().isEmpty());
+}

@@ -145,7 +145,7 @@ ColumnLayout {
                 objectName: "clearDialog"
                 title: parlio.clearTitle
                 modal: true
-                standardButtons: Dialog.Cancel
+                anchors.centerIn: Overlay.overlay
                 footer: DialogButtonBox {
                     Button { text: qsTr("Clear History"); DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole }
                     Button { text: qsTr("Cancel"); DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
