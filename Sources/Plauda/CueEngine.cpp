@@ -70,76 +70,65 @@ void CueEngine::followMuter()
     setMicMutedByPlauda(m_performer.mic().saved().has_value());
 }
 
+template<typename Value>
+void CueEngine::writeThrough(Value &field, Value value, const QString &key, const QJsonValue &stored, void (CueEngine::*then)())
+{
+    field = std::move(value);
+    m_defaults.setValue(key, stored);
+    Q_EMIT changed();
+    if (then)
+        (this->*then)();
+}
+
+void CueEngine::retune()
+{
+    if (m_listener)
+        m_listener->setTuning(m_sensitivity, m_sound);
+}
+
 void CueEngine::setOn(bool on)
 {
-    m_isOn = on;
-    m_defaults.setValue(listeningKey, on);
-    Q_EMIT changed();
-    poll();
+    writeThrough(m_isOn, on, listeningKey, on, &CueEngine::poll);
 }
 
 void CueEngine::setDoubleAction(CueAction action)
 {
-    m_doubleAction = action;
-    m_defaults.setValue(doubleActionKey, rawValue(action));
-    Q_EMIT changed();
-    poll();
+    writeThrough(m_doubleAction, action, doubleActionKey, rawValue(action), &CueEngine::poll);
 }
 
 void CueEngine::setTripleAction(CueAction action)
 {
-    m_tripleAction = action;
-    m_defaults.setValue(tripleActionKey, rawValue(action));
-    Q_EMIT changed();
-    poll();
+    writeThrough(m_tripleAction, action, tripleActionKey, rawValue(action), &CueEngine::poll);
 }
 
 void CueEngine::setDoubleShortcut(const QString &name)
 {
-    m_doubleShortcut = name;
-    m_defaults.setValue(doubleShortcutKey, name);
-    Q_EMIT changed();
+    writeThrough(m_doubleShortcut, name, doubleShortcutKey, name);
 }
 
 void CueEngine::setTripleShortcut(const QString &name)
 {
-    m_tripleShortcut = name;
-    m_defaults.setValue(tripleShortcutKey, name);
-    Q_EMIT changed();
+    writeThrough(m_tripleShortcut, name, tripleShortcutKey, name);
 }
 
 void CueEngine::setSensitivity(Sensitivity sensitivity)
 {
-    m_sensitivity = sensitivity;
-    m_defaults.setValue(sensitivityKey, rawValue(sensitivity));
-    Q_EMIT changed();
-    if (m_listener)
-        m_listener->setTuning(m_sensitivity, m_sound);
+    writeThrough(m_sensitivity, sensitivity, sensitivityKey, rawValue(sensitivity), &CueEngine::retune);
 }
 
 void CueEngine::setSound(CueSound sound)
 {
-    m_sound = sound;
-    m_defaults.setValue(listenForKey, rawValue(sound));
-    Q_EMIT changed();
-    if (m_listener)
-        m_listener->setTuning(m_sensitivity, m_sound);
+    writeThrough(m_sound, sound, listenForKey, rawValue(sound), &CueEngine::retune);
 }
 
 void CueEngine::setPausesDuringCalls(bool pauses)
 {
-    m_pausesDuringCalls = pauses;
-    m_defaults.setValue(pauseDuringCallsKey, pauses);
-    Q_EMIT changed();
-    poll();
+    writeThrough(m_pausesDuringCalls, pauses, pauseDuringCallsKey, pauses, &CueEngine::poll);
 }
 
 void CueEngine::setPausesWhenLocked(bool pauses)
 {
-    m_pausesWhenLocked = pauses;
-    m_defaults.setValue(pauseWhenLockedKey, pauses);
-    Q_EMIT changed();
-    poll();
+    writeThrough(m_pausesWhenLocked, pauses, pauseWhenLockedKey, pauses, &CueEngine::poll);
 }
 
 void CueEngine::setCanPostEvents(bool can)

@@ -6,6 +6,7 @@
 #include "Scheduler.h"
 
 #include <QDateTime>
+#include <QJsonValue>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -171,6 +172,11 @@ private:
     Status wantedStatus(const std::vector<AudioProcess> &processes) const;
     void setStatus(Status status);
     void schedulePoll();
+    // Sets a setting, writes it to the store (also when unchanged), says so, then runs `then`.
+    template<typename Value>
+    void writeThrough(Value &field, Value value, const QString &key, const QJsonValue &stored,
+                      void (CueEngine::*then)() = nullptr);
+    void retune();
     void finish(Gesture gesture, CueSound sound, CueAction action, const HUDContent &content, bool counts);
     void followMuter();
 
