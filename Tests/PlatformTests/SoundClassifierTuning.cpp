@@ -109,10 +109,19 @@ int main(int argc, char **argv)
         s = std::max(1e-6, std::sqrt(s / double(examples.size())));
 
     // Everyday sounds weigh more as negatives: a rule fired by them mutes the user mid-sentence.
-    const std::map<QString, double> negativeWeight{{u"speech"_s, 40}, {u"music"_s, 40}, {u"noise"_s, 15}, {u"quiet"_s, 2}};
+    const std::map<QString, double> everydayWeight{{u"speech"_s, 40}, {u"music"_s, 40}, {u"noise"_s, 15}, {u"quiet"_s, 2}};
+    // Typing vetoes a double or triple clap or snap: claps and snaps in twos and threes must not
+    // sound like typing.
+    const QString vetoLabel = u"typing"_s;
+    const QStringList vetoed{u"clap"_s, u"snap"_s};
 
     std::printf("constexpr Row table[] = {\n");
     for (int l = 0; l < labelCount; ++l) {
+        const QString label = QString::fromLatin1(FeatureSoundClassifier::labelNames[l]);
+        std::map<QString, double> negativeWeight = everydayWeight;
+        if (label == vetoLabel)
+            for (const QString &kind : vetoed)
+                negativeWeight[kind] = 40;
         double positives = 0, negatives = 0;
         for (const Example &e : examples) {
             if (e.target[l] == 1)
@@ -157,7 +166,6 @@ int main(int argc, char **argv)
         }
         // Then lower the bias until everyday sounds of the tuning set stay below the label's
         // threshold in all but 0.1 % of their windows, with a margin.
-        const QString label = QString::fromLatin1(FeatureSoundClassifier::labelNames[l]);
         const double threshold = SoundSet::threshold(label);
         const bool mutes = SoundSet::muteLabels().contains(label);
         const double needed = std::log(threshold / (1 - threshold));
@@ -169,11 +177,22 @@ int main(int argc, char **argv)
         };
         std::vector<double> everyday;
         for (const Example &e : examples)
-            if (e.target[l] == 0 && negativeWeight.count(e.kind) && e.kind != u"quiet"_s)
+            if (e.target[l] == 0 && everydayWeight.count(e.kind) && e.kind != u"quiet"_s)
                 everyday.push_back(logit(e));
         std::sort(everyday.begin(), everyday.end());
         const double high = everyday.empty() ? -100 : everyday[size_t(double(everyday.size() - 1) * 0.999)];
-        const double shift = mutes ? std::max(0.0, high - needed + 1.0) : 0.0;
+        double shift = mutes ? std::max(0.0, high - needed + 1.0) : 0.0;
+        // A group is vetoed by any one of its windows: the veto stays below its threshold, with a
+        // margin, in all but 0.2 % of the vetoed sounds' windows.
+        if (label == vetoLabel) {
+            std::vector<double> spared;
+            for (const Example &e : examples)
+                if (e.target[l] == 0 && vetoed.contains(e.kind))
+                    spared.push_back(logit(e));
+            std::sort(spared.begin(), spared.end());
+            if (!spared.empty())
+                shift = std::max(0.0, spared[size_t(double(spared.size() - 1) * 0.998)] - needed + 2.5);
+        }
         bias -= shift;
         int own = 0, heard = 0;
         for (const Example &e : examples) {

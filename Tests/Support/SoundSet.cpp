@@ -293,14 +293,21 @@ SoundSet::Track SoundSet::make(const QString &kind, bool underRoomNoise)
     } else {
         const int events = tuning ? 30 : 24;
         track.samples.assign(size_t(uniform(0.6, 1.2) * sampleRate), 0.0f);
+        // Claps and snaps come one, two or three at a time, as people make them to be heard.
+        const bool grouped = kind == u"clap"_s || kind == u"snap"_s;
         for (int e = 0; e < events; ++e) {
-            std::vector<float> sound = event(kind);
-            if (sound.empty())
-                return {};
-            const double start = double(track.samples.size()) / sampleRate;
-            track.events.push_back({start, start + double(sound.size()) / sampleRate});
-            track.samples.insert(track.samples.end(), sound.begin(), sound.end());
-            track.samples.insert(track.samples.end(), size_t(uniform(1.0, 1.8) * sampleRate), 0.0f);
+            const int count = grouped ? 1 + pick(3) : 1;
+            for (int n = 0; n < count; ++n) {
+                std::vector<float> sound = event(kind);
+                if (sound.empty())
+                    return {};
+                const double start = double(track.samples.size()) / sampleRate;
+                track.events.push_back({start, start + double(sound.size()) / sampleRate});
+                track.samples.insert(track.samples.end(), sound.begin(), sound.end());
+                const double gap = n + 1 < count ? (kind == u"clap"_s ? uniform(0.2, 0.6) : uniform(0.25, 0.8)) - double(sound.size()) / sampleRate
+                                                 : uniform(1.0, 1.8);
+                track.samples.insert(track.samples.end(), size_t(gap * sampleRate), 0.0f);
+            }
         }
     }
     if (!m_error.isEmpty())

@@ -51,11 +51,13 @@ public:
     // Audio from sox as 32-bit floats at `rate`: `sox <input> -t f32 -r rate -c 1 - <effects>`, the
     // input being the first argument.
     std::vector<float> sox(const QStringList &arguments, int rate = sampleRate);
+    // One sound of an event kind ("clap", "snap", "knock", ...) with no quiet around it; empty
+    // when sox failed.
+    std::vector<float> event(const QString &kind);
 
 private:
     std::vector<float> speechSentence();
     std::vector<float> musicPhrase();
-    std::vector<float> event(const QString &kind);
     std::vector<float> roomNoise(qsizetype length);
     double uniform(double low, double high);
     int pick(int count);
