@@ -1,9 +1,10 @@
-// The metering path of one 0.1 s tick: 4800 mono microphone samples and 9600 stereo call samples
-// accumulated, one take of each, one feed of the meter with the echo gate full (300 ratios) and
+// The metering path of one 0.1 s tick: 4800 mono microphone samples accumulated, two playback
+// streams of the call app of 9600 stereo samples each mixed and the mix accumulated, one take of each, one feed of the meter with the echo gate full (300 ratios) and
 // both sides talking, so the gate sorts on every tick. Real time is 0.1 s per iteration. Then the
 // history of 500 calls loaded and saved.
 #include "CallHistory.h"
 #include "LevelSources.h"
+#include "PlaybackMix.h"
 #include "TalkMeter.h"
 
 #include <QTemporaryDir>
@@ -21,6 +22,9 @@ static void MeterTick(benchmark::State &state)
             mic[i] = 0.2f * std::sin(float(i) * 0.07f);
     }
     LevelAccumulator micLevels, callLevels;
+    PlaybackMix mix(2, 2048, [&](std::span<const float> mixed) { callLevels.add(mixed); });
+    const quint64 voices = mix.join();
+    const quint64 chimes = mix.join();
     TalkMeter meter;
     for (int i = 0; i < 40; ++i)
         meter.feed({0, 0});
@@ -29,7 +33,8 @@ static void MeterTick(benchmark::State &state)
     int tick = 0;
     for (auto _ : state) {
         micLevels.add(mic);
-        callLevels.add(call);
+        mix.add(voices, call);
+        mix.add(chimes, call);
         // Loud turns keep both detectors hearing voice, so the gate sorts every tick.
         const float boost = 1.0f + float(++tick % 50);
         meter.feed({micLevels.take() * boost, callLevels.take() * boost});

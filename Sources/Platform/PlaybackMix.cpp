@@ -29,14 +29,23 @@ void PlaybackMix::add(quint64 stream, std::span<const float> interleaved)
     if (lane == m_lanes.end())
         return;
     const size_t frames = interleaved.size() / m_channels;
-    for (size_t frame = 0; frame < frames; ++frame) {
+    size_t done = 0;
+    while (done < frames) {
         lane->written = std::max(lane->written, m_delivered);
-        if (lane->written - m_delivered >= m_ringFrames)
+        const size_t ahead = size_t(lane->written - m_delivered);
+        if (ahead >= m_ringFrames) {
             deliverBlock(); // the others lag a whole ring behind
-        float *into = m_ring.data() + (lane->written % m_ringFrames) * m_channels;
-        for (size_t channel = 0; channel < m_channels; ++channel)
-            into[channel] += interleaved[frame * m_channels + channel];
-        ++lane->written;
+            continue;
+        }
+        // A run up to the ring's end, or to where the ring is full.
+        const size_t at = size_t(lane->written % m_ringFrames);
+        const size_t run = std::min({frames - done, m_ringFrames - ahead, m_ringFrames - at});
+        float *into = m_ring.data() + at * m_channels;
+        const float *from = interleaved.data() + done * m_channels;
+        for (size_t i = 0; i < run * m_channels; ++i)
+            into[i] += from[i];
+        lane->written += run;
+        done += run;
     }
     for (;;) {
         quint64 slowest = std::numeric_limits<quint64>::max();
