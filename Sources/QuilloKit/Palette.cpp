@@ -142,6 +142,11 @@ QColor Palette::amber() const
     return m_dark ? srgb(0.961, 0.62, 0.043) : srgb(0.761, 0.255, 0.047);
 }
 
+QColor Palette::red() const
+{
+    return m_dark ? srgb(1.0, 0.271, 0.227) : srgb(1.0, 0.231, 0.188);
+}
+
 QColor Palette::mist() const
 {
     return m_dark ? srgb(0.925, 0.933, 0.957, 0.06) : srgb(0.184, 0.337, 0.878, 0.06);

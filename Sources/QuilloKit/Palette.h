@@ -24,6 +24,7 @@ class Palette : public QObject
     Q_PROPERTY(QColor quillo READ quillo NOTIFY changed FINAL)
     Q_PROPERTY(QColor blue READ blue NOTIFY changed FINAL)
     Q_PROPERTY(QColor amber READ amber NOTIFY changed FINAL)
+    Q_PROPERTY(QColor red READ red NOTIFY changed FINAL)
     Q_PROPERTY(QColor mist READ mist NOTIFY changed FINAL)
     Q_PROPERTY(QColor highlight READ highlight NOTIFY changed FINAL)
     Q_PROPERTY(QColor line READ line NOTIFY changed FINAL)
@@ -47,6 +48,8 @@ public:
     QColor quillo() const;
     QColor blue() const { return quillo(); }
     QColor amber() const;
+    // The system red: a muted microphone's dot and tray picture.
+    QColor red() const;
     QColor mist() const;
     QColor highlight() const;
     QColor line() const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -25,6 +26,9 @@ public:
     virtual QString trayLabel() const { return {}; }
     // A short text drawn after the symbol (a share); empty for none.
     virtual QString trayText() const { return {}; }
+    // A picture of the app's own in place of the symbol (a sound tool's muted microphone), shown
+    // in its own colours; none otherwise.
+    virtual QImage trayPicture() const { return {}; }
 
     // Launching finished.
     virtual void didFinishLaunching() {}
@@ -32,6 +36,6 @@ public:
     virtual void applicationWillTerminate() {}
 
 Q_SIGNALS:
-    // The tray icon's symbol, tool tip or text changed.
+    // The tray icon's symbol, picture, tool tip or text changed.
     void trayChanged();
 };

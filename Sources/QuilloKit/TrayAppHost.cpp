@@ -54,8 +54,13 @@ int runTrayApp(const ToolDescriptor &tool, int argc, char *argv[], ToolViewsHook
     AppDesktop desktop({record, tool.standardDomain(), tool.standAlone.iconDescription, QUrl(tool.standAlone.panel),
                         app->panelProperties()},
                        *platform, app->standardStore());
-    // The icon follows what the app shows there (a pause), and the desktop's colours.
-    const auto showTray = [&] { desktop.setTrayIcon(app->traySymbol(), app->trayLabel(), app->trayText()); };
+    // The icon follows what the app shows there (a pause, a text, a picture of its own), and the desktop's colours.
+    const auto showTray = [&] {
+        if (const QImage picture = app->trayPicture(); !picture.isNull())
+            desktop.setTrayPicture(picture, app->trayLabel());
+        else
+            desktop.setTrayIcon(app->traySymbol(), app->trayLabel(), app->trayText());
+    };
     showTray();
     QObject::connect(app.get(), &TrayApp::trayChanged, &desktop, showTray);
     QObject::connect(&instance, &SingleInstance::reopenRequested, &desktop, &AppDesktop::reopen);

@@ -1,7 +1,9 @@
 #include "WavFile.h"
 
 #include <QFile>
+#include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -116,4 +118,29 @@ WavFile WavFile::converted(int rate, int outChannels) const
                 + mono[size_t(right * outChannels + c)] * t;
     }
     return out;
+}
+
+bool WavFile::write(const QString &path) const
+{
+    const auto le = [](QByteArray &out, quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.append(char((value >> (8 * i)) & 0xff));
+    };
+    const auto dataSize = quint32(samples.size() * 2);
+    QByteArray out("RIFF");
+    le(out, 36 + dataSize, 4);
+    out.append("WAVEfmt ");
+    le(out, 16, 4);
+    le(out, 1, 2); // PCM
+    le(out, quint32(channels), 2);
+    le(out, quint32(sampleRate), 4);
+    le(out, quint32(sampleRate * channels * 2), 4);
+    le(out, quint32(channels * 2), 2);
+    le(out, 16, 2);
+    out.append("data");
+    le(out, dataSize, 4);
+    for (float sample : samples)
+        le(out, quint32(quint16(qint16(std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767)))), 2);
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(out) == out.size() && file.commit();
 }

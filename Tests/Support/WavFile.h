@@ -19,4 +19,6 @@ struct WavFile
     // The same sound with `channels` channels (mixed down, or the first copied) at `sampleRate`
     // (linear interpolation).
     WavFile converted(int sampleRate, int channels) const;
+    // Writes the sound as 16-bit PCM; false when the file cannot be written.
+    bool write(const QString &path) const;
 };

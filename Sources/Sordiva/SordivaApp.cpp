@@ -1,0 +1,54 @@
+#include "SordivaApp.h"
+
+#include "Platform.h"
+#include "SettingsStore.h"
+#include "SordivaTool.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+SordivaApp::SordivaApp(Platform &platform, QObject *parent)
+    : TrayApp(parent)
+    , m_standardStore(platform.openSettings(SordivaTool::descriptor().app.defaultsDomain()))
+    , m_engine(std::make_unique<MuteEngine>(*m_standardStore, SordivaTool::dependencies(platform)))
+    , m_soundSettings(std::make_unique<SoundSettings>(platform))
+{
+    connect(m_engine.get(), &MuteEngine::changed, this, [this] {
+        if (m_engine->isMuted() != m_shownMuted) {
+            m_shownMuted = m_engine->isMuted();
+            Q_EMIT trayChanged();
+        }
+    });
+}
+
+SordivaApp::~SordivaApp() = default;
+
+QVariantMap SordivaApp::panelProperties() const
+{
+    return {{u"engine"_s, QVariant::fromValue(m_engine.get())},
+            {u"soundSettings"_s, QVariant::fromValue(m_soundSettings.get())}};
+}
+
+QString SordivaApp::trayLabel() const
+{
+    return m_shownMuted ? SordivaTool::mutedLabel() : u"Sordiva"_s;
+}
+
+QImage SordivaApp::trayPicture() const
+{
+    return m_shownMuted ? m_mutedPicture : QImage();
+}
+
+void SordivaApp::setMutedPicture(const QImage &picture)
+{
+    m_mutedPicture = picture;
+}
+
+void SordivaApp::didFinishLaunching()
+{
+    m_engine->start();
+}
+
+void SordivaApp::applicationWillTerminate()
+{
+    m_engine->shutdown();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "MuteEngine.h"
+#include "SordivaTool.h"
+#include "SoundSettings.h"
+
+#include <QtQml/qqml.h>
+
+// Sordiva's engine types as its views know them; made in C++ only.
+struct SordivaToolForeign
+{
+    Q_GADGET
+    QML_FOREIGN(SordivaTool)
+    QML_NAMED_ELEMENT(SordivaTool)
+    QML_UNCREATABLE("Made by the suite's factory")
+};
+
+struct MuteEngineForeign
+{
+    Q_GADGET
+    QML_FOREIGN(MuteEngine)
+    QML_NAMED_ELEMENT(MuteEngine)
+    QML_UNCREATABLE("Made by the tool or the stand-alone app")
+};
+
+struct SoundSettingsForeign
+{
+    Q_GADGET
+    QML_FOREIGN(SoundSettings)
+    QML_NAMED_ELEMENT(SoundSettings)
+    QML_UNCREATABLE("Made by the tool or the stand-alone app")
+};

@@ -1,0 +1,208 @@
+#include "QtPrinters.h"
+#include "SoundSet.h"
+#include "TestMicrophone.h"
+#include "WavFile.h"
+#include "X11Session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+// The stand-alone Sordiva as a user runs it, on the X server and the sound server of the test
+// session, over temporary XDG folders: it docks in the tray and keeps to one copy; with a call
+// app recording the test's microphone a cough played into it mutes it, and SIGTERM during the hold
+// gives the microphone back; in always mode it guards the default input, and a new default taken
+// mid-hold gives back only the first.
+namespace {
+
+bool waitFor(const std::function<bool()> &condition, int ms = 60000)
+{
+    return X11Session::waitFor(condition, ms);
+}
+
+class SordivaExecutableTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs the X server of make test (run inside scripts/with-test-session)";
+    }
+    void TearDown() override
+    {
+        for (QProcess *process : {&sordiva, &second, &tray, &recorder, &player}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished();
+            }
+        }
+    }
+    // The settings the app starts with, in its store (shared with the suite's Sordiva).
+    void settle(const QJsonObject &settings)
+    {
+        QDir().mkpath(home.filePath(u"config/quillo"_s));
+        QFile saved(home.filePath(u"config/quillo/org.quillo.sordiva.json"_s));
+        ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
+        QJsonObject all = settings;
+        // The first-launch hint was seen before: it would take the keyboard.
+        all[u"didShowWelcome"_s] = true;
+        saved.write(QJsonDocument(all).toJson());
+    }
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"HOME"_s, home.path());
+        env.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
+        env.insert(u"XDG_DATA_HOME"_s, home.filePath(u"data"_s));
+        env.insert(u"QUILLO_REDUCE_MOTION"_s, u"1"_s);
+        env.remove(u"QT_QPA_PLATFORM"_s);
+        return env;
+    }
+    void launch(QProcess &process)
+    {
+        process.setProcessEnvironment(environment());
+        process.start(QStringLiteral(SORDIVA_EXECUTABLE), {});
+        ASSERT_TRUE(process.waitForStarted(10000));
+    }
+    void quit()
+    {
+        ::kill(static_cast<pid_t>(sordiva.processId()), SIGTERM);
+        ASSERT_TRUE(sordiva.waitForFinished(30000));
+        EXPECT_EQ(sordiva.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(sordiva.exitCode(), 0) << sordiva.readAllStandardError().toStdString();
+    }
+    // A cough of the evaluation sounds as a WAV file.
+    QString coughFile()
+    {
+        SoundSet sounds(SoundSet::Use::Evaluation, home.filePath(u"sounds"_s));
+        QDir().mkpath(home.filePath(u"sounds"_s));
+        const SoundSet::Track track = sounds.make(u"cough"_s, false);
+        EXPECT_FALSE(track.events.empty()) << sounds.error().toStdString();
+        if (track.events.empty())
+            return {};
+        const auto end = size_t((track.events.front().end + 0.3) * SoundSet::sampleRate);
+        WavFile wav{SoundSet::sampleRate, 1, std::vector<float>(track.samples.begin(),
+                                                                track.samples.begin() + std::min(end, track.samples.size()))};
+        const QString path = home.filePath(u"cough.wav"_s);
+        EXPECT_TRUE(wav.write(path));
+        return path;
+    }
+    // Plays the cough into `microphone` until it shows muted (the app may not be listening yet).
+    bool coughUntilMuted(const TestMicrophone &microphone, const QString &wav)
+    {
+        return waitFor([&] {
+            if (player.state() == QProcess::NotRunning)
+                player.start(u"paplay"_s, {u"--device=%1"_s.arg(microphone.feed), wav});
+            return microphone.muteShown() == u"Mute: yes"_s;
+        });
+    }
+
+    QTemporaryDir home{QStringLiteral(QUILLO_BINARY_DIR "/sordiva-app-XXXXXX")};
+    QProcess tray;
+    QProcess sordiva;
+    QProcess second;
+    QProcess recorder;
+    QProcess player;
+};
+
+TEST_F(SordivaExecutableTest, DocksOwnsItsBusNameAndASecondLaunchGivesWay)
+{
+    if (QStandardPaths::findExecutable(u"trayer"_s).isEmpty() || QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
+        GTEST_SKIP() << "needs trayer and xdotool";
+    X11Session::startTray(tray);
+    ASSERT_TRUE(tray.waitForStarted(10000));
+    settle({});
+    launch(sordiva);
+    ASSERT_TRUE(waitFor([] { return X11Session::trayIcon(u"sordiva"_s, u"Sordiva"_s).has_value(); }))
+        << sordiva.readAllStandardError().toStdString();
+    const QString owner = QString::fromLocal8Bit(X11Session::run(
+        u"dbus-send"_s, {u"--session"_s, u"--print-reply"_s, u"--dest=org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
+                        u"org.freedesktop.DBus.NameHasOwner"_s, u"string:org.quillo.sordiva"_s}));
+    EXPECT_TRUE(owner.contains(u"boolean true"_s)) << owner.toStdString();
+
+    launch(second);
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(sordiva.state(), QProcess::Running);
+    EXPECT_TRUE(waitFor([] { return X11Session::windowShown(u"Sordiva is in your system tray"_s); }));
+    quit();
+}
+
+TEST_F(SordivaExecutableTest, ACoughOnACallMutesAndSigtermDuringTheHoldGivesTheMicBack)
+{
+    if (!TestMicrophone::available())
+        GTEST_SKIP() << "no sound server (run inside scripts/with-test-session)";
+    TestMicrophone microphone(u"sx%1"_s.arg(QCoreApplication::applicationPid()));
+    ASSERT_TRUE(microphone.loaded());
+    const QString cough = coughFile();
+    ASSERT_FALSE(cough.isEmpty());
+
+    // A long hold, so the quit surely comes while the mute is held.
+    settle({{u"HoldSeconds"_s, 3}});
+    QProcessEnvironment zoom = QProcessEnvironment::systemEnvironment();
+    zoom.insert(u"PULSE_PROP"_s, u"application.id=us.zoom.Zoom"_s);
+    recorder.setProcessEnvironment(zoom);
+    recorder.setStandardOutputFile(QProcess::nullDevice());
+    recorder.start(u"parecord"_s, {u"--device=%1"_s.arg(microphone.mic)});
+    ASSERT_TRUE(recorder.waitForStarted(10000));
+    launch(sordiva);
+
+    ASSERT_TRUE(coughUntilMuted(microphone, cough)) << sordiva.readAllStandardError().toStdString();
+    quit();
+    EXPECT_EQ(microphone.muteShown(), u"Mute: no"_s);
+}
+
+// The default input is one the user chose: save it and put it back.
+class DefaultSource
+{
+public:
+    DefaultSource() : m_saved(TestMicrophone::run(u"pactl"_s, {u"get-default-source"_s})) {}
+    ~DefaultSource()
+    {
+        if (!m_saved.isEmpty())
+            set(m_saved);
+    }
+    static void set(const QString &name) { TestMicrophone::run(u"pactl"_s, {u"set-default-source"_s, name}); }
+
+private:
+    QString m_saved;
+};
+
+TEST_F(SordivaExecutableTest, AlwaysModeGuardsTheDefaultInputAndANewDefaultMidHoldRestoresTheFirst)
+{
+    if (!TestMicrophone::available())
+        GTEST_SKIP() << "no sound server (run inside scripts/with-test-session)";
+    DefaultSource restore;
+    TestMicrophone first(u"sa%1"_s.arg(QCoreApplication::applicationPid()));
+    TestMicrophone other(u"sb%1"_s.arg(QCoreApplication::applicationPid()));
+    ASSERT_TRUE(first.loaded() && other.loaded());
+    const QString cough = coughFile();
+    ASSERT_FALSE(cough.isEmpty());
+    DefaultSource::set(first.mic);
+
+    settle({{u"HoldSeconds"_s, 3}, {u"ListenMode"_s, u"always"_s}});
+    launch(sordiva);
+    ASSERT_TRUE(coughUntilMuted(first, cough)) << sordiva.readAllStandardError().toStdString();
+
+    DefaultSource::set(other.mic);
+    bool otherMuted = false;
+    EXPECT_TRUE(waitFor([&] {
+        otherMuted = otherMuted || other.muteShown() == u"Mute: yes"_s;
+        return first.muteShown() == u"Mute: no"_s;
+    }));
+    EXPECT_FALSE(otherMuted);
+    EXPECT_EQ(other.muteShown(), u"Mute: no"_s);
+    quit();
+}
+
+} // namespace
