@@ -21,8 +21,8 @@ using namespace Qt::Literals::StringLiterals;
 // The stand-alone Sordiva as a user runs it, on the X server and the sound server of the test
 // session, over temporary XDG folders: it docks in the tray and keeps to one copy; with a call
 // app recording the test's microphone a cough played into it mutes it, and SIGTERM during the hold
-// gives the microphone back; in always mode it guards the default input, and a new default taken
-// mid-hold gives back only the first.
+// gives the microphone back; killed during the hold, the next start gives it back; in always mode
+// it guards the default input, and a new default taken mid-hold gives back only the first.
 namespace {
 
 bool waitFor(const std::function<bool()> &condition, int ms = 60000)
@@ -115,6 +115,53 @@ protected:
     QProcess player;
 };
 
+// The default input is one the user chose: save it and put it back.
+class DefaultSource
+{
+public:
+    DefaultSource() : m_saved(TestMicrophone::run(u"pactl"_s, {u"get-default-source"_s})) {}
+    ~DefaultSource()
+    {
+        if (!m_saved.isEmpty())
+            set(m_saved);
+    }
+    static void set(const QString &name) { TestMicrophone::run(u"pactl"_s, {u"set-default-source"_s, name}); }
+
+private:
+    QString m_saved;
+};
+
+TEST_F(SordivaExecutableTest, KilledDuringTheHoldTheNextStartGivesTheMicBack)
+{
+    if (!TestMicrophone::available())
+        GTEST_SKIP() << "no sound server (run inside scripts/with-test-session)";
+    TestMicrophone microphone(u"sk%1"_s.arg(QCoreApplication::applicationPid()));
+    ASSERT_TRUE(microphone.loaded());
+    const QString cough = coughFile();
+    ASSERT_FALSE(cough.isEmpty());
+
+    settle({{u"HoldSeconds"_s, 3}, {u"ListenMode"_s, u"always"_s}});
+    DefaultSource restore;
+    DefaultSource::set(microphone.mic);
+    launch(sordiva);
+    ASSERT_TRUE(coughUntilMuted(microphone, cough)) << sordiva.readAllStandardError().toStdString();
+    ::kill(static_cast<pid_t>(sordiva.processId()), SIGKILL);
+    ASSERT_TRUE(sordiva.waitForFinished(30000));
+    EXPECT_EQ(microphone.muteShown(), u"Mute: yes"_s) << "nothing gave it back";
+
+    // Paused, so the next start only recovers and hears nothing.
+    QFile saved(home.filePath(u"config/quillo/org.quillo.sordiva.json"_s));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    QJsonObject settings = QJsonDocument::fromJson(saved.readAll()).object();
+    saved.close();
+    ASSERT_TRUE(settings.contains(u"MuteMarker"_s)) << "the marker was stored before the mute";
+    settings[u"Paused"_s] = true;
+    settle(settings);
+    launch(sordiva);
+    EXPECT_TRUE(waitFor([&] { return microphone.muteShown() == u"Mute: no"_s; }));
+    quit();
+}
+
 TEST_F(SordivaExecutableTest, DocksOwnsItsBusNameAndASecondLaunchGivesWay)
 {
     if (QStandardPaths::findExecutable(u"trayer"_s).isEmpty() || QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
@@ -161,22 +208,6 @@ TEST_F(SordivaExecutableTest, ACoughOnACallMutesAndSigtermDuringTheHoldGivesTheM
     quit();
     EXPECT_EQ(microphone.muteShown(), u"Mute: no"_s);
 }
-
-// The default input is one the user chose: save it and put it back.
-class DefaultSource
-{
-public:
-    DefaultSource() : m_saved(TestMicrophone::run(u"pactl"_s, {u"get-default-source"_s})) {}
-    ~DefaultSource()
-    {
-        if (!m_saved.isEmpty())
-            set(m_saved);
-    }
-    static void set(const QString &name) { TestMicrophone::run(u"pactl"_s, {u"set-default-source"_s, name}); }
-
-private:
-    QString m_saved;
-};
 
 TEST_F(SordivaExecutableTest, AlwaysModeGuardsTheDefaultInputAndANewDefaultMidHoldRestoresTheFirst)
 {
