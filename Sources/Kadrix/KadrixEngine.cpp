@@ -3,6 +3,7 @@
 #include "ScreenshotFolder.h"
 
 #include "Clock.h"
+#include "Pasteboard.h"
 #include "Paths.h"
 #include "Platform.h"
 #include "KadrixTool.h"
@@ -17,7 +18,8 @@
 
 #include <cerrno>
 
-KadrixEngine::KadrixEngine(Platform &platform, SettingsStore &settings, double restoreDelay, QObject *parent)
+KadrixEngine::KadrixEngine(Platform &platform, SettingsStore &settings, double restoreDelay,
+                           const QString &keeperProgram, QObject *parent)
     : QObject(parent)
     , m_workspace(platform.workspace())
     , m_clock(platform.clock())
@@ -26,8 +28,10 @@ KadrixEngine::KadrixEngine(Platform &platform, SettingsStore &settings, double r
               KadrixTool::descriptor().app.supportDirectory(platform.paths()),
               platform.paths().userFolder(Paths::UserFolder::Home),
               QDir(platform.paths().dataHome()).filePath(QStringLiteral("Trash")), std::nullopt, platform.clock().now())
+    , m_hasClipboard(platform.pasteboard().unavailableReason().isEmpty())
+    , m_keeper(platform.processes(), keeperProgram)
     , m_paster(platform.pasteboard(), platform.keyEvents(), platform.workspace(), settings, platform.clock(),
-               platform.scheduler(), restoreDelay)
+               platform.scheduler(), restoreDelay, &m_keeper)
 {
     connect(&m_store, &ScreenshotStore::changed, this, &KadrixEngine::changed);
     connect(&m_paster, &Paster::changed, this, &KadrixEngine::changed);
@@ -44,6 +48,8 @@ void KadrixEngine::start()
 {
     m_store.start();
     m_hotKeys.registerShortcuts();
+    if (m_hasClipboard)
+        m_keeper.start();
 }
 
 void KadrixEngine::stop()
@@ -51,6 +57,7 @@ void KadrixEngine::stop()
     m_store.stop();
     m_hotKeys.unregister();
     m_paster.restoreNow();
+    m_keeper.stop();
 }
 
 void KadrixEngine::pasteAt(int position)

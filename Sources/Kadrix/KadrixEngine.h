@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HotKeys.h"
+#include "KeeperLink.h"
 #include "Paster.h"
 #include "ScreenshotStore.h"
 
@@ -13,7 +14,8 @@ class Workspace;
 
 // What the tool and the stand-alone app share: the screenshot store, the paster and the hot keys,
 // on one settings store, wired so that a shortcut pastes the screenshot at its place. The store
-// watches the screenshot folders from its making; start() opens the watch and takes the shortcuts.
+// watches the screenshot folders from its making; start() opens the watch, takes the shortcuts and
+// starts the clipboard keeper (`keeperProgram`, by default the one beside the running program).
 class KadrixEngine : public QObject
 {
     Q_OBJECT
@@ -24,7 +26,7 @@ class KadrixEngine : public QObject
 
 public:
     KadrixEngine(Platform &platform, SettingsStore &settings, double restoreDelay = Paster::defaultRestoreDelay,
-                 QObject *parent = nullptr);
+                 const QString &keeperProgram = {}, QObject *parent = nullptr);
     ~KadrixEngine() override;
 
     ScreenshotStore *store() { return &m_store; }
@@ -34,9 +36,9 @@ public:
     const Paster &paster() const { return m_paster; }
     const HotKeys &hotKeys() const { return m_hotKeys; }
 
-    // Watches the folders and takes the shortcuts.
+    // Watches the folders, takes the shortcuts and starts the keeper.
     void start();
-    // Gives the shortcuts back, closes the watch and puts a waiting clipboard back.
+    // Gives the shortcuts back, closes the watch, puts a waiting clipboard back and ends the keeper.
     void stop();
     // The shortcut's work: the screenshot at the position (0 is the newest), where it is now,
     // pasted; nothing at all when there is none.
@@ -59,5 +61,7 @@ private:
     const Clock &m_clock;
     HotKeys m_hotKeys;
     ScreenshotStore m_store;
+    const bool m_hasClipboard;
+    KeeperLink m_keeper; // before the paster, which hands it the user's copy until its end
     Paster m_paster;
 };

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "HostApps.h"
+#include "KeeperLink.h"
 #include "Workspace.h"
 
 #include <QBuffer>
@@ -26,7 +27,7 @@ bool isControl(char32_t c)
 }
 
 Paster::Paster(Pasteboard &pasteboard, KeyEvents &keys, const Workspace &workspace, SettingsStore &statsDefaults,
-               const Clock &clock, Scheduler &scheduler, double restoreDelay, QObject *parent)
+               const Clock &clock, Scheduler &scheduler, double restoreDelay, KeeperLink *keeper, QObject *parent)
     : QObject(parent)
     , m_pasteboard(pasteboard)
     , m_keys(keys)
@@ -34,6 +35,7 @@ Paster::Paster(Pasteboard &pasteboard, KeyEvents &keys, const Workspace &workspa
     , m_clock(clock)
     , m_scheduler(scheduler)
     , m_restoreDelay(restoreDelay)
+    , m_keeper(keeper)
     , m_stats(statsDefaults, clock)
     , m_accessibilityGranted(isTrusted())
 {
@@ -98,13 +100,26 @@ Paster::Outcome Paster::paste(const QString &path)
 
     const KeyEvents::PasteGesture gesture = gestureFor(m_workspace.frontApp().id);
     pending.written = itemFor(path, *png, gesture == KeyEvents::PasteGesture::ControlShiftV);
+    const QDateTime releaseDeadline = m_clock.now().addMSecs(qint64(releaseWait * 1000.0));
+    m_stats.record(1);
+    if (!m_keeper) {
+        writeAndType(std::move(pending), releaseDeadline, gesture);
+        return Outcome::Pasted;
+    }
+    // The keeper gets the user's copy before our write takes it off the clipboard.
+    const PasteboardItem saved = pending.saved;
+    m_keeper->hold(saved, *png, [this, pending = std::move(pending), releaseDeadline, gesture]() mutable {
+        writeAndType(std::move(pending), releaseDeadline, gesture);
+    });
+    return Outcome::Pasted;
+}
+
+void Paster::writeAndType(Pending pending, QDateTime releaseDeadline, KeyEvents::PasteGesture gesture)
+{
     m_pasteboard.write(pending.written);
     pending.changeCount = m_pasteboard.changeCount();
     m_pending = std::move(pending);
-
-    whenShortcutReleased(m_clock.now().addMSecs(qint64(releaseWait * 1000.0)), gesture);
-    m_stats.record(1);
-    return Outcome::Pasted;
+    whenShortcutReleased(releaseDeadline, gesture);
 }
 
 Paster::Outcome Paster::copy(const QString &path, const std::optional<QString> &note, Outcome outcome)
@@ -118,6 +133,8 @@ Paster::Outcome Paster::copy(const QString &path, const std::optional<QString> &
     // The user asked for this copy: no earlier paste may put something else back over it.
     m_restore.cancel();
     m_pending.reset();
+    if (m_keeper)
+        m_keeper->drop();
     m_pasteboard.write(itemFor(path, *png, false));
     show(note.value_or(QStringLiteral("Copied ") + name + QStringLiteral(". Press Ctrl+V to paste it.")));
     m_stats.record(1);
@@ -133,13 +150,16 @@ void Paster::restoreNow()
 
 void Paster::runRestore()
 {
-    if (!m_pending)
-        return;
-    const Pending pending = std::move(*m_pending);
-    m_pending.reset();
-    // Someone copied since: the newer copy stays.
-    if (stillHoldsOurWrite(pending))
-        restore(pending);
+    if (m_pending) {
+        const Pending pending = std::move(*m_pending);
+        m_pending.reset();
+        // Someone copied since: the newer copy stays.
+        if (stillHoldsOurWrite(pending))
+            restore(pending);
+    }
+    // Also drops a paste still waiting for the keeper to take the copy.
+    if (m_keeper)
+        m_keeper->drop();
 }
 
 PasteboardItem Paster::itemFor(const QString &path, const QByteArray &png, bool pathAsText) const

@@ -14,6 +14,7 @@
 #include <optional>
 
 class Clock;
+class KeeperLink;
 class SettingsStore;
 class Workspace;
 
@@ -26,6 +27,8 @@ class Workspace;
 // put the clipboard back keeps the earlier snapshot, and only the last restore runs. The restore
 // runs only while the clipboard still holds our write (a clipboard keeper that took it over with
 // the same content counts as ours), and restoreNow() runs a waiting one at once, for stop and quit.
+// With a keeper, the user's copy is handed to it before our write, so that a Kadrix killed before
+// its restore does not take the copy along.
 class Paster : public QObject
 {
     Q_OBJECT
@@ -46,7 +49,7 @@ public:
 
     Paster(Pasteboard &pasteboard, KeyEvents &keys, const Workspace &workspace, SettingsStore &statsDefaults,
            const Clock &clock, Scheduler &scheduler, double restoreDelay = defaultRestoreDelay,
-           QObject *parent = nullptr);
+           KeeperLink *keeper = nullptr, QObject *parent = nullptr);
     ~Paster() override;
 
     // Whether keys can be typed into other apps here (an X11 session).
@@ -97,6 +100,7 @@ private:
     PasteboardItem itemFor(const QString &path, const QByteArray &png, bool pathAsText) const;
     bool stillHoldsOurWrite(const Pending &pending) const;
     void restore(const Pending &pending);
+    void writeAndType(Pending pending, QDateTime releaseDeadline, KeyEvents::PasteGesture gesture);
     void runRestore();
     void whenShortcutReleased(QDateTime deadline, KeyEvents::PasteGesture gesture);
     void post(KeyEvents::PasteGesture gesture);
@@ -108,6 +112,7 @@ private:
     const Clock &m_clock;
     Scheduler &m_scheduler;
     const double m_restoreDelay;
+    KeeperLink *const m_keeper; // outlives us
     QuilloStats m_stats;
     bool m_accessibilityGranted = false;
     std::optional<QString> m_notice;

@@ -3,10 +3,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSocketNotifier>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -122,6 +124,108 @@ int statusOf(int waitStatus)
     return -1;
 }
 
+// The program's name and arguments as posix_spawn takes them.
+class Arguments
+{
+public:
+    Arguments(const QString &program, const QStringList &args)
+    {
+        m_strings.push_back(QFile::encodeName(program));
+        for (const QString &arg : args)
+            m_strings.push_back(arg.toUtf8());
+        for (QByteArray &arg : m_strings)
+            m_pointers.push_back(arg.data());
+        m_pointers.push_back(nullptr);
+    }
+    char *const *argv() { return m_pointers.data(); }
+
+private:
+    std::vector<QByteArray> m_strings;
+    std::vector<char *> m_pointers;
+};
+
+// Starts the program with SIGPIPE at its default and no signal blocked, whatever this thread has
+// blocked or ignored; `grouping` is POSIX_SPAWN_SETPGROUP (a group of its own) or POSIX_SPAWN_SETSID.
+// 0 or the error number.
+int spawn(pid_t &pid, Arguments &argv, const posix_spawn_file_actions_t &actions, short grouping)
+{
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, short(grouping | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK));
+    const int spawned = posix_spawnp(&pid, argv.argv()[0], &actions, &attributes, argv.argv(), environ);
+    posix_spawnattr_destroy(&attributes);
+    return spawned;
+}
+
+// Our end of a started program's standard input: a non-blocking pipe, topped up whenever the
+// program has read enough for more to fit.
+class PipeInput final : public ProcessInput
+{
+public:
+    explicit PipeInput(int fd) : m_fd(fd), m_notifier(fd, QSocketNotifier::Write)
+    {
+        m_notifier.setEnabled(false);
+        QObject::connect(&m_notifier, &QSocketNotifier::activated, &m_notifier, [this] { flush(); });
+    }
+    ~PipeInput() override { Pipe::close(m_fd); }
+
+    bool write(const QByteArray &bytes) override
+    {
+        if (m_fd < 0)
+            return false;
+        m_queue.append(bytes);
+        flush();
+        return m_fd >= 0;
+    }
+    void whenWritten(std::function<void()> done) override
+    {
+        m_done = std::move(done);
+        if (m_fd < 0 || m_written == m_queue.size())
+            settle();
+    }
+    bool isOpen() const override { return m_fd >= 0; }
+
+private:
+    void flush()
+    {
+        if (m_fd >= 0 && !feed(m_fd, m_queue, m_written)) {
+            m_notifier.setEnabled(false);
+            Pipe::close(m_fd);
+        }
+        if (m_fd >= 0 && m_written < m_queue.size()) {
+            m_notifier.setEnabled(true);
+            return;
+        }
+        m_notifier.setEnabled(false);
+        m_queue.clear();
+        m_written = 0;
+        settle();
+    }
+    // Last in every path: `done` may destroy us.
+    void settle()
+    {
+        if (!m_done)
+            return;
+        const std::function<void()> done = std::move(m_done);
+        m_done = nullptr;
+        done();
+    }
+
+    int m_fd;
+    QSocketNotifier m_notifier;
+    QByteArray m_queue;
+    qsizetype m_written = 0;
+    std::function<void()> m_done;
+};
+
 } // namespace
 
 ScriptResult PosixProcesses::run(const QString &program, const QStringList &args, const QByteArray &input, double timeout)
@@ -131,35 +235,16 @@ ScriptResult PosixProcesses::run(const QString &program, const QStringList &args
     if (!in.open() || !out.open() || !err.open())
         return {-1, {}, QString::fromLocal8Bit(std::strerror(errno)), false};
 
-    std::vector<QByteArray> arguments{QFile::encodeName(program)};
-    for (const QString &arg : args)
-        arguments.push_back(arg.toUtf8());
-    std::vector<char *> argv;
-    for (QByteArray &arg : arguments)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
+    Arguments argv(program, args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in.read, STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // Its own process group, so that a time-out ends it and everything it started, and nothing else.
-    posix_spawnattr_setpgroup(&attributes, 0);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    // Its own process group, so that a time-out ends it and everything it started, and nothing else.
+    const int spawned = spawn(pid, argv, actions, POSIX_SPAWN_SETPGROUP);
     posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
     if (spawned != 0)
         return {-1, {}, QString::fromLocal8Bit(std::strerror(spawned)), false};
     Pipe::close(in.read);
@@ -248,4 +333,33 @@ bool PosixProcesses::startDetached(const QString &program, const QStringList &ar
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     return process.startDetached();
+}
+
+std::unique_ptr<ProcessInput> PosixProcesses::startWithInput(const QString &program, const QStringList &args)
+{
+    Pipe in;
+    if (!in.open())
+        return nullptr;
+    Arguments argv(program, args);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in.read, STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = spawn(pid, argv, actions, POSIX_SPAWN_SETSID);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return nullptr;
+    // The program may outlive its input by far; a thread of its own reaps it whenever it ends.
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    Pipe::close(in.read);
+    setNonBlocking(in.write);
+    auto input = std::make_unique<PipeInput>(in.write);
+    in.write = -1;
+    return input;
 }

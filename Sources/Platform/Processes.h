@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
 // What a finished run of another program gave.
 struct ScriptResult
 {
@@ -13,6 +16,24 @@ struct ScriptResult
     bool timedOut = false; // the time limit passed and the run was killed
 
     friend bool operator==(const ScriptResult &, const ScriptResult &) = default;
+};
+
+// A program that keeps reading what we write to its standard input, started by startWithInput.
+// Nothing here ever blocks: what the pipe cannot take at once is written as the program reads.
+// Destroying this closes the pipe, so the program reads the end of its input; the program is not
+// waited for and leaves no zombie behind.
+class ProcessInput
+{
+public:
+    virtual ~ProcessInput() = default;
+    // Queues the bytes behind everything written before. False once the program has stopped
+    // reading (it ended): nothing more reaches it.
+    virtual bool write(const QByteArray &bytes) = 0;
+    // Calls `done` on this thread once everything written so far is in the pipe, so that the
+    // program gets it even if we end now; or once the program has stopped reading. At once when
+    // nothing waits. A later call replaces an earlier one still waiting.
+    virtual void whenWritten(std::function<void()> done) = 0;
+    virtual bool isOpen() const = 0;
 };
 
 // Runs other programs: an argument list, never a shell, so no value is ever parsed as a
@@ -30,6 +51,10 @@ public:
     // Starts the program and returns at once: its output goes to /dev/null, its end is not waited
     // for and it leaves no zombie behind. False when it could not be started.
     virtual bool startDetached(const QString &program, const QStringList &args) = 0;
+    // Starts the program in a session of its own (a signal to our terminal's group does not reach
+    // it), with its standard input a pipe from us and its output going to /dev/null; for use on
+    // a thread with an event loop. Nothing when it could not be started.
+    virtual std::unique_ptr<ProcessInput> startWithInput(const QString &program, const QStringList &args) = 0;
 };
 
 class PosixProcesses final : public Processes
@@ -37,4 +62,5 @@ class PosixProcesses final : public Processes
 public:
     ScriptResult run(const QString &program, const QStringList &args, const QByteArray &input, double timeout) override;
     bool startDetached(const QString &program, const QStringList &args) override;
+    std::unique_ptr<ProcessInput> startWithInput(const QString &program, const QStringList &args) override;
 };

@@ -90,7 +90,7 @@ protected:
         makePlatform()->openSettings(u"org.quillo.screenshots"_s)->setValue(u"Folders"_s, QJsonArray{shots});
         platform = makePlatform();
         settings = platform->openSettings(u"org.quillo.kadrix.test"_s);
-        engine = std::make_unique<KadrixEngine>(*platform, *settings, restoreDelay);
+        engine = std::make_unique<KadrixEngine>(*platform, *settings, restoreDelay, QStringLiteral(KADRIX_KEEPER));
         engine->start();
         ASSERT_TRUE(engine->paster()->accessibilityGranted());
         ASSERT_EQ(engine->hotKeys()->registeredCount(), 10);

@@ -1,9 +1,12 @@
 #include "FakeClock.h"
 #include "FakeKeyEvents.h"
 #include "FakePasteboard.h"
+#include "FakeProcesses.h"
 #include "FakeScheduler.h"
 #include "FakeSettingsStore.h"
 #include "FakeWorkspace.h"
+#include "KeeperLink.h"
+#include "KeeperProtocol.h"
 #include "Paster.h"
 #include "QtPrinters.h"
 
@@ -63,7 +66,10 @@ protected:
     FakeSettingsStore store;
     FakeClock clock;
     FakeScheduler scheduler{clock};
-    Paster paster{pasteboard, keys, workspace, store, clock, scheduler};
+    // Not started unless a test starts it: then every paste goes on at once, as without one.
+    FakeProcesses processes;
+    KeeperLink keeper{processes, u"/opt/quillo/kadrix-keeper"_s};
+    Paster paster{pasteboard, keys, workspace, store, clock, scheduler, Paster::defaultRestoreDelay, &keeper};
     PasteboardItem before;
 };
 
@@ -331,5 +337,97 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"delete_and_c1", u"/a/\x7f\u0085.png"_s, u"$'/a/\\x7f\\xc2\\x85.png'"_s},
         EscapeCase{"space_before_combining_mark", u"/a/x \u0301y.png"_s, u"/a/x\\ \u0301y.png"_s}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// What the keeper was told, in order.
+std::vector<KeeperProtocol::Message> told(const FakeProcessInput::State &input)
+{
+    KeeperProtocol::Reader reader;
+    reader.append(input.received);
+    std::vector<KeeperProtocol::Message> messages;
+    while (auto message = reader.next())
+        messages.push_back(*message);
+    EXPECT_FALSE(reader.damaged());
+    return messages;
+}
+
+using Kind = KeeperProtocol::Message::Kind;
+
+TEST_F(PasterTest, KeeperHasTheCopyBeforeOurWriteAndDropsItAfterTheRestore)
+{
+    keeper.start();
+    ASSERT_EQ(processes.started.size(), 1u);
+    EXPECT_EQ(processes.started[0].program, u"/opt/quillo/kadrix-keeper"_s);
+    FakeProcessInput::State &input = *processes.inputs[0];
+    input.holdsBack = true;
+
+    EXPECT_EQ(paster.paste(png), Outcome::Pasted);
+    // Not yet in the keeper's pipe: the user's copy is still on the clipboard.
+    EXPECT_EQ(pasteboard.current(), before);
+    ASSERT_EQ(told(input).size(), 1u);
+    EXPECT_EQ(told(input)[0].kind, Kind::Hold);
+    EXPECT_EQ(told(input)[0].saved, before);
+    EXPECT_EQ(told(input)[0].ourDigest, KeeperProtocol::digest(fileBytes(png)));
+
+    FakeProcessInput::release(input);
+    EXPECT_EQ(clipboardPng(), fileBytes(png));
+    untilPosted();
+    EXPECT_EQ(keys.postedPastes, 1);
+    scheduler.advance(0.51);
+    EXPECT_EQ(pasteboard.current(), before);
+    ASSERT_EQ(told(input).size(), 2u);
+    EXPECT_EQ(told(input)[1].kind, Kind::Drop);
+}
+
+TEST_F(PasterTest, StopWhileTheKeeperTakesTheCopyPastesNothing)
+{
+    keeper.start();
+    processes.inputs[0]->holdsBack = true;
+    paster.paste(png);
+    paster.restoreNow();
+    FakeProcessInput::release(*processes.inputs[0]);
+    scheduler.advance(2.0);
+    EXPECT_EQ(pasteboard.current(), before);
+    EXPECT_EQ(keys.postedPastes, 0);
+    EXPECT_EQ(told(*processes.inputs[0]).back().kind, Kind::Drop);
+}
+
+TEST_F(PasterTest, KeeperGetsTheUsersCopyAgainOnAQuickSecondPaste)
+{
+    keeper.start();
+    paster.paste(png);
+    untilPosted();
+    paster.paste(jpeg);
+    const auto messages = told(*processes.inputs[0]);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].kind, Kind::Hold);
+    EXPECT_EQ(messages[1].saved, before);
+    EXPECT_NE(messages[1].ourDigest, messages[0].ourDigest);
+}
+
+TEST_F(PasterTest, UsersOwnCopyDropsTheHeldCopy)
+{
+    keeper.start();
+    paster.paste(png);
+    paster.copyFile(jpeg);
+    EXPECT_EQ(told(*processes.inputs[0]).back().kind, Kind::Drop);
+}
+
+TEST_F(PasterTest, EndedKeeperIsStartedAgainElsePastesGoOnWithout)
+{
+    keeper.start();
+    processes.inputs[0]->open = false; // it crashed
+    paster.paste(png);
+    ASSERT_EQ(processes.inputs.size(), 2u);
+    EXPECT_EQ(told(*processes.inputs[1]).size(), 1u);
+    EXPECT_EQ(clipboardPng(), fileBytes(png));
+
+    processes.inputs[1]->open = false;
+    processes.works = false;
+    paster.paste(jpeg);
+    EXPECT_FALSE(keeper.isRunning());
+    EXPECT_TRUE(clipboardPng().startsWith("\x89PNG"));
+    untilPosted();
+    EXPECT_EQ(keys.postedPastes, 2);
+}
 
 } // namespace

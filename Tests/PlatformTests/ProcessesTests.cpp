@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "Processes.h"
 #include "QtPrinters.h"
 
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -114,4 +117,68 @@ TEST(Processes, ZeroTimeoutKillsAProgramStillRunning)
     const ScriptResult result = sh(u"sleep 30"_s, {}, {}, 0);
     EXPECT_TRUE(result.timedOut);
     EXPECT_NE(result.status, 0);
+}
+
+namespace {
+bool serveUntil(const std::function<bool()> &done)
+{
+    return EventWait::until(done, 20000);
+}
+
+QByteArray fileText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+TEST(Processes, StartedProgramGetsAllWeWriteThenTheEndAndIsReaped)
+{
+    QTemporaryDir dir;
+    const QString got = dir.filePath(u"got"_s);
+    const QString pidFile = dir.filePath(u"pid"_s);
+    PosixProcesses processes;
+    std::unique_ptr<ProcessInput> input = processes.startWithInput(
+        u"sh"_s, {u"-c"_s, u"echo $$ > \"$2.tmp\"; mv \"$2.tmp\" \"$2\"; cat > \"$1.part\"; mv \"$1.part\" \"$1\""_s, u"sh"_s, got, pidFile});
+    ASSERT_TRUE(input);
+    ASSERT_TRUE(serveUntil([&] { return QFile::exists(pidFile); }));
+    const QByteArray pid = fileText(pidFile).trimmed();
+    // A session of its own: a signal to our terminal's group does not reach it.
+    const QList<QByteArray> stat = fileText(u"/proc/%1/stat"_s.arg(QString::fromLatin1(pid))).split(' ');
+    ASSERT_GT(stat.size(), 5);
+    EXPECT_EQ(stat[5], pid);
+
+    // Far more than a pipe holds: write() returns at once and the rest follows as cat reads.
+    const QByteArray big = QByteArray("0123456789abcdef").repeated(512 * 1024);
+    bool written = false;
+    EXPECT_TRUE(input->write(big));
+    EXPECT_TRUE(input->write("tail"));
+    input->whenWritten([&] { written = true; });
+    EXPECT_TRUE(serveUntil([&] { return written; }));
+    EXPECT_TRUE(input->isOpen());
+
+    input.reset(); // the end of its input
+    ASSERT_TRUE(serveUntil([&] { return QFile::exists(got); }));
+    EXPECT_EQ(fileText(got), big + "tail");
+    // Once it ends nothing of it is left, not even a zombie.
+    EXPECT_TRUE(serveUntil([&] { return !QFile::exists(u"/proc/"_s + QString::fromLatin1(pid)); }));
+}
+
+TEST(Processes, StartedProgramThatEndsEndsTheWait)
+{
+    PosixProcesses processes;
+    std::unique_ptr<ProcessInput> input = processes.startWithInput(u"true"_s, {});
+    ASSERT_TRUE(input);
+    bool settled = false;
+    input->write(QByteArray(8 << 20, 'x'));
+    input->whenWritten([&] { settled = true; });
+    EXPECT_TRUE(serveUntil([&] { return settled; }));
+    EXPECT_TRUE(serveUntil([&] { return !input->write("more"); }));
+    EXPECT_FALSE(input->isOpen());
+}
+
+TEST(Processes, MissingProgramGivesNoInput)
+{
+    PosixProcesses processes;
+    EXPECT_EQ(processes.startWithInput(u"/nonexistent/program"_s, {}), nullptr);
 }

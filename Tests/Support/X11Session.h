@@ -1,15 +1,14 @@
 #pragma once
 
+#include "EventWait.h"
+
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QList>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QRect>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 
 #include <cstdlib>
 #include <cstring>
@@ -27,14 +26,7 @@ namespace X11Session {
 // Serves Qt's events until `done` holds or the time is up.
 inline bool waitFor(const std::function<bool()> &done, int ms = 5000)
 {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
+    return EventWait::until(done, ms);
 }
 
 // Runs a program to its end while our events are served; its standard output.

@@ -1,0 +1,61 @@
+#include "KeeperLink.h"
+
+#include "KeeperProtocol.h"
+#include "Pasteboard.h"
+#include "Processes.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+const QString KeeperLink::programName = QStringLiteral("kadrix-keeper");
+
+KeeperLink::KeeperLink(Processes &processes, QString program) : m_processes(processes), m_program(std::move(program)) {}
+
+KeeperLink::~KeeperLink() = default;
+
+void KeeperLink::start()
+{
+    m_started = true;
+    if (isRunning())
+        return;
+    if (m_program.isEmpty())
+        m_program = QDir(QCoreApplication::applicationDirPath()).filePath(programName);
+    m_holding = false;
+    m_input = m_processes.startWithInput(m_program, {});
+}
+
+void KeeperLink::stop()
+{
+    m_started = false;
+    m_holding = false;
+    m_input.reset();
+}
+
+bool KeeperLink::isRunning() const
+{
+    return m_input && m_input->isOpen();
+}
+
+void KeeperLink::hold(const PasteboardItem &saved, const QByteArray &png, std::function<void()> then)
+{
+    // A keeper that ended (it crashed, or was killed) is started again for this paste.
+    if (m_started && !isRunning())
+        start();
+    if (!isRunning() || !m_input->write(KeeperProtocol::hold(saved, png))) {
+        m_holding = false;
+        then();
+        return;
+    }
+    m_holding = true;
+    m_input->whenWritten(std::move(then));
+}
+
+void KeeperLink::drop()
+{
+    if (!m_input)
+        return;
+    m_input->whenWritten(nullptr);
+    if (m_holding && m_input->isOpen())
+        m_input->write(KeeperProtocol::drop());
+    m_holding = false;
+}
