@@ -1,4 +1,5 @@
 #include "FakePlatform.h"
+#include "ItemTree.h"
 #include "KadrixTool.h"
 #include "KitViews.h"
 #include "QtPrinters.h"
@@ -72,19 +73,9 @@ protected:
         QQuickItem *found = item(name);
         return found && found->isVisible();
     }
-    // The repeater's cells are children of the grid as items, not as objects.
-    static void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
-    {
-        for (QQuickItem *child : item->childItems()) {
-            if (child->objectName() == name && child->isVisible())
-                out << child;
-            collect(child, name, out);
-        }
-    }
     QList<QQuickItem *> cells() const
     {
-        QList<QQuickItem *> out;
-        collect(view->rootObject(), u"recentCell"_s, out);
+        QList<QQuickItem *> out = ItemTree::named(view->rootObject(), u"recentCell"_s);
         std::sort(out.begin(), out.end(), [](QQuickItem *a, QQuickItem *b) {
             return a->property("position").toInt() < b->property("position").toInt();
         });
@@ -92,9 +83,7 @@ protected:
     }
     static bool hasBadge(QQuickItem *cell)
     {
-        QList<QQuickItem *> badges;
-        collect(cell, u"badge"_s, badges);
-        return !badges.isEmpty();
+        return !ItemTree::named(cell, u"badge"_s).isEmpty();
     }
     void setShowingSettings(bool on)
     {

@@ -1,4 +1,5 @@
 #include "FakePlatform.h"
+#include "ItemTree.h"
 #include "KitViews.h"
 #include "LabrioApp.h"
 #include "LabrioTool.h"
@@ -74,34 +75,13 @@ protected:
     QList<QQuickItem *> shown(const QString &name) const
     {
         QCoreApplication::processEvents();
-        QList<QQuickItem *> items;
-        const auto walk = [&](const auto &self, QQuickItem *item) -> void {
-            if (!item->isVisible())
-                return;
-            if (item->objectName() == name)
-                items << item;
-            for (QQuickItem *child : item->childItems())
-                self(self, child);
-        };
-        walk(walk, view->rootObject());
-        return items;
+        return ItemTree::named(view->rootObject(), name);
     }
     // The texts of every visible item.
     QStringList texts() const
     {
         QCoreApplication::processEvents();
-        QStringList found;
-        const auto walk = [&](const auto &self, QQuickItem *item) -> void {
-            if (!item->isVisible())
-                return;
-            const QVariant text = item->property("text");
-            if (text.typeId() == QMetaType::QString && !text.toString().isEmpty())
-                found << text.toString();
-            for (QQuickItem *child : item->childItems())
-                self(self, child);
-        };
-        walk(walk, view->rootObject());
-        return found;
+        return ItemTree::texts(view->rootObject());
     }
 
     FakePlatform platform;

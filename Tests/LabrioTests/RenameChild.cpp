@@ -5,7 +5,7 @@
 #include "FakeSettingsStore.h"
 #include "FakeWorkspace.h"
 #include "InotifyFolderWatcher.h"
-#include "KillAfterMoves.h"
+#include "FolderEventSignal.h"
 #include "ShotEngine.h"
 #include "SystemClock.h"
 #include "TimerScheduler.h"

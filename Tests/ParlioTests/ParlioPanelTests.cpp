@@ -1,5 +1,6 @@
 #include "AudioClients.h"
 #include "FakePlatform.h"
+#include "ItemTree.h"
 #include "KitViews.h"
 #include "ParlioTool.h"
 #include "QtPrinters.h"
@@ -38,18 +39,7 @@ protected:
     QStringList texts() const
     {
         QCoreApplication::processEvents();
-        QStringList found;
-        const auto walk = [&](const auto &self, QQuickItem *item) -> void {
-            if (!item->isVisible())
-                return;
-            const QVariant text = item->property("text");
-            if (text.typeId() == QMetaType::QString && !text.toString().isEmpty())
-                found << text.toString();
-            for (QQuickItem *child : item->childItems())
-                self(self, child);
-        };
-        walk(walk, view->rootObject());
-        return found;
+        return ItemTree::texts(view->rootObject());
     }
 
     FakePlatform platform;
@@ -122,17 +112,8 @@ TEST_F(ParlioPanelTest, TheNoCallAudioNoteOpensTheSoundSettingsWhereThereAreAny)
     load();
     const auto button = [&]() -> QQuickItem * {
         QCoreApplication::processEvents();
-        const auto find = [](const auto &self, QQuickItem *item) -> QQuickItem * {
-            if (!item->isVisible())
-                return nullptr;
-            if (item->objectName() == u"soundSettingsButton"_s)
-                return item;
-            for (QQuickItem *child : item->childItems())
-                if (QQuickItem *found = self(self, child))
-                    return found;
-            return nullptr;
-        };
-        return find(find, view->rootObject());
+        const QList<QQuickItem *> found = ItemTree::named(view->rootObject(), u"soundSettingsButton"_s);
+        return found.isEmpty() ? nullptr : found.first();
     };
     EXPECT_TRUE(texts().contains(
         u"Parlio isn't hearing anyone else. Check that the call plays through your default output."_s));
@@ -168,17 +149,9 @@ TEST_F(ParlioPanelTest, ClearingTheHistoryAsksFirst)
     // The dialog's buttons live in the window's overlay, outside the panel.
     const auto buttons = [&](const QString &text) {
         QCoreApplication::processEvents();
-        QList<QQuickItem *> found;
-        const auto walk = [&](const auto &self, QQuickItem *item) -> void {
-            if (!item->isVisible())
-                return;
-            if (item->property("text").toString() == text && item->metaObject()->indexOfSignal("clicked()") >= 0)
-                found << item;
-            for (QQuickItem *child : item->childItems())
-                self(self, child);
-        };
-        walk(walk, view->contentItem());
-        return found;
+        return ItemTree::visible(view->contentItem(), [&](QQuickItem *item) {
+            return item->property("text").toString() == text && item->metaObject()->indexOfSignal("clicked()") >= 0;
+        });
     };
     ASSERT_EQ(buttons(u"Clear History…"_s).size(), 1);
     QMetaObject::invokeMethod(buttons(u"Clear History…"_s).first(), "clicked");

@@ -10,6 +10,7 @@
 // clean has ended.
 #include "DesktopCleaner.h"
 #include "FakePlatform.h"
+#include "FolderEventSignal.h"
 #include "RuleStore.h"
 #include "SystemClock.h"
 #include "TimerScheduler.h"
@@ -18,34 +19,13 @@
 
 #include <csignal>
 #include <cstdio>
-#include <sys/inotify.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
 void watch(const QString &folder, uint32_t mask, int signal, int after, bool hiddenOnly)
 {
-    const int inotify = ::inotify_init1(IN_CLOEXEC);
-    if (inotify < 0 || ::inotify_add_watch(inotify, QFile::encodeName(folder).constData(), mask) < 0)
+    if (!signalAfterEvents(folder, mask, signal, after, hiddenOnly))
         ::_exit(3);
-    std::thread([inotify, signal, after, hiddenOnly] {
-        alignas(inotify_event) char buffer[65536];
-        int seen = 0;
-        for (;;) {
-            const ssize_t n = ::read(inotify, buffer, sizeof buffer);
-            if (n <= 0)
-                return;
-            for (ssize_t at = 0; at < n;) {
-                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-                const bool hidden = event->len > 0 && event->name[0] == '.';
-                if ((!hiddenOnly || hidden) && ++seen >= after) {
-                    ::kill(::getpid(), signal);
-                    seen = std::numeric_limits<int>::min(); // once
-                }
-                at += ssize_t(sizeof(inotify_event) + event->len);
-            }
-        }
-    }).detach();
 }
 }
 

@@ -1,3 +1,4 @@
+#include "ItemTree.h"
 #include "KitViews.h"
 #include "QuilloAppContext.h"
 #include "RulesEditorModel.h"
@@ -21,23 +22,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The texts of every visible item under `root`.
-QStringList visibleTexts(QQuickItem *root)
-{
-    QStringList texts;
-    const auto walk = [&](const auto &self, QQuickItem *item) -> void {
-        if (!item->isVisible())
-            return;
-        const QVariant text = item->property("text");
-        if (text.typeId() == QMetaType::QString && !text.toString().isEmpty())
-            texts << text.toString();
-        for (QQuickItem *child : item->childItems())
-            self(self, child);
-    };
-    walk(walk, root);
-    return texts;
-}
-
 class TabuloPanelTest : public TabuloTestFolder
 {
 protected:
@@ -57,7 +41,7 @@ protected:
     QStringList texts()
     {
         QCoreApplication::processEvents();
-        return visibleTexts(view->rootObject());
+        return ItemTree::texts(view->rootObject());
     }
 
     QQmlEngine engine;
@@ -114,7 +98,7 @@ TEST_F(TabuloPanelTest, TheRulesWindowIsMadeOnceAndKeepsItsState)
     EXPECT_EQ(first->minimumSize(), QSize(620, 400));
     QCoreApplication::processEvents();
     EXPECT_EQ(windows->editor()->name(), u"Images"_s); // shown: the first rule is selected
-    EXPECT_TRUE(visibleTexts(first->contentItem()).contains(u"Files that match no rule stay in Desktop."_s));
+    EXPECT_TRUE(ItemTree::texts(first->contentItem()).contains(u"Files that match no rule stay in Desktop."_s));
 
     windows->editor()->select(rules().rules().at(2).id);
     first->close();
