@@ -201,7 +201,10 @@ void SlideLibrary::readDeck(const FoundDeck &deck, Route route, const QString &n
             auto bridge = m_keynote;
             onWorker<ReadResult>(
                 [bridge, deck, staging] {
-                    ReadResult result{Route::withKeynote, deck, staging};
+                    ReadResult result;
+                    result.route = Route::withKeynote;
+                    result.deck = deck;
+                    result.staging = staging;
                     const QString pdf = staging + u"/deck.pdf"_s;
                     const double timeout = std::min(45.0 + 1.5 * double(deck.size) / 1'000'000.0, 240.0);
                     auto rendered = bridge->render(deck.path, pdf, timeout);
@@ -225,7 +228,10 @@ void SlideLibrary::readDeck(const FoundDeck &deck, Route route, const QString &n
     }
     onWorker<ReadResult>(
         [deck, staging, route, note, failed] {
-            ReadResult result{route, deck, staging};
+            ReadResult result;
+            result.route = route;
+            result.deck = deck;
+            result.staging = staging;
             result.note = note;
             result.failed = failed;
             const QString thumbs = staging + u"/thumbs"_s;

@@ -44,6 +44,11 @@ bool copyItem(const QString &from, const QString &to)
 
 } // namespace
 
+QString KeynoteBridge::appId()
+{
+    return u"libreoffice-impress"_s;
+}
+
 QString KeynoteBridge::appName()
 {
     return u"LibreOffice"_s;

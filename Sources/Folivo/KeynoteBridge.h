@@ -44,6 +44,8 @@ public:
     static constexpr QChar recordSeparator = QChar(0x1E);
     // The program this bridge runs; the name the tool shows for it.
     static QString appName();
+    // The desktop entry of the app, as the desktop's MIME associations name it.
+    static QString appId();
 
     KeynoteBridge(Processes &processes, QString workDirectory);
     virtual ~KeynoteBridge() = default;

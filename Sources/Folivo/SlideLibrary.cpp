@@ -6,6 +6,7 @@
 #include "PdfDocument.h"
 #include "Paths.h"
 #include "Platform.h"
+#include "Workspace.h"
 #include "SettingsStore.h"
 
 #include <QDir>
@@ -61,6 +62,10 @@ SlideLibrary::SlideLibrary(QString supportDirectory, SettingsStore &defaults, st
     , m_mailbox(std::make_shared<Mailbox>())
 {
     m_mailbox->receiver = this;
+    if (!m_keynote) {
+        m_keynote = std::make_shared<KeynoteBridge>(m_platform.processes(), workFolder());
+        m_keynote->openFile = [&workspace = m_platform.workspace()](const QString &path) { return workspace.open(path); };
+    }
     // One deck at a time: the pass hands the next deck over only when the last one is back.
     m_pool->setMaxThreadCount(1);
 

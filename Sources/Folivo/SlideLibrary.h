@@ -106,8 +106,9 @@ public:
     static const QString includePDFsKey;   // "IncludePDFs"
     static const QString readImageTextKey; // "ReadImageText"
 
-    // `defaults` is Folivo's settings store and `keynote` the bridge that renders decks; both
-    // outlive the library (the bridge is shared with the library's worker). Loads the store.
+    // `defaults` is Folivo's settings store, which outlives the library; `keynote` the bridge that
+    // renders decks (shared with the library's worker), or none for the default one over
+    // LibreOffice with its work folder "Work". Loads the store.
     SlideLibrary(QString supportDirectory, SettingsStore &defaults, std::shared_ptr<KeynoteBridge> keynote,
                  Platform &platform, QObject *parent = nullptr);
     // Stops indexing and waits at most 2 s for a worker still reading a deck.

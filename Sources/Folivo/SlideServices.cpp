@@ -2,3 +2,286 @@
 // adding, revealing, dragging and where words stand on a page.
 
 #include "SlideLibrary.h"
+
+#include "DeckIndexer.h"
+#include "KeynoteBridge.h"
+#include "PDFDeckReader.h"
+#include "Pasteboard.h"
+#include "PdfDocument.h"
+#include "Platform.h"
+#include "SearchText.h"
+#include "Workspace.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int pdfCacheLimit = 6;
+constexpr double copyWidth = 1920;
+
+std::optional<QByteArray> pngOf(const QImage &image)
+{
+    if (image.isNull())
+        return std::nullopt;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return std::nullopt;
+    return bytes;
+}
+
+QString fileName(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+} // namespace
+
+QImage SlideLibrary::thumbnail(const SlideRef &ref) const
+{
+    const QString key = ref.identity();
+    {
+        std::lock_guard lock(m_thumbnailsMutex);
+        if (const QImage *cached = m_thumbnails.object(key))
+            return *cached;
+    }
+    // Only an id's own folder: no path is made from anything else.
+    if (!DeckRecord::isValidId(ref.deckID) || ref.number < 1)
+        return {};
+    QImage image(deckFolder(ref.deckID) + u"/thumbs/"_s + QString::number(ref.number) + u".jpg"_s);
+    if (image.isNull())
+        return {};
+    std::lock_guard lock(m_thumbnailsMutex);
+    m_thumbnails.insert(key, new QImage(image), int(std::min<qsizetype>(image.sizeInBytes(), INT_MAX)));
+    return image;
+}
+
+std::optional<SlideLibrary::Page> SlideLibrary::page(const SlideRef &ref)
+{
+    const auto deck = m_decks.constFind(ref.deckID);
+    if (deck == m_decks.cend() || deck->quality != DeckQuality::full)
+        return std::nullopt;
+    std::shared_ptr<PdfDocument> document = m_pdfCache.value(ref.deckID);
+    if (!document) {
+        document = PdfDocument::open(pdfURL(*deck));
+        if (!document)
+            return std::nullopt;
+        m_pdfCache.insert(ref.deckID, document);
+        m_pdfCacheOrder.removeAll(ref.deckID);
+        m_pdfCacheOrder.append(ref.deckID);
+        // Evicted in the order they were opened: one used again does not move.
+        if (m_pdfCacheOrder.size() > pdfCacheLimit)
+            m_pdfCache.remove(m_pdfCacheOrder.takeFirst());
+    }
+    const int index = int(ref.number - 1);
+    if (ref.number < 1 || index >= document->pageCount() || !document->hasPage(index))
+        return std::nullopt;
+    return Page{document, index};
+}
+
+bool SlideLibrary::copy(const SlideRef &ref)
+{
+    PasteboardItem item;
+    if (const std::optional<Page> found = page(ref)) {
+        if (const auto pdf = PDFDeckReader::singlePagePDF(*found->document, found->index))
+            item.set(u"application/pdf"_s, *pdf);
+        if (const auto png = pngOf(PDFDeckReader::render(*found->document, found->index, copyWidth)))
+            item.set(u"image/png"_s, *png);
+    } else if (const auto png = pngOf(thumbnail(ref))) {
+        item.set(u"image/png"_s, *png);
+    }
+    if (item.entries.isEmpty()) {
+        setNotice(Notice{u"Couldn't copy this slide"_s, true});
+        return false;
+    }
+    m_platform.pasteboard().write(item);
+    if (const auto deck = m_decks.constFind(ref.deckID); deck != m_decks.cend())
+        setNotice(Notice{u"Copied slide %1 of %2"_s.arg(ref.number).arg(DeckIndexer::deckName(deck->path)), false});
+    return true;
+}
+
+void SlideLibrary::open(const SlideRef &ref, std::function<void()> done)
+{
+    const auto finish = [done] {
+        if (done)
+            done();
+    };
+    const auto deck = m_decks.constFind(ref.deckID);
+    if (deck == m_decks.cend())
+        return finish();
+    const QString path = deck->path;
+    if (!QFileInfo::exists(path)) {
+        setNotice(Notice{fileName(path) + u" isn't there any more"_s, true});
+        return finish();
+    }
+    const bool throughBridge = m_keynote->installed()
+        && (deck->kind == DeckKind::keynote
+            || (deck->kind == DeckKind::powerpoint && m_platform.workspace().defaultApp(path) == KeynoteBridge::appId()));
+    if (!throughBridge) {
+        m_platform.workspace().open(path);
+        return finish();
+    }
+    // The bridge opens the deck in the desktop's app at once: nothing here waits on a process.
+    withKeynote([this, path, number = int(ref.number), finish](std::function<void()> release) {
+        const std::optional<KeynoteBridge::Failure> failure = m_keynote->open(path, number);
+        release();
+        if (!failure) {
+            clearNotice();
+            return finish();
+        }
+        if (failure->kind == KeynoteBridge::Failure::Kind::notAuthorized)
+            setBlocker(Blocker::notAuthorized());
+        m_platform.workspace().open(path);
+        finish();
+    });
+}
+
+void SlideLibrary::insert(const SlideRef &ref, std::function<void(bool)> done)
+{
+    const auto deck = m_decks.constFind(ref.deckID);
+    if (deck == m_decks.cend() || deck->kind == DeckKind::pdf) {
+        if (done)
+            done(false);
+        return;
+    }
+    const QString path = deck->path;
+    withKeynote([this, path, number = int(ref.number), done](std::function<void()> release) {
+        const auto result = m_keynote->insert(path, number);
+        release();
+        const QString app = KeynoteBridge::appName();
+        bool added = false;
+        if (const QString *front = std::get_if<QString>(&result)) {
+            setNotice(Notice{u"Added slide %1 of %2 to %3"_s.arg(number).arg(DeckIndexer::deckName(path), *front), false});
+            added = true;
+        } else {
+            const auto &failure = std::get<KeynoteBridge::Failure>(result);
+            if (failure.kind == KeynoteBridge::Failure::Kind::notAuthorized) {
+                setBlocker(Blocker::notAuthorized());
+                setNotice(Notice{u"Allow Folivo to use "_s + app + u" first"_s, true});
+            } else if (failure.kind == KeynoteBridge::Failure::Kind::failed && failure.message == u"NO_DECK"_s) {
+                setNotice(Notice{u"Open the deck you're working on in "_s + app + u" first"_s, true});
+            } else {
+                setNotice(Notice{app + u" couldn't add the slide. Copy it instead (Ctrl+C)."_s, true});
+            }
+        }
+        if (done)
+            done(added);
+    });
+}
+
+void SlideLibrary::reveal(const SlideRef &ref)
+{
+    if (const auto deck = m_decks.constFind(ref.deckID); deck != m_decks.cend())
+        m_platform.workspace().reveal({deck->path});
+}
+
+std::optional<QString> SlideLibrary::dragFile(const SlideRef &ref)
+{
+    const auto deck = m_decks.constFind(ref.deckID);
+    if (deck == m_decks.cend())
+        return std::nullopt;
+    const QString folder = m_supportDirectory + u"/Drag"_s;
+    QDir().mkpath(folder);
+    const QString name = DeckIndexer::deckName(deck->path) + u" \u2013 slide "_s + QString::number(ref.number) + u".png"_s;
+    std::optional<QByteArray> png;
+    QImage drawn;
+    if (const std::optional<Page> found = page(ref))
+        drawn = PDFDeckReader::render(*found->document, found->index, copyWidth);
+    if (!drawn.isNull()) {
+        png = pngOf(drawn);
+        if (!png)
+            return std::nullopt;
+    } else {
+        png = pngOf(thumbnail(ref));
+    }
+    if (!png)
+        return std::nullopt;
+    const QString path = folder + u'/' + name;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*png) != png->size() || !file.commit())
+        return std::nullopt;
+    return path;
+}
+
+std::optional<SlideRecord> SlideLibrary::slide(const SlideRef &ref) const
+{
+    const auto deck = m_decks.constFind(ref.deckID);
+    if (deck == m_decks.cend())
+        return std::nullopt;
+    for (const SlideRecord &slide : deck->slides) {
+        if (slide.number == ref.number)
+            return slide;
+    }
+    return std::nullopt;
+}
+
+QList<QRectF> SlideLibrary::highlights(const SlideRef &ref, const QStringList &words)
+{
+    QList<QRectF> out;
+    if (words.isEmpty())
+        return out;
+    const std::optional<Page> found = page(ref);
+    if (!found)
+        return out;
+    const QRectF bounds = found->document->cropBox(found->index);
+    if (bounds.width() <= 0 || bounds.height() <= 0)
+        return out;
+
+    // The page's words folded as the index folds text, each run's place in the folded text kept,
+    // and the line each run stands on.
+    const PdfPageText text = found->document->text(found->index);
+    QString folded;
+    struct Placed
+    {
+        qsizetype start;
+        qsizetype end;
+        int line;
+    };
+    std::vector<Placed> placed;
+    int line = 0;
+    for (size_t i = 0; i < text.runs.size(); ++i) {
+        const PdfPageText::Run &run = text.runs[i];
+        const qsizetype start = folded.size();
+        folded += SearchText::folded(QStringView(text.text).mid(run.start, run.length));
+        placed.push_back({start, folded.size(), line});
+        // What stands between this word and the next: a space, a line break, or nothing.
+        const qsizetype after = run.start + run.length;
+        if (i + 1 < text.runs.size() && text.runs[i + 1].start > after) {
+            if (SearchText::isNewline(text.text.at(after)))
+                ++line;
+            folded += u' ';
+        }
+    }
+
+    for (const QString &word : words) {
+        if (word.toUcs4().size() < 2)
+            continue;
+        const QString needle = SearchText::folded(word);
+        for (qsizetype at = folded.indexOf(needle); at >= 0 && !needle.isEmpty(); at = folded.indexOf(needle, at + 1)) {
+            const qsizetype end = at + needle.size();
+            QRectF lineBox;
+            int lineOf = -1;
+            for (size_t i = 0; i < placed.size(); ++i) {
+                if (placed[i].end <= at || placed[i].start >= end)
+                    continue;
+                if (lineOf != placed[i].line && !lineBox.isNull()) {
+                    out << lineBox;
+                    lineBox = {};
+                }
+                lineOf = placed[i].line;
+                const QRectF r = text.runs[i].box;
+                const QRectF unit(r.x() / bounds.width(), r.y() / bounds.height(), r.width() / bounds.width(),
+                                  r.height() / bounds.height());
+                lineBox = lineBox.isNull() ? unit : lineBox.united(unit);
+            }
+            if (!lineBox.isNull())
+                out << lineBox;
+        }
+    }
+    return out;
+}

@@ -18,6 +18,7 @@ struct PdfPageText
         qsizetype start = 0;  // UTF-16 units of `text`
         qsizetype length = 0;
         double pointSize = 0;
+        QRectF box; // the word's bounds in points, from the crop box's top left, y downwards
 
         friend bool operator==(const Run &, const Run &) = default;
     };

@@ -87,7 +87,7 @@ public:
         for (size_t i = 0; i < boxes.size(); ++i) {
             const poppler::text_box &box = boxes[i];
             const QString word = fromUstring(box.text());
-            out.runs.push_back({out.text.size(), word.size(), box.has_font_info() ? box.get_font_size() : 0});
+            out.runs.push_back({out.text.size(), word.size(), box.has_font_info() ? box.get_font_size() : 0, toRect(box.bbox())});
             out.text += word;
             if (i + 1 == boxes.size())
                 break;

@@ -52,6 +52,11 @@ public:
     virtual std::optional<QString> soundSettingsName() const { return std::nullopt; }
     // Starts the sound settings without waiting for them. False when none could be started.
     virtual bool openSoundSettings() { return false; }
+    // Opens a file with the desktop's default app for its type. False when nothing took it.
+    virtual bool open(const QString & /*path*/) { return false; }
+    // The desktop-entry id ("libreoffice-impress") of the app that opens the file's type by
+    // default, from the desktop's MIME associations; nothing when none is known.
+    virtual std::optional<QString> defaultApp(const QString & /*path*/) const { return std::nullopt; }
     // Non-empty only when the front app cannot be known here (no X11 display).
     virtual QString unavailableReason() const { return {}; }
 };

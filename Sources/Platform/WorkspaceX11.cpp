@@ -7,8 +7,10 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -278,4 +280,77 @@ bool WorkspaceX11::openSoundSettings()
         return false;
     const QString exec = entry->value(QStringLiteral("Exec"));
     return m_processes.startDetached(DesktopEntry::program(exec), DesktopEntry::arguments(exec));
+}
+
+using namespace Qt::Literals::StringLiterals;
+
+bool WorkspaceX11::open(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+namespace {
+
+// The ids one key of a group in a freedesktop.org list file names ("a.desktop;b.desktop;").
+QStringList listedIds(const QString &file, const QString &group, const QStringList &keys)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly) || in.size() > 4 * 1024 * 1024)
+        return {};
+    QStringList out;
+    bool inGroup = false;
+    for (const QByteArray &raw : in.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(u'[')) {
+            inGroup = line == u'[' + group + u']';
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (!inGroup || equals <= 0 || !keys.contains(line.left(equals).trimmed()))
+            continue;
+        for (const QString &id : line.mid(equals + 1).split(u';', Qt::SkipEmptyParts))
+            out << id.trimmed();
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<QString> WorkspaceX11::defaultApp(const QString &path) const
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    if (!type.isValid())
+        return std::nullopt;
+    const QStringList types = QStringList{type.name()} + type.aliases();
+    const QStringList applications = m_catalog.applicationFolders();
+    const auto installed = [&](const QString &id) {
+        return std::any_of(applications.cbegin(), applications.cend(),
+                           [&](const QString &folder) { return QFileInfo(QDir(folder).filePath(id)).isFile(); });
+    };
+
+    // The association lists in the order the desktop reads them: the user's and the system's
+    // configuration, then the application folders; a desktop's own list before the shared one.
+    QStringList desktops;
+    for (const QString &desktop : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts))
+        desktops << desktop.toLower();
+    QStringList lists;
+    for (const QString &folder : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation) + applications) {
+        for (const QString &desktop : std::as_const(desktops))
+            lists << QDir(folder).filePath(desktop + u"-mimeapps.list"_s);
+        lists << QDir(folder).filePath(u"mimeapps.list"_s);
+    }
+    for (const QString &list : std::as_const(lists)) {
+        for (const QString &id : listedIds(list, u"Default Applications"_s, types)) {
+            if (installed(id))
+                return id.chopped(id.endsWith(u".desktop"_s) ? 8 : 0);
+        }
+    }
+    // No default chosen: the first app that says it opens the type.
+    for (const QString &folder : applications) {
+        for (const QString &id : listedIds(QDir(folder).filePath(u"mimeinfo.cache"_s), u"MIME Cache"_s, types)) {
+            if (installed(id))
+                return id.chopped(id.endsWith(u".desktop"_s) ? 8 : 0);
+        }
+    }
+    return std::nullopt;
 }

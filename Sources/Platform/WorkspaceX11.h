@@ -31,6 +31,8 @@ public:
     bool reveal(const QStringList &paths) override;
     std::optional<QString> soundSettingsName() const override;
     bool openSoundSettings() override;
+    bool open(const QString &path) override;
+    std::optional<QString> defaultApp(const QString &path) const override;
     QString unavailableReason() const override { return m_unavailable; }
 
 private:

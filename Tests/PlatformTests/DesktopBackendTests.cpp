@@ -315,6 +315,40 @@ TEST(WorkspaceSoundSettingsTest, TheFirstInstalledSettingsAreOfferedAndStartedWi
     EXPECT_EQ(started.readAll(), "--tab=4|");
 }
 
+// --- Default apps ------------------------------------------------------------------------------
+
+TEST(WorkspaceDefaultAppTest, TheChosenDefaultElseTheFirstAppThatOpensTheType)
+{
+    QTemporaryDir applications;
+    QTemporaryDir config;
+    const QByteArray oldHome = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray oldDirs = qgetenv("XDG_CONFIG_DIRS");
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    qputenv("XDG_CONFIG_DIRS", config.filePath(u"none"_s).toUtf8());
+    FakeAppCatalog catalog;
+    catalog.folders = {applications.path()};
+    WorkspaceX11 workspace(catalog);
+    const QString deck = u"/nowhere/plan.pptx"_s;
+    const QByteArray type = "application/vnd.openxmlformats-officedocument.presentationml.presentation";
+    EXPECT_EQ(workspace.defaultApp(deck), std::nullopt);
+
+    writeEntry(applications.path(), u"libreoffice-impress"_s, "Name=Impress\nExec=true\n");
+    writeEntry(applications.path(), u"viewer"_s, "Name=Viewer\nExec=true\n");
+    auto write = [](const QString &path, const QByteArray &text) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write(applications.filePath(u"mimeinfo.cache"_s), "[MIME Cache]\n" + type + "=gone.desktop;viewer.desktop;libreoffice-impress.desktop;\n");
+    EXPECT_EQ(workspace.defaultApp(deck), u"viewer"_s);
+    write(config.filePath(u"mimeapps.list"_s), "[Added Associations]\n" + type + "=viewer.desktop\n[Default Applications]\n" + type
+                                                   + "=gone.desktop;libreoffice-impress.desktop\n");
+    EXPECT_EQ(workspace.defaultApp(deck), u"libreoffice-impress"_s);
+
+    qputenv("XDG_CONFIG_HOME", oldHome);
+    qputenv("XDG_CONFIG_DIRS", oldDirs);
+}
+
 } // namespace
 
 // Besides the tests, a helper mode: own a session-bus name until killed (optionally deaf to SIGTERM).

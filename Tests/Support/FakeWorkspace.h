@@ -42,6 +42,8 @@ public:
     QList<QStringList> revealed;
     std::optional<QString> soundSettings; // the sound settings' name; none installed by default
     int soundSettingsOpened = 0;
+    QHash<QString, QString> defaultApps; // file path -> the desktop-entry id that opens it
+    QStringList openedFiles;
     mutable int frontAppQuestions = 0;
 
     FrontApp frontApp() const override
@@ -73,6 +75,17 @@ public:
             return false;
         ++soundSettingsOpened;
         return true;
+    }
+
+    bool open(const QString &path) override
+    {
+        openedFiles << path;
+        return true;
+    }
+    std::optional<QString> defaultApp(const QString &path) const override
+    {
+        const auto it = defaultApps.constFind(path);
+        return it == defaultApps.cend() ? std::nullopt : std::make_optional(*it);
     }
 
     // Puts an app in front: its id, its name and a process number.
