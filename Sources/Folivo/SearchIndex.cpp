@@ -90,7 +90,9 @@ bool isQueryWhiteSpace(QChar c)
 
 } // namespace
 
-SearchIndex::SearchIndex(const std::vector<DeckRecord> &decks)
+SearchIndex::SearchIndex(const std::vector<DeckRecord> &decks) : SearchIndex(decks, SearchIndex(), {}) {}
+
+SearchIndex::SearchIndex(const std::vector<DeckRecord> &decks, const SearchIndex &previous, const QSet<QString> &changed)
 {
     struct Cover
     {
@@ -101,7 +103,7 @@ SearchIndex::SearchIndex(const std::vector<DeckRecord> &decks)
     for (const DeckRecord &deck : decks) {
         if (deck.slides.empty())
             continue;
-        const QString name = SearchText::folded(deckName(deck.path));
+        const size_t firstRow = m_rows.size();
         qint64 coverNumber = 1;
         for (const SlideRecord &slide : deck.slides) {
             if (!slide.skipped) {
@@ -109,8 +111,25 @@ SearchIndex::SearchIndex(const std::vector<DeckRecord> &decks)
                 break;
             }
         }
-        const QByteArray nameBytes = name.toUtf8();
         const qint64 modifiedMs = deck.modified.toMSecsSinceEpoch();
+        covers.push_back({{deck.id, coverNumber}, modifiedMs});
+        const auto span = previous.m_spans.constFind(deck.id);
+        if (span != previous.m_spans.cend() && !changed.contains(deck.id)) {
+            // Taken over whole: the rows' text moves, so their field offsets move with it.
+            const size_t from = previous.m_rows[span->first].fields[0];
+            const size_t to = previous.m_rows[span->first + span->second - 1].fields[5];
+            const size_t shift = m_text.size();
+            m_text.append(previous.m_text, from, to - from);
+            for (size_t r = span->first; r < span->first + span->second; ++r) {
+                Row row = previous.m_rows[r];
+                for (size_t &field : row.fields)
+                    field = field - from + shift;
+                m_rows.push_back(std::move(row));
+            }
+            m_spans.insert(deck.id, {firstRow, span->second});
+            continue;
+        }
+        const QByteArray nameBytes = SearchText::folded(deckName(deck.path)).toUtf8();
         for (const SlideRecord &slide : deck.slides) {
             Row row{{deck.id, slide.number}, deck.kind, modifiedMs, slide.number == coverNumber, {}};
             const QByteArray texts[4] = {SearchText::folded(slide.title).toUtf8(), SearchText::folded(slide.body).toUtf8(),
@@ -125,7 +144,7 @@ SearchIndex::SearchIndex(const std::vector<DeckRecord> &decks)
             row.fields[5] = m_text.size();
             m_rows.push_back(std::move(row));
         }
-        covers.push_back({{deck.id, coverNumber}, modifiedMs});
+        m_spans.insert(deck.id, {firstRow, m_rows.size() - firstRow});
     }
     std::stable_sort(covers.begin(), covers.end(), [](const Cover &a, const Cover &b) { return a.modifiedMs > b.modifiedMs; });
     m_recent.reserve(covers.size());

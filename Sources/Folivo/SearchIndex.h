@@ -3,6 +3,8 @@
 #include "Models.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +39,9 @@ class SearchIndex
 public:
     SearchIndex() = default;
     explicit SearchIndex(const std::vector<DeckRecord> &decks);
+    // The same index, with the folded rows of every deck `previous` holds and `changed` does not
+    // name taken over as they are: only new and changed decks are folded again.
+    SearchIndex(const std::vector<DeckRecord> &decks, const SearchIndex &previous, const QSet<QString> &changed);
 
     // At most `limit` hits, best first. An empty query (no tokens) gives the newest decks' covers.
     std::vector<SearchHit> search(const QString &query, std::optional<DeckKind> kind, qsizetype limit,
@@ -79,5 +84,6 @@ private:
 
     std::string m_text;
     std::vector<Row> m_rows;
+    QHash<QString, std::pair<size_t, size_t>> m_spans; // deck id -> its first row and row count
     std::vector<SlideRef> m_recent;
 };

@@ -341,7 +341,8 @@ void SlideLibrary::passDone()
         beginPass();
         return;
     }
-    setActivity(Activity::idle());
     m_running = false;
+    m_activity = Activity::idle();
     releaseLock();
+    Q_EMIT changed();
 }

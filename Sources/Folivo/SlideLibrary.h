@@ -295,6 +295,8 @@ private:
     std::optional<Notice> m_notice;
 
     QHash<QString, QDateTime> m_notDecks;
+    QSet<QString> m_changedSinceIndex;
+    bool m_refoldAll = true;
     bool m_running = false;
     bool m_rerun = false;
     bool m_useOpenKeynote = false;

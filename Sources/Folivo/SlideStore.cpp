@@ -89,19 +89,25 @@ void SlideLibrary::load()
     }
     m_pdfCache.clear();
     m_pdfCacheOrder.clear();
+    m_refoldAll = true;
     publishIndex();
 }
 
 void SlideLibrary::publishIndex()
 {
     const std::vector<DeckRecord> decks(m_decks.cbegin(), m_decks.cend());
-    m_index = std::make_shared<const SearchIndex>(decks);
+    // Only decks stored or removed since the last index are folded again.
+    m_index = m_refoldAll ? std::make_shared<const SearchIndex>(decks)
+                          : std::make_shared<const SearchIndex>(decks, *m_index, m_changedSinceIndex);
+    m_refoldAll = false;
+    m_changedSinceIndex.clear();
     Q_EMIT changed();
 }
 
 void SlideLibrary::store(const DeckRecord &record)
 {
     m_decks.insert(record.id, record);
+    m_changedSinceIndex.insert(record.id);
     {
         std::lock_guard lock(m_thumbnailsMutex);
         m_thumbnails.clear();
@@ -128,6 +134,7 @@ void SlideLibrary::remove(const QString &id)
 {
     if (m_decks.remove(id))
         Q_EMIT changed();
+    m_changedSinceIndex.insert(id);
     m_pdfCache.remove(id);
     // Only a name shaped like an id: no other path is ever made from one.
     if (DeckRecord::isValidId(id))
@@ -219,6 +226,7 @@ void SlideLibrary::rebuild()
     }
     m_pdfCache.clear();
     m_pdfCacheOrder.clear();
+    m_refoldAll = true;
     publishIndex();
     m_wipePending = true;
     if (m_running || m_lock.held()) {

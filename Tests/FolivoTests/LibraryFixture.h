@@ -18,6 +18,19 @@
 
 #include <atomic>
 
+// Serves events until `done` holds; false when a generous deadline passed first.
+inline bool waitForState(const std::function<bool()> &done, int ms = 30000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
 // A bridge whose app's presence and state the test sets, and whose renders the test scripts
 // (they run on the library's worker).
 class ScriptedBridge final : public KeynoteBridge
@@ -79,18 +92,7 @@ protected:
         return *library;
     }
 
-    // Serves events until `done` holds; false when a generous deadline passed first.
-    static bool waitFor(const std::function<bool()> &done, int ms = 30000)
-    {
-        QDeadlineTimer deadline(ms);
-        while (!done()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(1);
-        }
-        return true;
-    }
+    static bool waitFor(const std::function<bool()> &done, int ms = 30000) { return waitForState(done, ms); }
 
     // Asks for a pass and waits for the run to end.
     void runPass()

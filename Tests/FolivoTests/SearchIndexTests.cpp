@@ -265,3 +265,19 @@ TEST(SearchIndex, ThreadedPassGivesTheSameResult)
     for (size_t i = 0; i < hits.size(); ++i)
         EXPECT_EQ(hits[i].ref, expected[i].ref) << i;
 }
+
+TEST(SearchIndex, TakingUnchangedDecksOverGivesTheSameResults)
+{
+    const DeckRecord a = deck(u"/d/Alpha.pptx"_s, {slide(1, u"Budget plan"_s, u"growth"_s), slide(2, u"Hiring"_s)}, 1);
+    const DeckRecord b = deck(u"/d/Beta.pptx"_s, {slide(1, u"Budget review"_s)}, 2);
+    DeckRecord changed = b;
+    changed.slides.push_back(slide(2, u"Budget growth"_s, {}, u"notes"_s));
+    const DeckRecord c = deck(u"/d/Gamma.pdf"_s, {slide(1, u"Growth"_s)}, 3, DeckKind::pdf);
+    const SearchIndex previous({a, b, deck(u"/d/Gone.pptx"_s, {slide(1, u"budget"_s)})});
+    const SearchIndex reused({c, a, changed}, previous, {changed.id, DeckRecord::idFor(u"/d/Gone.pptx"_s)});
+    const SearchIndex fresh({c, a, changed});
+    EXPECT_EQ(reused.rowCount(), fresh.rowCount());
+    EXPECT_EQ(reused.recent(), fresh.recent());
+    for (const QString &query : {u"budget"_s, u"growth"_s, u"alpha"_s, u"budget growth"_s, u"notes"_s})
+        EXPECT_EQ(reused.search(query, std::nullopt, 10, now), fresh.search(query, std::nullopt, 10, now)) << query.toStdString();
+}
