@@ -4,7 +4,7 @@
 #include "MaskedPaste.h"
 #include "OmbrelTool.h"
 
-#include <QtQml/qqmlregistration.h>
+#include <QtQml/qqml.h>
 
 // Veilo's engine types as its views know them; made in C++ only.
 struct OmbrelToolForeign
