@@ -386,7 +386,7 @@ void CueEngine::perform(Gesture gesture, CueSound sound)
         setCanPostEvents(m_deps.postEventAccess && m_deps.postEventAccess());
         if (!m_canPostEvents) {
             finish(gesture, sound, chosen,
-                   {u"lock.fill"_s, u"Allow Accessibility"_s, u"Tappora needs it for "_s + title(chosen)}, false);
+                   {u"lock.fill"_s, u"No media keys here"_s, title(chosen) + u" needs D-Bus or X11"_s}, false);
             return;
         }
         m_performer.send(play ? MediaKey::Play : MediaKey::Next);

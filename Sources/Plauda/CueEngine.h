@@ -144,6 +144,7 @@ public:
     bool screenLocked() const { return m_screenLocked; }
 
     QuilloStats &stats() { return m_stats; }
+    const Clock &clock() const { return m_clock; }
     const Dependencies &deps() const { return m_deps; }
     ActionPerformer &performer() { return m_performer; }
 

@@ -65,6 +65,18 @@ const QHash<QString, QString> &table()
         {QStringLiteral("keyboard"), QStringLiteral("keyboard")},
         {QStringLiteral("lock"), QStringLiteral("lock")},
         {QStringLiteral("hand.raised.fill"), QStringLiteral("hand")},
+        {QStringLiteral("hands.clap"), QStringLiteral("hand")},
+        {QStringLiteral("mic.fill"), QStringLiteral("mic")},
+        {QStringLiteral("mic.slash.fill"), QStringLiteral("mic-off")},
+        {QStringLiteral("mic.badge.xmark"), QStringLiteral("mic-off")},
+        {QStringLiteral("playpause.fill"), QStringLiteral("play")},
+        {QStringLiteral("forward.fill"), QStringLiteral("skip-forward")},
+        {QStringLiteral("speaker.slash.fill"), QStringLiteral("volume-x")},
+        {QStringLiteral("speaker.badge.exclamationmark.fill"), QStringLiteral("volume-x")},
+        {QStringLiteral("speaker.wave.2.fill"), QStringLiteral("volume-2")},
+        {QStringLiteral("display"), QStringLiteral("monitor")},
+        {QStringLiteral("square.2.layers.3d"), QStringLiteral("layers")},
+        {QStringLiteral("xmark.circle.fill"), QStringLiteral("circle-x")},
     };
     return names;
 }

@@ -1,4 +1,5 @@
 #include "CueEngine.h"
+#include "FakeListener.h"
 #include "PerformerFakes.h"
 
 #include "FakeAudioSystem.h"
@@ -18,44 +19,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// A listener that opens nothing: it counts its starts and stops and can be told to fail.
-class FakeListener final : public CueListening
-{
-public:
-    struct Log
-    {
-        int starts = 0;
-        int stops = 0;
-        std::optional<QString> failure;
-        std::vector<bool> playing;
-        int retunes = 0;
-        OnEvent onEvent;
-        bool running = false;
-    };
-    explicit FakeListener(std::shared_ptr<Log> log) : m_log(std::move(log)) {}
-
-    std::optional<QString> start(Sensitivity, CueSound, OnEvent onEvent) override
-    {
-        ++m_log->starts;
-        if (m_log->failure)
-            return m_log->failure;
-        m_log->onEvent = std::move(onEvent);
-        m_log->running = true;
-        return std::nullopt;
-    }
-    void stop() override
-    {
-        ++m_log->stops;
-        m_log->running = false;
-    }
-    void setTuning(Sensitivity, CueSound) override { ++m_log->retunes; }
-    void setMacIsPlaying(bool playing) override { m_log->playing.push_back(playing); }
-    bool isRunning() const override { return m_log->running; }
-
-private:
-    std::shared_ptr<Log> m_log;
-};
 
 AudioProcess recorder(qint64 pid, const QString &name)
 {
@@ -301,7 +264,7 @@ TEST_F(CueEngineTest, MediaKeysNeedKeyboardAccess)
     canPost = false;
     gesture(Gesture::Triple, CueSound::Snap);
     EXPECT_EQ(keys.pressed.size(), 1u);
-    EXPECT_EQ(huds.back(), (HUDContent{u"lock.fill"_s, u"Allow Accessibility"_s, u"Tappora needs it for Next track"_s}));
+    EXPECT_EQ(huds.back(), (HUDContent{u"lock.fill"_s, u"No media keys here"_s, u"Next track needs D-Bus or X11"_s}));
     EXPECT_EQ(engine().stats().total(), 1);
     EXPECT_TRUE(engine().needsPostEventAccess());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Actions.h"
+#include "FakeListener.h"
 #include "PlaudaMicMuter.h"
 
 #include "FakeAudioSystem.h"
@@ -16,16 +17,7 @@
 // input, the output "speakers" unmuted), media keys, the display and started programs.
 struct PerformerFakes
 {
-    PerformerFakes()
-    {
-        AudioSnapshot snapshot;
-        snapshot.connected = true;
-        snapshot.sources = {FakeAudioSystem::microphone(QStringLiteral("mic"))};
-        snapshot.defaultSource = QStringLiteral("mic");
-        snapshot.defaultSink = QStringLiteral("speakers");
-        snapshot.defaultSinkMute = false;
-        audio.setSnapshot(snapshot);
-    }
+    PerformerFakes() { audio.setSnapshot(deskSnapshot()); }
     // The server answers every write, and the answers are delivered.
     void settle()
     {
