@@ -10,13 +10,13 @@ const QString HotKeys::settingKey = QStringLiteral("ShortcutModifiers");
 
 const std::vector<HotKeys::Choice> &HotKeys::choices()
 {
-    static const std::vector<Choice> rows{
-        {QStringLiteral("Ctrl+Super+"), controlBit | commandBit},
-        {QStringLiteral("Alt+Super+"), optionBit | commandBit},
-        {QStringLiteral("Ctrl+Alt+"), controlBit | optionBit},
-        {QStringLiteral("Shift+Super+"), shiftBit | commandBit},
-        {QStringLiteral("Ctrl+Shift+"), controlBit | shiftBit},
-    };
+    static const std::vector<Choice> rows = [] {
+        std::vector<Choice> out;
+        for (quint32 mask : {controlBit | commandBit, optionBit | commandBit, controlBit | optionBit,
+                             shiftBit | commandBit, controlBit | shiftBit})
+            out.push_back({ModifierMask::label(mask), mask});
+        return out;
+    }();
     return rows;
 }
 
@@ -60,20 +60,6 @@ QString HotKeys::symbol(const SettingsStore &store)
             return choice.symbol;
     }
     return choices().front().symbol;
-}
-
-Qt::KeyboardModifiers HotKeys::keyModifiers(quint32 mask)
-{
-    Qt::KeyboardModifiers out;
-    if (mask & commandBit)
-        out |= Qt::MetaModifier;
-    if (mask & shiftBit)
-        out |= Qt::ShiftModifier;
-    if (mask & optionBit)
-        out |= Qt::AltModifier;
-    if (mask & controlBit)
-        out |= Qt::ControlModifier;
-    return out;
 }
 
 HotKeys::HotKeys(KeyEvents &keyEvents, SettingsStore &store, Scheduler &scheduler, QObject *parent)

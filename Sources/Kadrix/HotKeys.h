@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KeyEvents.h"
+#include "ModifierMask.h"
 #include "Scheduler.h"
 
 #include <QObject>
@@ -44,10 +45,10 @@ public:
     };
 
     // The original's modifier bits.
-    static constexpr quint32 commandBit = 0x0100;
-    static constexpr quint32 shiftBit = 0x0200;
-    static constexpr quint32 optionBit = 0x0800;
-    static constexpr quint32 controlBit = 0x1000;
+    static constexpr quint32 commandBit = ModifierMask::command;
+    static constexpr quint32 shiftBit = ModifierMask::shift;
+    static constexpr quint32 optionBit = ModifierMask::option;
+    static constexpr quint32 controlBit = ModifierMask::control;
     static constexpr quint32 defaultMask = controlBit | commandBit; // 4352
 
     static const QString settingKey; // "ShortcutModifiers"
@@ -63,7 +64,7 @@ public:
     static quint32 modifiers(const SettingsStore &store);
     static QString symbol(const SettingsStore &store);
     // The keyboard modifiers a mask stands for.
-    static Qt::KeyboardModifiers keyModifiers(quint32 mask);
+    static Qt::KeyboardModifiers keyModifiers(quint32 mask) { return ModifierMask::keyModifiers(mask); }
 
     HotKeys(KeyEvents &keyEvents, SettingsStore &store, Scheduler &scheduler, QObject *parent = nullptr);
     ~HotKeys() override;

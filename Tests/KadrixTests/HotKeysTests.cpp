@@ -27,15 +27,7 @@ protected:
         keys.press(KeyEvents::Shortcut{key, pair});
         scheduler.advance(0.001);
     }
-    QList<KeyEvents::Shortcut> activeShortcuts() const
-    {
-        QList<KeyEvents::Shortcut> out;
-        for (const auto &entry : keys.registered) {
-            if (entry->active)
-                out << entry->shortcut;
-        }
-        return out;
-    }
+    QList<KeyEvents::Shortcut> activeShortcuts() const { return keys.activeShortcuts(); }
 
     FakeKeyEvents keys;
     FakeSettingsStore store;

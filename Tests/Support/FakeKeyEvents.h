@@ -92,6 +92,16 @@ public:
                 entry->onPress();
         }
     }
+    // The shortcuts held now, in the order they were taken.
+    QList<Shortcut> activeShortcuts() const
+    {
+        QList<Shortcut> out;
+        for (const auto &entry : registered) {
+            if (entry->active)
+                out << entry->shortcut;
+        }
+        return out;
+    }
     int activeRegistrations() const
     {
         return int(std::count_if(registered.begin(), registered.end(), [](const auto &e) { return e->active; }));
