@@ -80,13 +80,13 @@ public:
     // A pass soon when no scan finished yet or the last one is older than `seconds`.
     virtual void refreshIfStale(double seconds) = 0;
 
-    // The presentation app: whether it runs, whether we started it, and the flag that lets one
-    // script at a time talk to it.
+    // The presentation app: its name, whether it runs, and whether we started it.
     virtual QString keynoteName() const = 0;
     virtual bool keynoteRunning() const = 0;
     virtual bool ownsKeynote() const = 0;
-    virtual bool keynoteInUse() const = 0;
-    virtual void setKeynoteInUse(bool inUse) = 0;
+    // Runs `work` on the GUI thread once no other operation drives the app, which stays held
+    // until `work` calls `release`; one at a time, the indexer included.
+    virtual void withKeynote(std::function<void(std::function<void()> release)> work) = 0;
     // The name of the app's front document; waits for the app, so it runs on a worker.
     virtual std::function<std::optional<QString>()> frontDeckQuestion() const = 0;
 

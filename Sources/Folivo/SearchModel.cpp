@@ -247,7 +247,6 @@ void SearchModel::refreshFrontDeck()
 {
     if (!m_library.keynoteRunning() || m_library.ownsKeynote()
         || m_library.blocker().kind == LibraryBlocker::Kind::notAuthorized) {
-        m_frontDeckWait.cancel();
         if (m_frontDeck) {
             m_frontDeck.reset();
             Q_EMIT changed();
@@ -259,29 +258,31 @@ void SearchModel::refreshFrontDeck()
 
 void SearchModel::askFrontDeck()
 {
-    // One question at a time; the one waiting asks once the app is free.
-    if (m_askingFrontDeck || m_frontDeckWait.isActive())
+    // One question at a time; it waits for the app like every other user of it.
+    if (m_askingFrontDeck)
         return;
-    if (m_library.keynoteInUse()) {
-        m_frontDeckWait = m_scheduler.after(0.1, [this] { askFrontDeck(); });
-        return;
-    }
     m_askingFrontDeck = true;
-    m_library.setKeynoteInUse(true);
-    m_workers.start([this, question = m_library.frontDeckQuestion()] {
-        std::optional<QString> name = question ? question() : std::nullopt;
-        QMetaObject::invokeMethod(
-            this,
-            [this, name = std::move(name)] {
-                m_askingFrontDeck = false;
-                m_library.setKeynoteInUse(false);
-                const std::optional<QString> answer = name && !name->isEmpty() ? name : std::nullopt;
-                if (answer != m_frontDeck) {
-                    m_frontDeck = answer;
-                    Q_EMIT changed();
-                }
-            },
-            Qt::QueuedConnection);
+    m_library.withKeynote([self = QPointer(this)](std::function<void()> release) {
+        if (!self) {
+            release();
+            return;
+        }
+        self->m_workers.start([self, release, question = self->m_library.frontDeckQuestion()] {
+            std::optional<QString> name = question ? question() : std::nullopt;
+            // Back on the GUI thread, through the model's queue while it lives.
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, release, name = std::move(name)] {
+                    release();
+                    self->m_askingFrontDeck = false;
+                    const std::optional<QString> answer = name && !name->isEmpty() ? name : std::nullopt;
+                    if (answer != self->m_frontDeck) {
+                        self->m_frontDeck = answer;
+                        Q_EMIT self->changed();
+                    }
+                },
+                Qt::QueuedConnection);
+        });
     });
 }
 

@@ -157,7 +157,6 @@ private:
     QSet<SlideRef> m_previewsDrawing;
     int m_previewRevision = 0;
 
-    ScheduledCall m_frontDeckWait;
     bool m_askingFrontDeck = false;
     std::list<ScheduledCall> m_noticeClears;
 

@@ -15,7 +15,6 @@
 #include "SettingsStore.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
@@ -46,16 +45,6 @@ void drawShot(const QString &path, int index)
     image.save(path, "PNG");
 }
 
-bool serveUntil(const std::function<bool()> &done, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return done();
-}
-
 }
 
 int main(int argc, char *argv[])
@@ -84,7 +73,7 @@ int main(int argc, char *argv[])
         QThread::msleep(20); // distinct birth times keep the order
     }
     busy.store()->refresh();
-    if (!serveUntil([&] { return busy.store()->count() == 10 && busy.store()->thumbnailCount() == 10; }, 30000)) {
+    if (!PageShots::serveUntil([&] { return busy.store()->count() == 10 && busy.store()->thumbnailCount() == 10; }, 30000)) {
         std::fprintf(stderr, "kadrix-screenshots: the store took %d of 10 screenshots\n", busy.store()->count());
         return 1;
     }

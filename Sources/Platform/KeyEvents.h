@@ -66,6 +66,10 @@ public:
     // another program holds the shortcut, or the keyboard cannot be reached.
     virtual std::unique_ptr<HotKeyRegistration> registerHotKey(const Shortcut &shortcut, std::function<void()> onPress)
         = 0;
+    // The X server's time of the latest press of a registered shortcut; 0 before any. A window
+    // brought forward for that press gives it to the window manager, which then lets it take the
+    // front from the app the user was in.
+    virtual unsigned long lastShortcutTime() const { return 0; }
     // Whether any of `modifiers`, or `key` when given, is held down right now.
     virtual bool isHeld(Qt::KeyboardModifiers modifiers, std::optional<Qt::Key> key) const = 0;
     // Why the keyboard cannot be reached here; empty when it can.

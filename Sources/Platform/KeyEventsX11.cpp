@@ -316,7 +316,7 @@ void KeyEventsX11::handle(XEvent &event)
         return;
     }
     if (event.type == KeyPress) {
-        handleHotKey(int(event.xkey.keycode), event.xkey.state);
+        handleHotKey(int(event.xkey.keycode), event.xkey.state, event.xkey.time);
         return;
     }
     if (event.type == MappingNotify) {
@@ -359,7 +359,7 @@ void KeyEventsX11::handlePasteKey(int device, int keycode, unsigned modifiers, u
     handler(gesture);
 }
 
-void KeyEventsX11::handleHotKey(int keycode, unsigned modifiers)
+void KeyEventsX11::handleHotKey(int keycode, unsigned modifiers, unsigned long time)
 {
     const unsigned pressed = modifiers & ~(LockMask | m_numLockMask);
     std::vector<std::function<void()>> calls;
@@ -371,6 +371,8 @@ void KeyEventsX11::handleHotKey(int keycode, unsigned modifiers)
             }
         }
     }
+    if (!calls.empty())
+        m_lastShortcutTime = time;
     for (const auto &call : calls) {
         if (call)
             call();

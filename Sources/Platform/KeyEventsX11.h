@@ -49,6 +49,7 @@ public:
     bool isHeld(Qt::KeyboardModifiers modifiers, std::optional<Qt::Key> key) const override;
     QString unavailableReason() const override { return m_reason; }
     QString pasteKeyProblem() const override { return m_pasteKeyProblem; }
+    unsigned long lastShortcutTime() const override { return m_lastShortcutTime; }
 
 private:
     class Registration;
@@ -80,7 +81,7 @@ private:
     void readQueuedLater() const;
     void handle(XEvent &event);
     void handlePasteKey(int device, int keycode, unsigned modifiers, unsigned long time, bool repeat);
-    void handleHotKey(int keycode, unsigned modifiers);
+    void handleHotKey(int keycode, unsigned modifiers, unsigned long time);
     void readKeyboard();
     void regrabAll();
     std::vector<PasteGrab> wantedPasteGrabs() const;
@@ -129,6 +130,7 @@ private:
     mutable std::mutex m_holdMutex;
     std::condition_variable m_holdChanged;
     std::optional<Held> m_held;
+    unsigned long m_lastShortcutTime = 0;
     quint64 m_holdSerial = 0;
     bool m_stopping = false;
     std::thread m_watchdog;

@@ -46,6 +46,15 @@ public:
     virtual std::vector<std::shared_ptr<RunningProcess>> runningApplications(const QString &appId) const = 0;
     // Shows the items selected in the file manager. False when no file manager took the request.
     virtual bool reveal(const QStringList &paths) = 0;
+    // Asks the window manager to make our window (its X id) the active one, for the user's input
+    // at the X server `time` (a shortcut's press), so focus-stealing rules let it come forward.
+    // False when it could not be asked.
+    virtual bool activate(quint64 window, unsigned long time)
+    {
+        (void)window;
+        (void)time;
+        return false;
+    }
     // The name of the desktop's sound settings (GNOME Settings' sound panel, Plasma's audio
     // settings, else the PulseAudio volume control); nothing when none is installed, and then no
     // button offers it.

@@ -245,6 +245,26 @@ bool WorkspaceX11::reveal(const QStringList &paths)
     return FileManager::showItems(paths);
 }
 
+bool WorkspaceX11::activate(quint64 window, unsigned long time)
+{
+    if (!m_connection || window == 0)
+        return false;
+    // EWMH: source 1 (an application acting for the user), the user's time, no current window.
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = std::uint32_t(window);
+    message.type = atom("_NET_ACTIVE_WINDOW");
+    message.data.data32[0] = 1;
+    message.data.data32[1] = std::uint32_t(time);
+    message.data.data32[2] = 0;
+    xcb_send_event(m_connection, 0, m_root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(m_connection);
+    return true;
+}
+
 std::optional<DesktopEntry> WorkspaceX11::soundSettings() const
 {
     // In the order a desktop would offer them: the desktop's own settings first.

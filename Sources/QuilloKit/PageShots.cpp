@@ -1,12 +1,14 @@
 #include "PageShots.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
 
@@ -49,6 +51,16 @@ bool render(QQuickView &view, const QString &path)
         view.resize(root->size().toSize());
     QCoreApplication::processEvents();
     return save(view.grabWindow(), path);
+}
+
+bool serveUntil(const std::function<bool()> &done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return done();
 }
 
 bool save(const QImage &image, const QString &path)

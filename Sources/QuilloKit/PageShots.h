@@ -4,6 +4,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <functional>
+
 class QImage;
 class QQuickView;
 class QTemporaryDir;
@@ -25,5 +27,7 @@ bool load(QQuickView &view, const QUrl &url, const QVariantMap &properties);
 bool render(QQuickView &view, const QString &path);
 // Writes `image` to `path` and prints where and how large.
 bool save(const QImage &image, const QString &path);
+// Serves Qt's events until `done` holds or `ms` have passed; whether it holds.
+bool serveUntil(const std::function<bool()> &done, int ms);
 
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Scheduler.h"
 #include "SearchLibrary.h"
 
 #include <QDateTime>
@@ -48,8 +49,18 @@ public:
     QString keynoteName() const override { return QStringLiteral("LibreOffice"); }
     bool keynoteRunning() const override { return running; }
     bool ownsKeynote() const override { return owns; }
-    bool keynoteInUse() const override { return inUse; }
-    void setKeynoteInUse(bool value) override { inUse = value; }
+    // Waits in steps of 0.1 s on the test's scheduler while `inUse`, as the library does.
+    void withKeynote(std::function<void(std::function<void()>)> work) override
+    {
+        if (inUse) {
+            keynoteWaits.push_back(scheduler->after(0.1, [this, work = std::move(work)]() mutable {
+                withKeynote(std::move(work));
+            }));
+            return;
+        }
+        inUse = true;
+        work([this] { inUse = false; });
+    }
     std::function<std::optional<QString>()> frontDeckQuestion() const override
     {
         return [asked = asked, answer = frontDeckAnswer] {
@@ -68,11 +79,16 @@ public:
         }
         return std::nullopt;
     }
-    QImage thumbnail(const SlideRef &) const override { return thumbnailPicture; }
-    std::function<QImage()> pageRender(const SlideRef &, double width) const override
+    QImage thumbnail(const SlideRef &ref) const override
+    {
+        return thumbnailFor ? thumbnailFor(ref) : thumbnailPicture;
+    }
+    std::function<QImage()> pageRender(const SlideRef &ref, double width) const override
     {
         if (!hasPages)
             return {};
+        if (pageFor)
+            return [draw = pageFor, ref = ref, width] { return draw(ref, width); };
         return [width] {
             QImage picture(int(width), int(width * 9 / 16), QImage::Format_RGB32);
             picture.fill(Qt::white);
@@ -106,10 +122,14 @@ public:
     bool running = false;
     bool owns = false;
     bool inUse = false;
+    Scheduler *scheduler = nullptr;
+    std::vector<ScheduledCall> keynoteWaits;
     std::optional<QString> frontDeckAnswer;
     std::shared_ptr<std::atomic<int>> asked = std::make_shared<std::atomic<int>>(0);
     bool hasPages = true;
+    std::function<QImage(const SlideRef &, double)> pageFor; // any thread
     QImage thumbnailPicture;
+    std::function<QImage(const SlideRef &)> thumbnailFor; // any thread
     QList<QRectF> marks;
     std::optional<QString> dragPath;
     std::vector<double> refreshRequests;

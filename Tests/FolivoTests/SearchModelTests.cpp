@@ -2,10 +2,10 @@
 #include "FakeScheduler.h"
 #include "FakeSearchLibrary.h"
 #include "QtPrinters.h"
+#include "EventWait.h"
 #include "SearchModel.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
 
@@ -16,13 +16,7 @@ namespace {
 // Runs the event loop until `done` holds or a generous deadline passes.
 bool waitFor(const std::function<bool()> &done)
 {
-    QDeadlineTimer deadline(20000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return EventWait::until(done, 20000);
 }
 
 class SearchModelTest : public ::testing::Test
@@ -30,6 +24,7 @@ class SearchModelTest : public ::testing::Test
 protected:
     SearchModelTest()
     {
+        library.scheduler = &scheduler;
         library.setDecks({testDeck(u"/d/Alpha.pdf"_s, {u"alpha one"_s, u"alpha two"_s, u"beta"_s}, 1),
                           testDeck(u"/d/Gamma.pptx"_s, {u"alpha gamma"_s, u"gamma"_s}, 2)});
     }

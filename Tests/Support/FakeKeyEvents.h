@@ -37,6 +37,7 @@ public:
     std::vector<std::shared_ptr<Registered>> registered;
     Qt::KeyboardModifiers heldModifiers;
     QSet<int> heldKeys;
+    unsigned long shortcutTime = 0; // the X time of the latest shortcut press
 
     void interceptPastes(PasteGestures newGestures, PasteHandler newHandler) override
     {
@@ -73,6 +74,7 @@ public:
         return (heldModifiers & modifiers) || (key && heldKeys.contains(*key));
     }
     QString unavailableReason() const override { return reason; }
+    unsigned long lastShortcutTime() const override { return shortcutTime; }
     QString pasteKeyProblem() const override { return pasteProblem; }
 
     // The user makes a paste gesture; true when it was intercepted (the handler ran).

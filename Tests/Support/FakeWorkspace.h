@@ -45,11 +45,17 @@ public:
     QHash<QString, QString> defaultApps; // file path -> the desktop-entry id that opens it
     QStringList openedFiles;
     mutable int frontAppQuestions = 0;
+    QList<std::pair<quint64, unsigned long>> activations; // window, the user's time
 
     FrontApp frontApp() const override
     {
         ++frontAppQuestions;
         return front;
+    }
+    bool activate(quint64 window, unsigned long time) override
+    {
+        activations.append({window, time});
+        return true;
     }
     std::vector<std::shared_ptr<RunningProcess>> runningApplications(const QString &appId) const override
     {
