@@ -1,0 +1,178 @@
+#include "SlideLibraryAdapter.h"
+
+#include "KeynoteBridge.h"
+#include "PDFDeckReader.h"
+#include "PdfDocument.h"
+#include "SlideLibrary.h"
+
+SlideLibraryAdapter::SlideLibraryAdapter(SlideLibrary &library, QObject *parent)
+    : SearchLibrary(parent), m_library(library)
+{
+    connect(&m_library, &SlideLibrary::changed, this, &SearchLibrary::changed);
+}
+
+bool SlideLibraryAdapter::started() const
+{
+    return m_library.started();
+}
+
+LibraryActivity SlideLibraryAdapter::activity() const
+{
+    const SlideLibrary::Activity &activity = m_library.activity();
+    switch (activity.kind) {
+    case SlideLibrary::Activity::Kind::indexing:
+        return LibraryActivity::indexing(activity.done, activity.total, activity.current);
+    case SlideLibrary::Activity::Kind::readingImages:
+        return LibraryActivity::readingImages(activity.done, activity.total);
+    case SlideLibrary::Activity::Kind::scanning:
+        return LibraryActivity::scanning();
+    case SlideLibrary::Activity::Kind::idle:
+        break;
+    }
+    return LibraryActivity::idle();
+}
+
+LibraryBlocker SlideLibraryAdapter::blocker() const
+{
+    const SlideLibrary::Blocker &blocker = m_library.blocker();
+    switch (blocker.kind) {
+    case SlideLibrary::Blocker::Kind::keynoteOpen:
+        return {LibraryBlocker::Kind::keynoteOpen, blocker.waiting, {}};
+    case SlideLibrary::Blocker::Kind::keynoteStuck:
+        return {LibraryBlocker::Kind::keynoteStuck, 0, blocker.deck};
+    case SlideLibrary::Blocker::Kind::notAuthorized:
+        return {LibraryBlocker::Kind::notAuthorized, 0, {}};
+    case SlideLibrary::Blocker::Kind::none:
+        break;
+    }
+    return {};
+}
+
+std::shared_ptr<const SearchIndex> SlideLibraryAdapter::index() const
+{
+    return m_library.index();
+}
+
+qsizetype SlideLibraryAdapter::deckCount() const
+{
+    return m_library.decks().size();
+}
+
+const DeckRecord *SlideLibraryAdapter::deck(const QString &id) const
+{
+    const auto it = m_library.decks().constFind(id);
+    return it == m_library.decks().cend() ? nullptr : &*it;
+}
+
+int SlideLibraryAdapter::folderCount() const
+{
+    return int(m_library.settings().folders.size());
+}
+
+std::optional<LibraryNotice> SlideLibraryAdapter::notice() const
+{
+    const auto &notice = m_library.notice();
+    if (!notice)
+        return std::nullopt;
+    return LibraryNotice{notice->text, notice->failure};
+}
+
+void SlideLibraryAdapter::clearNotice()
+{
+    m_library.clearNotice();
+}
+
+void SlideLibraryAdapter::scheduleRefresh(double seconds)
+{
+    m_library.scheduleRefresh(seconds);
+}
+
+void SlideLibraryAdapter::refreshIfStale(double seconds)
+{
+    m_library.refreshIfStale(seconds);
+}
+
+QString SlideLibraryAdapter::keynoteName() const
+{
+    return KeynoteBridge::appName();
+}
+
+bool SlideLibraryAdapter::keynoteRunning() const
+{
+    const KeynoteBridge &bridge = m_library.keynote();
+    return bridge.running && bridge.running();
+}
+
+bool SlideLibraryAdapter::ownsKeynote() const
+{
+    return m_library.keynote().ownsKeynote;
+}
+
+void SlideLibraryAdapter::withKeynote(std::function<void(std::function<void()>)> work)
+{
+    m_library.withKeynote(std::move(work));
+}
+
+std::function<std::optional<QString>()> SlideLibraryAdapter::frontDeckQuestion() const
+{
+    return [bridge = &m_library.keynote()] { return bridge->frontDeckName(); };
+}
+
+std::optional<SlideRecord> SlideLibraryAdapter::slide(const SlideRef &ref) const
+{
+    return m_library.slide(ref);
+}
+
+QImage SlideLibraryAdapter::thumbnail(const SlideRef &ref) const
+{
+    return m_library.thumbnail(ref);
+}
+
+std::function<QImage()> SlideLibraryAdapter::pageRender(const SlideRef &ref, double width) const
+{
+    const DeckRecord *record = deck(ref.deckID);
+    if (!record || record->quality != DeckQuality::full || ref.number < 1)
+        return {};
+    // The worker opens the file itself: the library's open documents belong to the GUI thread.
+    return [path = m_library.pdfURL(*record), page = int(ref.number - 1), width] {
+        const std::unique_ptr<PdfDocument> document = PdfDocument::open(path);
+        if (!document || !document->hasPage(page))
+            return QImage();
+        return PDFDeckReader::render(*document, page, width);
+    };
+}
+
+QList<QRectF> SlideLibraryAdapter::highlights(const SlideRef &ref, const QStringList &words) const
+{
+    return m_library.highlights(ref, words);
+}
+
+std::optional<QString> SlideLibraryAdapter::dragFile(const SlideRef &ref)
+{
+    return m_library.dragFile(ref);
+}
+
+void SlideLibraryAdapter::copy(const SlideRef &ref, std::function<void()> done)
+{
+    m_library.copy(ref);
+    if (done)
+        done();
+}
+
+void SlideLibraryAdapter::open(const SlideRef &ref)
+{
+    m_library.open(ref);
+}
+
+void SlideLibraryAdapter::insert(const SlideRef &ref, std::function<void()> done)
+{
+    m_library.insert(ref, [done = std::move(done)](bool) {
+        if (done)
+            done();
+    });
+}
+
+void SlideLibraryAdapter::reveal(const SlideRef &ref)
+{
+    m_library.reveal(ref);
+}
