@@ -92,9 +92,35 @@ inline QStringList pastedTargets()
     return QString::fromUtf8(paste(QStringLiteral("TARGETS"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-// xclip takes the clipboard with one type and keeps serving it from the background.
+inline xcb_atom_t atom(xcb_connection_t *connection, const char *name)
+{
+    auto *reply = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return value;
+}
+
+// The window that owns the clipboard now; 0 when none does or there is no X server.
+inline xcb_window_t clipboardOwner()
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    xcb_window_t owner = 0;
+    if (!xcb_connection_has_error(connection)) {
+        auto *reply = xcb_get_selection_owner_reply(
+            connection, xcb_get_selection_owner(connection, atom(connection, "CLIPBOARD")), nullptr);
+        owner = reply ? reply->owner : 0;
+        std::free(reply);
+    }
+    xcb_disconnect(connection);
+    return owner;
+}
+
+// xclip takes the clipboard with one type and keeps serving it from the background. Its first
+// process may end before the background one has taken the clipboard, so this returns only once
+// the clipboard has a new owner.
 inline void xclipCopy(const QByteArray &data, const QString &type = QStringLiteral("UTF8_STRING"))
 {
+    const xcb_window_t before = clipboardOwner();
     QProcess process;
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
@@ -103,14 +129,7 @@ inline void xclipCopy(const QByteArray &data, const QString &type = QStringLiter
     process.write(data);
     process.closeWriteChannel();
     waitFor([&] { return process.state() == QProcess::NotRunning; }, 10000);
-}
-
-inline xcb_atom_t atom(xcb_connection_t *connection, const char *name)
-{
-    auto *reply = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
-    std::free(reply);
-    return value;
+    waitFor([&] { return clipboardOwner() != before; }, 10000);
 }
 
 // Returns once the server has answered a request sent after everything before it.
