@@ -5,7 +5,6 @@
 // written. Exits non-zero when a page fails.
 #include "FakeSearchLibrary.h"
 #include "FolivoImages.h"
-#include "KitViews.h"
 #include "PageShots.h"
 #include "SearchModel.h"
 #include "SearchViewModel.h"
@@ -83,54 +82,46 @@ int main(int argc, char *argv[])
     SearchModel model(library, scheduler, clock);
     SearchViewModel view(model);
 
-    bool ok = true;
-    for (const char *scheme : {"light", "dark"}) {
-        qputenv("QUILLO_COLOR_SCHEME", scheme);
-        const QString suffix = u"-"_s + QLatin1String(scheme) + u".png"_s;
-        QQmlEngine engine;
-        KitViews::prepare(engine);
-        engine.addImageProvider(u"folivo"_s, new FolivoImages(library, model));
+    const bool ok = PageShots::forEachScheme(out, [&](const PageShots::Scheme &scheme) {
+        scheme.engine.addImageProvider(u"folivo"_s, new FolivoImages(library, model));
         const auto page = [&](const QString &name, const std::function<void()> &setUp) {
             setUp();
             const int before = model.resultsPublished();
             model.schedule(0);
-            if (!PageShots::serveUntil([&] { return model.resultsPublished() > before; }, 10000)) {
-                ok = false;
-                return;
-            }
+            if (!PageShots::serveUntil([&] { return model.resultsPublished() > before; }, 10000))
+                return false;
             if (const auto selection = model.selection())
                 model.preview(*selection);
             PageShots::serveUntil([&] { return !model.selection() || model.cachedPreview(*model.selection()); }, 5000);
-            QQuickView window(&engine, nullptr);
+            QQuickView window(&scheme.engine, nullptr);
             window.resize(1000, 640);
             if (!PageShots::load(window, QUrl(u"qrc:/qt/qml/Folivo/qml/SearchView.qml"_s),
-                                 {{u"view"_s, QVariant::fromValue(&view)}})) {
-                ok = false;
-                return;
-            }
+                                 {{u"view"_s, QVariant::fromValue(&view)}}))
+                return false;
             window.show();
             // Pictures load on workers.
             PageShots::serveUntil([] { return false; }, 400);
-            ok &= PageShots::render(window, out + u"/folivo-"_s + name + suffix);
+            return PageShots::render(window, scheme.file(u"folivo-"_s + name));
         };
-        page(u"results"_s, [&] {
+        bool drawn = page(u"results"_s, [&] {
             library.set(library.isStarted, true);
             library.set(library.currentActivity, LibraryActivity::idle());
             model.setQuery(u"quarterly review"_s);
             model.setSelection(SlideRef{DeckRecord::idFor(u"/home/user/Documents/"_s + names[0]), 2});
         });
-        page(u"no-results"_s, [&] { model.setQuery(u"unicorn budget"_s); });
-        page(u"not-started"_s, [&] {
+        drawn &= page(u"no-results"_s, [&] { model.setQuery(u"unicorn budget"_s); });
+        drawn &= page(u"not-started"_s, [&] {
             model.setQuery(QString());
             library.set(library.isStarted, false);
         });
-        page(u"looking"_s, [&] {
+        drawn &= page(u"looking"_s, [&] {
             library.setDecks({});
             library.set(library.isStarted, true);
             library.set(library.currentActivity, LibraryActivity::indexing(0, 12, u"Budget.key"_s));
         });
-        page(u"no-decks"_s, [&] { library.set(library.currentActivity, LibraryActivity::idle()); });
+        drawn &= page(u"no-decks"_s, [&] { library.set(library.currentActivity, LibraryActivity::idle()); });
         library.setDecks(decks);
-    }
+        return drawn;
+    });
     return ok ? 0 : 1;
 }

@@ -5,7 +5,6 @@
 // Exits non-zero when a page fails.
 #include "KadrixEngine.h"
 #include "KadrixTool.h"
-#include "KitViews.h"
 #include "LoginItem.h"
 #include "LoginItemSwitch.h"
 #include "PageShots.h"
@@ -19,9 +18,6 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QPainter>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickView>
 #include <QTemporaryDir>
 #include <QThread>
 #include "QuilloQmlPlugins.h"
@@ -100,35 +96,25 @@ int main(int argc, char *argv[])
     QuilloAppContext context(KadrixTool::descriptor().app, &loginSwitch);
 
     const QUrl panelWindow(QStringLiteral("qrc:/qt/qml/Kadrix/qml/KadrixPanelWindow.qml"));
-    bool ok = true;
-    for (const char *scheme : {"light", "dark"}) {
-        qputenv("QUILLO_COLOR_SCHEME", scheme);
-        const QString suffix = QLatin1Char('-') + QLatin1String(scheme) + QStringLiteral(".png");
-        QQmlEngine engine;
-        KitViews::prepare(engine);
+    const bool ok = PageShots::forEachScheme(out, [&](const PageShots::Scheme &scheme) {
         const auto page = [&](KadrixEngine &kadrix, const QString &name, bool settings, bool trusted) {
             kadrix.paster()->setAccessibilityGranted(trusted);
-            QQuickView view(&engine, nullptr);
-            if (!PageShots::load(view, panelWindow,
-                      {{QStringLiteral("engine"), QVariant::fromValue(&kadrix)},
-                       {QStringLiteral("quilloApp"), QVariant::fromValue(&context)}})) {
-                ok = false;
-                return;
-            }
-            view.show();
             // Showing the panel asks again whether keys can be typed; the page keeps the chosen answer.
-            kadrix.paster()->setAccessibilityGranted(trusted);
-            if (settings) {
-                if (auto *panel = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("panel")))
-                    panel->setProperty("showingSettings", true);
-            }
-            ok &= PageShots::render(view, out + QStringLiteral("/kadrix-") + name + suffix);
+            const auto keepAnswer = [&](QQuickView &) {
+                kadrix.paster()->setAccessibilityGranted(trusted);
+                return true;
+            };
+            return PageShots::renderPanel(scheme, panelWindow,
+                                          {{QStringLiteral("engine"), QVariant::fromValue(&kadrix)},
+                                           {QStringLiteral("quilloApp"), QVariant::fromValue(&context)}},
+                                          QStringLiteral("kadrix-") + name, settings, keepAnswer);
         };
-        page(busy, QStringLiteral("panel"), false, true);
-        page(fresh, QStringLiteral("panel-empty"), false, true);
-        page(locked, QStringLiteral("panel-no-access"), false, true);
-        page(busy, QStringLiteral("panel-needs-x11"), false, false);
-        page(busy, QStringLiteral("settings"), true, true);
-    }
+        bool drawn = page(busy, QStringLiteral("panel"), false, true);
+        drawn &= page(fresh, QStringLiteral("panel-empty"), false, true);
+        drawn &= page(locked, QStringLiteral("panel-no-access"), false, true);
+        drawn &= page(busy, QStringLiteral("panel-needs-x11"), false, false);
+        drawn &= page(busy, QStringLiteral("settings"), true, true);
+        return drawn;
+    });
     return ok ? 0 : 1;
 }

@@ -5,7 +5,6 @@
 // Nothing of the user's is read or written. Exits non-zero when a page fails.
 #include "Clock.h"
 #include "FileAttributes.h"
-#include "KitViews.h"
 #include "LabrioTool.h"
 #include "LoginItem.h"
 #include "LoginItemSwitch.h"
@@ -17,9 +16,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickView>
 #include <QTemporaryDir>
 #include "QuilloQmlPlugins.h"
 
@@ -111,31 +107,18 @@ int main(int argc, char *argv[])
     QuilloAppContext context(record, &loginSwitch);
 
     const QUrl panelWindow(QStringLiteral("qrc:/qt/qml/Labrio/qml/LabrioPanelWindow.qml"));
-    bool ok = true;
-    for (const char *scheme : {"light", "dark"}) {
-        qputenv("QUILLO_COLOR_SCHEME", scheme);
-        const QString suffix = QLatin1Char('-') + QLatin1String(scheme) + QStringLiteral(".png");
-        QQmlEngine engine;
-        KitViews::prepare(engine);
+    const bool ok = PageShots::forEachScheme(out, [&](const PageShots::Scheme &scheme) {
         const auto page = [&](ShotEngine &shotEngine, const QString &name, bool settings) {
-            QQuickView view(&engine, nullptr);
-            if (!PageShots::load(view, panelWindow,
-                      {{QStringLiteral("engine"), QVariant::fromValue(&shotEngine)},
-                       {QStringLiteral("quilloApp"), QVariant::fromValue(&context)}})) {
-                ok = false;
-                return;
-            }
-            view.show();
-            if (settings) {
-                if (auto *panel = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("panel")))
-                    panel->setProperty("showingSettings", true);
-            }
-            ok &= PageShots::render(view, out + QStringLiteral("/labrio-") + name + suffix);
+            return PageShots::renderPanel(scheme, panelWindow,
+                                          {{QStringLiteral("engine"), QVariant::fromValue(&shotEngine)},
+                                           {QStringLiteral("quilloApp"), QVariant::fromValue(&context)}},
+                                          QStringLiteral("labrio-") + name, settings);
         };
-        page(*busy, QStringLiteral("panel"), false);
-        page(*fresh, QStringLiteral("panel-empty"), false);
-        page(*denied, QStringLiteral("panel-no-access"), false);
-        page(*busy, QStringLiteral("settings"), true);
-    }
+        bool drawn = page(*busy, QStringLiteral("panel"), false);
+        drawn &= page(*fresh, QStringLiteral("panel-empty"), false);
+        drawn &= page(*denied, QStringLiteral("panel-no-access"), false);
+        drawn &= page(*busy, QStringLiteral("settings"), true);
+        return drawn;
+    });
     return ok ? 0 : 1;
 }

@@ -5,7 +5,6 @@
 // settings folder; nothing of the user's is read or written. Exits non-zero when a page fails.
 #include "Guardian.h"
 #include "HUDView.h"
-#include "KitViews.h"
 #include "LoginItem.h"
 #include "LoginItemSwitch.h"
 #include "OmbrelTool.h"
@@ -18,9 +17,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickView>
 #include <QTemporaryDir>
 #include "QuilloQmlPlugins.h"
 
@@ -77,46 +73,27 @@ int main(int argc, char *argv[])
     QuilloAppContext context(OmbrelTool::descriptor().app, &loginSwitch);
 
     const QUrl panelWindow(QStringLiteral("qrc:/qt/qml/Ombrel/qml/VeiloPanelWindow.qml"));
-    bool ok = true;
-    for (const char *scheme : {"light", "dark"}) {
-        qputenv("QUILLO_COLOR_SCHEME", scheme);
-        const QString suffix = QLatin1Char('-') + QLatin1String(scheme) + QStringLiteral(".png");
-        QQmlEngine engine;
-        KitViews::prepare(engine);
+    const bool ok = PageShots::forEachScheme(out, [&](const PageShots::Scheme &scheme) {
         const auto page = [&](Guardian &guardian, const QString &name, bool settings) {
-            QQuickView view(&engine, nullptr);
-            if (!PageShots::load(view, panelWindow,
-                      {{QStringLiteral("guardian"), QVariant::fromValue(&guardian)},
-                       {QStringLiteral("quilloApp"), QVariant::fromValue(&context)}})) {
-                ok = false;
-                return;
-            }
-            view.show();
-            if (settings) {
-                if (auto *panel = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("panel")))
-                    panel->setProperty("showingSettings", true);
-            }
-            ok &= PageShots::render(view, out + QStringLiteral("/veilo-") + name + suffix);
+            return PageShots::renderPanel(scheme, panelWindow,
+                                          {{QStringLiteral("guardian"), QVariant::fromValue(&guardian)},
+                                           {QStringLiteral("quilloApp"), QVariant::fromValue(&context)}},
+                                          QStringLiteral("veilo-") + name, settings);
         };
-        page(*busy, QStringLiteral("panel"), false);
-        page(*fresh, QStringLiteral("panel-empty"), false);
-        page(*untrusted, QStringLiteral("panel-needs-x11"), false);
-        page(*busy, QStringLiteral("settings"), true);
+        bool drawn = page(*busy, QStringLiteral("panel"), false);
+        drawn &= page(*fresh, QStringLiteral("panel-empty"), false);
+        drawn &= page(*untrusted, QStringLiteral("panel-needs-x11"), false);
+        drawn &= page(*busy, QStringLiteral("settings"), true);
 
         const auto hud = [&](const QString &title, const QString &detail, const QString &name) {
-            QQuickView view(&engine, nullptr);
-            if (!PageShots::load(view, QUrl(QStringLiteral("qrc:/qt/qml/Ombrel/qml/HUDView.qml")),
-                      {{QStringLiteral("title"), title}, {QStringLiteral("detail"), detail}})) {
-                ok = false;
-                return;
-            }
-            view.setColor(Qt::transparent);
-            view.show();
-            ok &= PageShots::render(view, out + QStringLiteral("/veilo-") + name + suffix);
+            return PageShots::renderOverlay(scheme, QUrl(QStringLiteral("qrc:/qt/qml/Ombrel/qml/HUDView.qml")),
+                                            {{QStringLiteral("title"), title}, {QStringLiteral("detail"), detail}},
+                                            QStringLiteral("veilo-") + name);
         };
         const MaskedPaste &latest = busy->recent().back();
-        hud(HUDView::title(latest.count), HUDView::kinds(latest.labels), QStringLiteral("hud"));
-        hud(HUDView::uncheckedTitle(), HUDView::uncheckedDetail(), QStringLiteral("hud-unchecked"));
-    }
+        drawn &= hud(HUDView::title(latest.count), HUDView::kinds(latest.labels), QStringLiteral("hud"));
+        drawn &= hud(HUDView::uncheckedTitle(), HUDView::uncheckedDetail(), QStringLiteral("hud-unchecked"));
+        return drawn;
+    });
     return ok ? 0 : 1;
 }

@@ -5,7 +5,6 @@
 // Nothing of the user's is read or written. Exits non-zero when a page fails.
 #include "CallHistory.h"
 #include "Clock.h"
-#include "KitViews.h"
 #include "LoginItem.h"
 #include "LoginItemSwitch.h"
 #include "PageShots.h"
@@ -17,7 +16,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
@@ -104,42 +102,31 @@ int main(int argc, char *argv[])
     QuilloAppContext context(ParlioTool::descriptor().app, &loginSwitch);
 
     const QUrl panelWindow(QStringLiteral("qrc:/qt/qml/Parlio/qml/ParlioPanelWindow.qml"));
-    bool ok = true;
-    for (const char *scheme : {"light", "dark"}) {
-        qputenv("QUILLO_COLOR_SCHEME", scheme);
-        const QString suffix = QLatin1Char('-') + QLatin1String(scheme) + QStringLiteral(".png");
-        QQmlEngine engine;
-        KitViews::prepare(engine);
+    const bool ok = PageShots::forEachScheme(out, [&](const PageShots::Scheme &scheme) {
         enum class Shown { Main, Settings, ClearDialog };
         const auto page = [&](TalkEngine &talk, const QString &name, Shown shown) {
-            QQuickView view(&engine, nullptr);
-            if (!PageShots::load(view, panelWindow,
-                                 {{QStringLiteral("engine"), QVariant::fromValue(&talk)},
-                                  {QStringLiteral("quilloApp"), QVariant::fromValue(&context)}})) {
-                ok = false;
-                return;
-            }
-            view.show();
-            if (shown != Shown::Main) {
-                if (auto *panel = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("panel")))
-                    panel->setProperty("showingSettings", true);
-            }
-            if (shown == Shown::ClearDialog) {
+            // The clear dialog opens over the settings page.
+            const auto openDialog = [shown](QQuickView &view) {
+                if (shown != Shown::ClearDialog)
+                    return true;
                 QObject *dialog = view.rootObject()->findChild<QObject *>(QStringLiteral("clearDialog"));
-                if (!dialog || !QMetaObject::invokeMethod(dialog, "open")) {
-                    std::fprintf(stderr, "parlio-screenshots: no dialog to clear the history\n");
-                    ok = false;
-                    return;
-                }
-            }
-            ok &= PageShots::render(view, out + QStringLiteral("/parlio-") + name + suffix);
+                if (dialog && QMetaObject::invokeMethod(dialog, "open"))
+                    return true;
+                std::fprintf(stderr, "parlio-screenshots: no dialog to clear the history\n");
+                return false;
+            };
+            return PageShots::renderPanel(scheme, panelWindow,
+                                          {{QStringLiteral("engine"), QVariant::fromValue(&talk)},
+                                           {QStringLiteral("quilloApp"), QVariant::fromValue(&context)}},
+                                          QStringLiteral("parlio-") + name, shown != Shown::Main, openDialog);
         };
-        page(idle, QStringLiteral("panel"), Shown::Main);
-        page(empty, QStringLiteral("panel-empty"), Shown::Main);
-        page(live, QStringLiteral("panel-live"), Shown::Main);
-        page(idle, QStringLiteral("settings"), Shown::Settings);
-        page(idle, QStringLiteral("settings-clear"), Shown::ClearDialog);
-        page(asking, QStringLiteral("onboarding"), Shown::Main);
-    }
+        bool drawn = page(idle, QStringLiteral("panel"), Shown::Main);
+        drawn &= page(empty, QStringLiteral("panel-empty"), Shown::Main);
+        drawn &= page(live, QStringLiteral("panel-live"), Shown::Main);
+        drawn &= page(idle, QStringLiteral("settings"), Shown::Settings);
+        drawn &= page(idle, QStringLiteral("settings-clear"), Shown::ClearDialog);
+        drawn &= page(asking, QStringLiteral("onboarding"), Shown::Main);
+        return drawn;
+    });
     return ok ? 0 : 1;
 }

@@ -5,7 +5,6 @@
 // written. Exits non-zero when a page fails.
 #include "Clock.h"
 #include "CueEngine.h"
-#include "KitViews.h"
 #include "LoginItem.h"
 #include "LoginItemSwitch.h"
 #include "PageShots.h"
@@ -18,9 +17,6 @@
 #include "SettingsStore.h"
 
 #include <QApplication>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickView>
 #include <QTemporaryDir>
 #include "QuilloQmlPlugins.h"
 
@@ -134,44 +130,25 @@ int main(int argc, char *argv[])
     QuilloAppContext context(PlaudaTool::descriptor().app, &loginSwitch);
 
     const QUrl panelWindow(QStringLiteral("qrc:/qt/qml/Plauda/qml/PlaudaPanelWindow.qml"));
-    bool ok = true;
-    for (const char *scheme : {"light", "dark"}) {
-        qputenv("QUILLO_COLOR_SCHEME", scheme);
-        const QString suffix = QLatin1Char('-') + QLatin1String(scheme) + QStringLiteral(".png");
-        QQmlEngine engine;
-        KitViews::prepare(engine);
+    const bool ok = PageShots::forEachScheme(out, [&](const PageShots::Scheme &scheme) {
         const auto page = [&](CueEngine &cues, const QString &name, bool settings) {
-            QQuickView view(&engine, nullptr);
-            if (!PageShots::load(view, panelWindow,
-                                 {{QStringLiteral("engine"), QVariant::fromValue(&cues)},
-                                  {QStringLiteral("soundSettings"), QVariant::fromValue(&soundSettings)},
-                                  {QStringLiteral("quilloApp"), QVariant::fromValue(&context)}})) {
-                ok = false;
-                return;
-            }
-            view.show();
-            if (settings)
-                if (auto *panel = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("panel")))
-                    panel->setProperty("showingSettings", true);
-            ok &= PageShots::render(view, out + QStringLiteral("/tappora-") + name + suffix);
+            return PageShots::renderPanel(scheme, panelWindow,
+                                          {{QStringLiteral("engine"), QVariant::fromValue(&cues)},
+                                           {QStringLiteral("soundSettings"), QVariant::fromValue(&soundSettings)},
+                                           {QStringLiteral("quilloApp"), QVariant::fromValue(&context)}},
+                                          QStringLiteral("tappora-") + name, settings);
         };
-        page(*listening, QStringLiteral("panel"), false);
-        page(*callouts, QStringLiteral("panel-callouts"), false);
-        page(*onboarding, QStringLiteral("onboarding"), false);
-        page(*denied, QStringLiteral("denied"), false);
-        page(*listening, QStringLiteral("settings"), true);
-
-        QQuickView hud(&engine, nullptr);
-        if (PageShots::load(hud, QUrl(QStringLiteral("qrc:/qt/qml/Plauda/qml/HUDView.qml")),
-                            {{QStringLiteral("symbol"), QStringLiteral("playpause.fill")},
-                             {QStringLiteral("title"), QStringLiteral("Play/Pause")},
-                             {QStringLiteral("detail"), QStringLiteral("Double clap")}})) {
-            hud.setColor(Qt::transparent);
-            hud.show();
-            ok &= PageShots::render(hud, out + QStringLiteral("/tappora-hud") + suffix);
-        } else {
-            ok = false;
-        }
-    }
+        bool drawn = page(*listening, QStringLiteral("panel"), false);
+        drawn &= page(*callouts, QStringLiteral("panel-callouts"), false);
+        drawn &= page(*onboarding, QStringLiteral("onboarding"), false);
+        drawn &= page(*denied, QStringLiteral("denied"), false);
+        drawn &= page(*listening, QStringLiteral("settings"), true);
+        drawn &= PageShots::renderOverlay(scheme, QUrl(QStringLiteral("qrc:/qt/qml/Plauda/qml/HUDView.qml")),
+                                          {{QStringLiteral("symbol"), QStringLiteral("playpause.fill")},
+                                           {QStringLiteral("title"), QStringLiteral("Play/Pause")},
+                                           {QStringLiteral("detail"), QStringLiteral("Double clap")}},
+                                          QStringLiteral("tappora-hud"));
+        return drawn;
+    });
     return ok ? 0 : 1;
 }

@@ -2,7 +2,6 @@
 //   quillo-screenshots <output folder>
 // The suite runs with its real tools over a scratch settings folder, so nothing of the user's is
 // read or written. Exits non-zero when a page fails to load.
-#include "KitViews.h"
 #include "LoginItem.h"
 #include "LoginItemSwitch.h"
 #include "OlderApps.h"
@@ -18,7 +17,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
@@ -55,39 +53,34 @@ int main(int argc, char *argv[])
         pristo->watcher()->process();
     }
 
-    bool ok = true;
-    for (const char *scheme : {"light", "dark"}) {
-        qputenv("QUILLO_COLOR_SCHEME", scheme);
-        QQmlEngine engine;
-        KitViews::prepare(engine);
-        QQuickView view(&engine, nullptr);
+    const bool ok = PageShots::forEachScheme(out, [&](const PageShots::Scheme &scheme) {
+        QQuickView view(&scheme.engine, nullptr);
         view.setResizeMode(QQuickView::SizeViewToRootObject);
         if (!PageShots::load(view, QUrl(QStringLiteral("qrc:/qt/qml/Quillo/qml/SuitePanelWindow.qml")),
                              {{QStringLiteral("suite"), QVariant::fromValue(&suite)},
                               {QStringLiteral("quilloApp"), QVariant::fromValue(&context)},
                               {QStringLiteral("older"), QVariant::fromValue(&older)},
                               {QStringLiteral("reduceMotion"), true}}))
-            return 1;
+            return false;
         view.show();
-        const QString suffix = QLatin1Char('-') + QLatin1String(scheme) + QStringLiteral(".png");
         suite.goHome();
-        ok &= PageShots::render(view, out + QStringLiteral("/home") + suffix);
+        bool drawn = PageShots::render(view, scheme.file(QStringLiteral("home")));
         // On a 1366x768 screen under a 24-pixel top panel whose tray holds the icon at its right
         // end, the panel takes the room below the icon and its page scrolls.
         const QRect laptopArea(0, 24, 1366, 768 - 24);
         const QRect laptopIcon(1320, 4, 16, 16);
         view.rootObject()->setProperty("maximumHeight", TrayPanel::roomFor(laptopArea, laptopIcon));
-        ok &= PageShots::render(view, out + QStringLiteral("/home-1366x768") + suffix);
+        drawn &= PageShots::render(view, scheme.file(QStringLiteral("home-1366x768")));
         view.rootObject()->setProperty("maximumHeight", 0);
         suite.openSettings();
-        ok &= PageShots::render(view, out + QStringLiteral("/settings") + suffix);
+        drawn &= PageShots::render(view, scheme.file(QStringLiteral("settings")));
         suite.openTool(QStringLiteral("folivo"));
-        ok &= PageShots::render(view, out + QStringLiteral("/tool-folivo") + suffix);
+        drawn &= PageShots::render(view, scheme.file(QStringLiteral("tool-folivo")));
         // Each tool page is opened from home, as in the panel.
         suite.goHome();
         QCoreApplication::processEvents();
         suite.openTool(QStringLiteral("pristo"));
-        ok &= PageShots::render(view, out + QStringLiteral("/tool-pristo") + suffix);
+        drawn &= PageShots::render(view, scheme.file(QStringLiteral("tool-pristo")));
         view.rootObject()->setProperty("maximumHeight", TrayPanel::roomFor(laptopArea, laptopIcon));
         if (auto *pristo = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("pristoPanel"))) {
             pristo->setProperty("showingSettings", true);
@@ -98,19 +91,20 @@ int main(int argc, char *argv[])
                 QCoreApplication::processEvents();
                 view.resize(view.rootObject()->size().toSize());
             }
-            ok &= PageShots::render(view, out + QStringLiteral("/tool-pristo-settings-1366x768") + suffix);
+            drawn &= PageShots::render(view, scheme.file(QStringLiteral("tool-pristo-settings-1366x768")));
             view.rootObject()->setProperty("maximumHeight", 0);
             for (int frame = 0; frame < 3; ++frame) {
                 view.grabWindow();
                 QCoreApplication::processEvents();
                 view.resize(view.rootObject()->size().toSize());
             }
-            ok &= PageShots::render(view, out + QStringLiteral("/tool-pristo-settings") + suffix);
+            drawn &= PageShots::render(view, scheme.file(QStringLiteral("tool-pristo-settings")));
         } else {
             std::fprintf(stderr, "quillo-screenshots: Pristo's panel did not load\n");
-            ok = false;
+            drawn = false;
         }
         suite.goHome();
-    }
+        return drawn;
+    });
     return ok ? 0 : 1;
 }

@@ -1,10 +1,13 @@
 #include "PageShots.h"
 
+#include "KitViews.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
@@ -72,6 +75,49 @@ bool save(const QImage &image, const QString &path)
     }
     std::printf("%s (%dx%d)\n", qPrintable(path), image.width(), image.height());
     return true;
+}
+
+QString Scheme::file(const QString &page) const
+{
+    return folder + QLatin1Char('/') + page + QLatin1Char('-') + name + QStringLiteral(".png");
+}
+
+bool forEachScheme(const QString &folder, const std::function<bool(const Scheme &)> &pages)
+{
+    bool ok = true;
+    for (const char *name : {"light", "dark"}) {
+        qputenv("QUILLO_COLOR_SCHEME", name);
+        QQmlEngine engine;
+        KitViews::prepare(engine);
+        ok &= pages(Scheme{QString::fromLatin1(name), engine, folder});
+    }
+    return ok;
+}
+
+bool renderPanel(const Scheme &scheme, const QUrl &window, const QVariantMap &properties, const QString &page,
+                 bool settings, const std::function<bool(QQuickView &)> &shown)
+{
+    QQuickView view(&scheme.engine, nullptr);
+    if (!load(view, window, properties))
+        return false;
+    view.show();
+    if (settings) {
+        if (auto *panel = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("panel")))
+            panel->setProperty("showingSettings", true);
+    }
+    if (shown && !shown(view))
+        return false;
+    return render(view, scheme.file(page));
+}
+
+bool renderOverlay(const Scheme &scheme, const QUrl &window, const QVariantMap &properties, const QString &page)
+{
+    QQuickView view(&scheme.engine, nullptr);
+    if (!load(view, window, properties))
+        return false;
+    view.setColor(Qt::transparent);
+    view.show();
+    return render(view, scheme.file(page));
 }
 
 }

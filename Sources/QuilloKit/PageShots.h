@@ -7,6 +7,7 @@
 #include <functional>
 
 class QImage;
+class QQmlEngine;
 class QQuickView;
 class QTemporaryDir;
 
@@ -29,5 +30,27 @@ bool render(QQuickView &view, const QString &path);
 bool save(const QImage &image, const QString &path);
 // Serves Qt's events until `done` holds or `ms` have passed; whether it holds.
 bool serveUntil(const std::function<bool()> &done, int ms);
+
+// One pass over the pages in one colour scheme: its name ("light" or "dark"), a QML engine made
+// for the pass and ready for the kit's views, and the folder the pictures go to.
+struct Scheme
+{
+    QString name;
+    QQmlEngine &engine;
+    QString folder;
+    // `folder`/`page`-<name>.png
+    QString file(const QString &page) const;
+};
+// Draws the pages once in each colour scheme, light then dark, with QUILLO_COLOR_SCHEME set for
+// the pass; whether every pass succeeded.
+bool forEachScheme(const QString &folder, const std::function<bool(const Scheme &)> &pages);
+// A tool's panel window on the scheme's engine: loaded with `properties`, shown, turned to its
+// settings page when asked, handed to `shown` for what the page needs on screen (false: no
+// picture), and written to the scheme's file for `page`.
+bool renderPanel(const Scheme &scheme, const QUrl &window, const QVariantMap &properties, const QString &page,
+                 bool settings = false, const std::function<bool(QQuickView &)> &shown = {});
+// A window drawn over other programs (a heads-up display), on a clear background, written to the
+// scheme's file for `page`.
+bool renderOverlay(const Scheme &scheme, const QUrl &window, const QVariantMap &properties, const QString &page);
 
 }

@@ -6,7 +6,6 @@
 // non-zero when a page fails.
 #include "AudioSystem.h"
 #include "Clock.h"
-#include "KitViews.h"
 #include "LoginItem.h"
 #include "LoginItemSwitch.h"
 #include "MuteState.h"
@@ -18,9 +17,6 @@
 #include "SordivaTool.h"
 
 #include <QApplication>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickView>
 #include <QTemporaryDir>
 #include "QuilloQmlPlugins.h"
 
@@ -163,38 +159,25 @@ int main(int argc, char *argv[])
     QuilloAppContext context(SordivaTool::descriptor().app, &loginSwitch);
 
     const QUrl panelWindow(QStringLiteral("qrc:/qt/qml/Sordiva/qml/SordivaPanelWindow.qml"));
-    bool ok = true;
-    for (const char *scheme : {"light", "dark"}) {
-        qputenv("QUILLO_COLOR_SCHEME", scheme);
-        const QString suffix = QLatin1Char('-') + QLatin1String(scheme) + QStringLiteral(".png");
-        QQmlEngine engine;
-        KitViews::prepare(engine);
+    const bool ok = PageShots::forEachScheme(out, [&](const PageShots::Scheme &scheme) {
         const auto page = [&](Page &scene, const QString &name, bool settings) {
-            QQuickView view(&engine, nullptr);
-            if (!PageShots::load(view, panelWindow,
-                                 {{QStringLiteral("engine"), QVariant::fromValue(&scene.engine())},
-                                  {QStringLiteral("quilloApp"), QVariant::fromValue(&context)}})) {
-                ok = false;
-                return;
-            }
-            view.show();
-            if (settings) {
-                if (auto *panel = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("panel")))
-                    panel->setProperty("showingSettings", true);
-            }
-            ok &= PageShots::render(view, out + QStringLiteral("/sordiva-") + name + suffix);
+            return PageShots::renderPanel(scheme, panelWindow,
+                                          {{QStringLiteral("engine"), QVariant::fromValue(&scene.engine())},
+                                           {QStringLiteral("quilloApp"), QVariant::fromValue(&context)}},
+                                          QStringLiteral("sordiva-") + name, settings);
         };
-        page(listening, QStringLiteral("panel"), false);
+        bool drawn = page(listening, QStringLiteral("panel"), false);
         // The panel ends the live check when it closes; each picture starts it again.
         live.engine().setLiveCheck(true);
         live.hear(0.125, {{u"speech"_s, 0.724}, {u"cough"_s, 0.66}, {u"typing"_s, 0.21}, {u"music"_s, 0.06}});
-        page(live, QStringLiteral("live-check"), false);
-        page(waiting, QStringLiteral("waiting"), false);
-        page(noMicrophone, QStringLiteral("no-microphone"), false);
-        page(onboarding, QStringLiteral("allow-microphone"), false);
-        page(denied, QStringLiteral("microphone-off"), false);
-        page(listening, QStringLiteral("settings-during-calls"), true);
-        page(always, QStringLiteral("settings-always"), true);
-    }
+        drawn &= page(live, QStringLiteral("live-check"), false);
+        drawn &= page(waiting, QStringLiteral("waiting"), false);
+        drawn &= page(noMicrophone, QStringLiteral("no-microphone"), false);
+        drawn &= page(onboarding, QStringLiteral("allow-microphone"), false);
+        drawn &= page(denied, QStringLiteral("microphone-off"), false);
+        drawn &= page(listening, QStringLiteral("settings-during-calls"), true);
+        drawn &= page(always, QStringLiteral("settings-always"), true);
+        return drawn;
+    });
     return ok ? 0 : 1;
 }

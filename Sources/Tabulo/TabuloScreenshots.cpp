@@ -4,7 +4,6 @@
 // written. Exits non-zero when a page fails to load.
 #include "DesktopCleaner.h"
 #include "FileActions.h"
-#include "KitViews.h"
 #include "LoginItem.h"
 #include "LoginItemSwitch.h"
 #include "PageShots.h"
@@ -76,44 +75,39 @@ int main(int argc, char *argv[])
     record.symbol = TabuloTool::descriptor().standAlone.traySymbol;
     QuilloAppContext context(record, &loginSwitch);
 
-    bool ok = true;
-    for (const char *scheme : {"light", "dark"}) {
-        qputenv("QUILLO_COLOR_SCHEME", scheme);
-        const QString suffix = QLatin1Char('-') + QLatin1String(scheme) + QStringLiteral(".png");
+    const bool ok = PageShots::forEachScheme(out, [&](const PageShots::Scheme &scheme) {
         cleaner.setSource(desktop);
         cleaner.undo();
         cleaner.setSource(desktop);
-        QQmlEngine engine;
-        KitViews::prepare(engine);
-        QQuickView view(&engine, nullptr);
+        QQuickView view(&scheme.engine, nullptr);
         view.setResizeMode(QQuickView::SizeViewToRootObject);
         if (!PageShots::load(view, QUrl(QStringLiteral("qrc:/qt/qml/Tabulo/qml/TabuloPanelWindow.qml")),
                              {{QStringLiteral("cleaner"), QVariant::fromValue(&cleaner)},
                               {QStringLiteral("quilloApp"), QVariant::fromValue(&context)}}))
-            return 1;
+            return false;
         view.show();
         QObject *panel = view.rootObject()->findChild<QObject *>(QStringLiteral("panel"));
 
-        ok &= PageShots::render(view, out + QStringLiteral("/tabulo-clean") + suffix);
+        bool drawn = PageShots::render(view, scheme.file(QStringLiteral("tabulo-clean")));
         // The source menu, open over the panel.
         QObject *picker = view.rootObject()->findChild<QObject *>(QStringLiteral("sourcePicker"));
         QMetaObject::invokeMethod(picker, "clicked");
-        ok &= PageShots::render(view, out + QStringLiteral("/tabulo-source-menu") + suffix);
+        drawn &= PageShots::render(view, scheme.file(QStringLiteral("tabulo-source-menu")));
         QMetaObject::invokeMethod(picker->findChild<QObject *>(QStringLiteral("sourceMenu")), "close");
         cleaner.clean();
-        ok &= PageShots::render(view, out + QStringLiteral("/tabulo-cleaned") + suffix);
+        drawn &= PageShots::render(view, scheme.file(QStringLiteral("tabulo-cleaned")));
         panel->setProperty("showingSettings", true);
-        ok &= PageShots::render(view, out + QStringLiteral("/tabulo-settings") + suffix);
+        drawn &= PageShots::render(view, scheme.file(QStringLiteral("tabulo-settings")));
         panel->setProperty("showingSettings", false);
         cleaner.setSource(home + QStringLiteral("/Gone"));
-        ok &= PageShots::render(view, out + QStringLiteral("/tabulo-no-access") + suffix);
+        drawn &= PageShots::render(view, scheme.file(QStringLiteral("tabulo-no-access")));
 
-        auto *rulesWindow = engine.singletonInstance<RulesWindow *>(qmlTypeId("Tabulo", 1, 0, "RulesWindow"));
+        auto *rulesWindow = scheme.engine.singletonInstance<RulesWindow *>(qmlTypeId("Tabulo", 1, 0, "RulesWindow"));
         rulesWindow->show(&rules);
         if (!rulesWindow->window())
-            return 1;
+            return false;
         QCoreApplication::processEvents();
-        ok &= PageShots::save(rulesWindow->window()->grabWindow(), out + QStringLiteral("/tabulo-rules") + suffix);
+        drawn &= PageShots::save(rulesWindow->window()->grabWindow(), scheme.file(QStringLiteral("tabulo-rules")));
 
         // The folder picker, as "Other…" opens it.
         const std::unique_ptr<QFileDialog> folderPicker = FileActions::folderDialog(
@@ -122,8 +116,9 @@ int main(int argc, char *argv[])
         folderPicker->show();
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
-        ok &= PageShots::save(folderPicker->grab().toImage(), out + QStringLiteral("/tabulo-folder-picker") + suffix);
+        drawn &= PageShots::save(folderPicker->grab().toImage(), scheme.file(QStringLiteral("tabulo-folder-picker")));
         folderPicker->hide();
-    }
+        return drawn;
+    });
     return ok ? 0 : 1;
 }
