@@ -41,6 +41,10 @@ struct LibraryBlocker
     int waiting = 0; // keynoteOpen: decks waiting for the app
     QString deck;    // keynoteStuck: the deck it stopped on
 
+    static LibraryBlocker none() { return {}; }
+    static LibraryBlocker keynoteOpen(int waiting) { return {Kind::keynoteOpen, waiting, {}}; }
+    static LibraryBlocker keynoteStuck(QString deck) { return {Kind::keynoteStuck, 0, std::move(deck)}; }
+    static LibraryBlocker notAuthorized() { return {Kind::notAuthorized, 0, {}}; }
     friend bool operator==(const LibraryBlocker &, const LibraryBlocker &) = default;
 };
 

@@ -4,6 +4,7 @@
 #include "Scanner.h"
 #include "SearchIndex.h"
 #include "Scheduler.h"
+#include "SearchLibrary.h"
 #include "StoreLock.h"
 #include "TextRecognizer.h"
 
@@ -52,45 +53,11 @@ public:
         friend bool operator==(const Settings &, const Settings &) = default;
     };
 
-    // What indexing is doing now.
-    struct Activity
-    {
-        enum class Kind { indexing, readingImages, idle, scanning };
-        Kind kind = Kind::idle;
-        int done = 0;
-        int total = 0;
-        QString current; // indexing: the deck's file name
-
-        static Activity idle() { return {}; }
-        static Activity scanning() { return {Kind::scanning, 0, 0, {}}; }
-        static Activity indexing(int done, int total, QString current) { return {Kind::indexing, done, total, std::move(current)}; }
-        static Activity readingImages(int done, int total) { return {Kind::readingImages, done, total, {}}; }
-        friend bool operator==(const Activity &, const Activity &) = default;
-    };
-
-    // Why rendering through the bridge's app is held back.
-    struct Blocker
-    {
-        enum class Kind { keynoteOpen, keynoteStuck, none, notAuthorized };
-        Kind kind = Kind::none;
-        int waiting = 0; // keynoteOpen
-        QString deck;    // keynoteStuck: the deck's file name
-
-        static Blocker none() { return {}; }
-        static Blocker keynoteOpen(int waiting) { return {Kind::keynoteOpen, waiting, {}}; }
-        static Blocker keynoteStuck(QString deck) { return {Kind::keynoteStuck, 0, std::move(deck)}; }
-        static Blocker notAuthorized() { return {Kind::notAuthorized, 0, {}}; }
-        friend bool operator==(const Blocker &, const Blocker &) = default;
-    };
-
-    // The one-line outcome of the last slide command, and whether it reports a failure.
-    struct Notice
-    {
-        QString text;
-        bool failure = false;
-
-        friend bool operator==(const Notice &, const Notice &) = default;
-    };
+    // What indexing is doing now, why rendering through the bridge's app is held back, and the
+    // one-line outcome of the last slide command: the values the search window reads as well.
+    using Activity = LibraryActivity;
+    using Blocker = LibraryBlocker;
+    using Notice = LibraryNotice;
 
     // A slide's page in its deck's PDF. The document is the library's cached one: use it on the
     // GUI thread only.

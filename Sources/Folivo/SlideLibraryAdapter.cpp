@@ -18,34 +18,12 @@ bool SlideLibraryAdapter::started() const
 
 LibraryActivity SlideLibraryAdapter::activity() const
 {
-    const SlideLibrary::Activity &activity = m_library.activity();
-    switch (activity.kind) {
-    case SlideLibrary::Activity::Kind::indexing:
-        return LibraryActivity::indexing(activity.done, activity.total, activity.current);
-    case SlideLibrary::Activity::Kind::readingImages:
-        return LibraryActivity::readingImages(activity.done, activity.total);
-    case SlideLibrary::Activity::Kind::scanning:
-        return LibraryActivity::scanning();
-    case SlideLibrary::Activity::Kind::idle:
-        break;
-    }
-    return LibraryActivity::idle();
+    return m_library.activity();
 }
 
 LibraryBlocker SlideLibraryAdapter::blocker() const
 {
-    const SlideLibrary::Blocker &blocker = m_library.blocker();
-    switch (blocker.kind) {
-    case SlideLibrary::Blocker::Kind::keynoteOpen:
-        return {LibraryBlocker::Kind::keynoteOpen, blocker.waiting, {}};
-    case SlideLibrary::Blocker::Kind::keynoteStuck:
-        return {LibraryBlocker::Kind::keynoteStuck, 0, blocker.deck};
-    case SlideLibrary::Blocker::Kind::notAuthorized:
-        return {LibraryBlocker::Kind::notAuthorized, 0, {}};
-    case SlideLibrary::Blocker::Kind::none:
-        break;
-    }
-    return {};
+    return m_library.blocker();
 }
 
 std::shared_ptr<const SearchIndex> SlideLibraryAdapter::index() const
@@ -71,10 +49,7 @@ int SlideLibraryAdapter::folderCount() const
 
 std::optional<LibraryNotice> SlideLibraryAdapter::notice() const
 {
-    const auto &notice = m_library.notice();
-    if (!notice)
-        return std::nullopt;
-    return LibraryNotice{notice->text, notice->failure};
+    return m_library.notice();
 }
 
 void SlideLibraryAdapter::clearNotice()
