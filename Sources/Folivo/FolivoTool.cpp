@@ -1,6 +1,5 @@
 #include "FolivoTool.h"
 
-#include "KeynoteBridge.h"
 #include "Platform.h"
 #include "SearchTexts.h"
 #include "SearchWindow.h"
@@ -29,9 +28,9 @@ FolivoTool::FolivoTool(Platform &platform, QObject *parent)
                  platform.openSettings(descriptor().app.defaultsDomain()), platform.systemInfo(), parent)
     , m_hotKey(platform.keyEvents(), defaults(), platform.scheduler())
 {
-    const QString support = descriptor().app.supportDirectory(platform.paths());
-    m_bridge = std::make_shared<KeynoteBridge>(platform.processes(), support + u"/Work"_s);
-    m_library = std::make_unique<SlideLibrary>(support, defaults(), m_bridge, platform);
+    // The library makes its bridge, opening decks through the platform's workspace.
+    m_library = std::make_unique<SlideLibrary>(descriptor().app.supportDirectory(platform.paths()), defaults(),
+                                               nullptr, platform);
     m_search = std::make_unique<SlideLibraryAdapter>(*m_library);
     m_hotKey.onPress = [this] {
         if (m_window)

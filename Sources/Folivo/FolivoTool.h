@@ -7,7 +7,6 @@
 
 #include <memory>
 
-class KeynoteBridge;
 class Platform;
 class SearchLibrary;
 class SlideLibrary;
@@ -43,7 +42,6 @@ protected:
     void stop() override;
 
 private:
-    std::shared_ptr<KeynoteBridge> m_bridge;
     std::unique_ptr<SlideLibrary> m_library;
     std::unique_ptr<SearchLibrary> m_search;
     HotKey m_hotKey;
