@@ -195,6 +195,9 @@ private:
     void saveNotDecks();
     void remove(const QString &id);
     void publishIndex();
+    // Every deck changed at once (loaded again or forgotten): drops the pictures and documents
+    // kept for the old ones and publishes an index folded afresh.
+    void republishAll();
     bool ensureLock();
     void releaseLock();
     void wipeStore();

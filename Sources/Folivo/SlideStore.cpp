@@ -83,6 +83,11 @@ void SlideLibrary::load()
             m_notDecks.insert(it.key(), QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)), Qt::UTC));
         }
     }
+    republishAll();
+}
+
+void SlideLibrary::republishAll()
+{
     {
         std::lock_guard lock(m_thumbnailsMutex);
         m_thumbnails.clear();
@@ -220,14 +225,7 @@ void SlideLibrary::rebuild()
     m_imageTicket.reset();
     m_decks.clear();
     m_notDecks.clear();
-    {
-        std::lock_guard lock(m_thumbnailsMutex);
-        m_thumbnails.clear();
-    }
-    m_pdfCache.clear();
-    m_pdfCacheOrder.clear();
-    m_refoldAll = true;
-    publishIndex();
+    republishAll();
     m_wipePending = true;
     if (m_running || m_lock.held()) {
         wipeStore();
