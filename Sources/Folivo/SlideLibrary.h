@@ -243,6 +243,27 @@ private:
     // Deletes a file or folder on the worker, links not followed.
     void discardLater(const QString &path);
 
+    // The words of a page as highlights() matches them: the page's words folded as the index
+    // folds text, each run's place in the folded text, the line it stands on and its box in unit
+    // coordinates of the page. The views ask for marks on every change of the window's state, so
+    // the page read last is kept while its document is the one the cache holds.
+    struct PageWords
+    {
+        struct Placed
+        {
+            qsizetype start;
+            qsizetype end;
+            int line;
+            QRectF box;
+        };
+        std::weak_ptr<PdfDocument> document;
+        int index = 0;
+        QString folded;
+        std::vector<Placed> placed;
+    };
+    // Nothing for a page without an area.
+    const PageWords *pageWords(const Page &page);
+
     void setActivity(const Activity &activity);
     void setBlocker(const Blocker &blocker);
     void setNotice(std::optional<Notice> notice);
@@ -289,6 +310,7 @@ private:
 
     QHash<QString, std::shared_ptr<PdfDocument>> m_pdfCache;
     QStringList m_pdfCacheOrder;
+    std::unique_ptr<PageWords> m_pageWords;
     mutable std::mutex m_thumbnailsMutex;
     mutable QCache<QString, QImage> m_thumbnails;
 

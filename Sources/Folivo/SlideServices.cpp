@@ -220,6 +220,40 @@ std::optional<SlideRecord> SlideLibrary::slide(const SlideRef &ref) const
     return std::nullopt;
 }
 
+const SlideLibrary::PageWords *SlideLibrary::pageWords(const Page &page)
+{
+    if (m_pageWords && m_pageWords->index == page.index && m_pageWords->document.lock() == page.document)
+        return m_pageWords.get();
+    m_pageWords.reset();
+    const QRectF bounds = page.document->cropBox(page.index);
+    if (bounds.width() <= 0 || bounds.height() <= 0)
+        return nullptr;
+
+    auto words = std::make_unique<PageWords>();
+    words->document = page.document;
+    words->index = page.index;
+    const PdfPageText text = page.document->text(page.index);
+    int line = 0;
+    for (size_t i = 0; i < text.runs.size(); ++i) {
+        const PdfPageText::Run &run = text.runs[i];
+        const qsizetype start = words->folded.size();
+        words->folded += SearchText::folded(QStringView(text.text).mid(run.start, run.length));
+        const QRectF r = run.box;
+        const QRectF unit(r.x() / bounds.width(), r.y() / bounds.height(), r.width() / bounds.width(),
+                          r.height() / bounds.height());
+        words->placed.push_back({start, words->folded.size(), line, unit});
+        // What stands between this word and the next: a space, a line break, or nothing.
+        const qsizetype after = run.start + run.length;
+        if (i + 1 < text.runs.size() && text.runs[i + 1].start > after) {
+            if (SearchText::isNewline(text.text.at(after)))
+                ++line;
+            words->folded += u' ';
+        }
+    }
+    m_pageWords = std::move(words);
+    return m_pageWords.get();
+}
+
 QList<QRectF> SlideLibrary::highlights(const SlideRef &ref, const QStringList &words)
 {
     QList<QRectF> out;
@@ -228,35 +262,11 @@ QList<QRectF> SlideLibrary::highlights(const SlideRef &ref, const QStringList &w
     const std::optional<Page> found = page(ref);
     if (!found)
         return out;
-    const QRectF bounds = found->document->cropBox(found->index);
-    if (bounds.width() <= 0 || bounds.height() <= 0)
+    const PageWords *page = pageWords(*found);
+    if (!page)
         return out;
-
-    // The page's words folded as the index folds text, each run's place in the folded text kept,
-    // and the line each run stands on.
-    const PdfPageText text = found->document->text(found->index);
-    QString folded;
-    struct Placed
-    {
-        qsizetype start;
-        qsizetype end;
-        int line;
-    };
-    std::vector<Placed> placed;
-    int line = 0;
-    for (size_t i = 0; i < text.runs.size(); ++i) {
-        const PdfPageText::Run &run = text.runs[i];
-        const qsizetype start = folded.size();
-        folded += SearchText::folded(QStringView(text.text).mid(run.start, run.length));
-        placed.push_back({start, folded.size(), line});
-        // What stands between this word and the next: a space, a line break, or nothing.
-        const qsizetype after = run.start + run.length;
-        if (i + 1 < text.runs.size() && text.runs[i + 1].start > after) {
-            if (SearchText::isNewline(text.text.at(after)))
-                ++line;
-            folded += u' ';
-        }
-    }
+    const QString &folded = page->folded;
+    const std::vector<PageWords::Placed> &placed = page->placed;
 
     for (const QString &word : words) {
         if (word.toUcs4().size() < 2)
@@ -266,18 +276,15 @@ QList<QRectF> SlideLibrary::highlights(const SlideRef &ref, const QStringList &w
             const qsizetype end = at + needle.size();
             QRectF lineBox;
             int lineOf = -1;
-            for (size_t i = 0; i < placed.size(); ++i) {
-                if (placed[i].end <= at || placed[i].start >= end)
+            for (const PageWords::Placed &run : placed) {
+                if (run.end <= at || run.start >= end)
                     continue;
-                if (lineOf != placed[i].line && !lineBox.isNull()) {
+                if (lineOf != run.line && !lineBox.isNull()) {
                     out << lineBox;
                     lineBox = {};
                 }
-                lineOf = placed[i].line;
-                const QRectF r = text.runs[i].box;
-                const QRectF unit(r.x() / bounds.width(), r.y() / bounds.height(), r.width() / bounds.width(),
-                                  r.height() / bounds.height());
-                lineBox = lineBox.isNull() ? unit : lineBox.united(unit);
+                lineOf = run.line;
+                lineBox = lineBox.isNull() ? run.box : lineBox.united(run.box);
             }
             if (!lineBox.isNull())
                 out << lineBox;
