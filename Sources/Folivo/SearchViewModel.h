@@ -114,10 +114,11 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // Read anew for each property: the deck is the library's own record, not a copy of it.
     struct Selected
     {
         SlideRef ref;
-        DeckRecord deck;
+        const DeckRecord &deck;
         SlideRecord slide;
     };
     std::optional<Selected> selected() const;
