@@ -21,13 +21,6 @@ namespace DeckIndexer {
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
-        file.commit();
-}
-
 // The preview a deck carries: "preview.jpg" in the file read as a ZIP archive, else in the
 // package folder.
 std::optional<QByteArray> preview(const QString &path)
@@ -52,6 +45,12 @@ std::optional<QByteArray> preview(const QString &path)
 }
 
 } // namespace
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
 
 QString deckName(const QString &path)
 {

@@ -44,6 +44,10 @@ SlideRecord placeholderSlide(const QString &path);
 // The deck's file name without its extension.
 QString deckName(const QString &path);
 
+// Writes a whole file through a temporary one renamed into place: a file cut short by a crash
+// is never left; whether it was written.
+bool writeFile(const QString &path, const QByteArray &bytes);
+
 // Removes a file or folder with everything in it. A symbolic link is removed itself: nothing is
 // deleted through one.
 void removeTree(const QString &path);

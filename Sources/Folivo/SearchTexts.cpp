@@ -1,5 +1,6 @@
 #include "SearchTexts.h"
 
+#include "DeckIndexer.h"
 #include "Graphemes.h"
 #include "SearchText.h"
 #include "Snippet.h"
@@ -103,9 +104,7 @@ QString fileName(const QString &path)
 
 QString deckName(const QString &path)
 {
-    const QString name = fileName(path);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? name.left(dot) : name;
+    return DeckIndexer::deckName(path);
 }
 
 std::optional<Marker> marker(const QString &query, MatchField field)

@@ -15,7 +15,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -188,22 +187,14 @@ std::optional<QString> SlideLibrary::dragFile(const SlideRef &ref)
     const QString folder = m_supportDirectory + u"/Drag"_s;
     QDir().mkpath(folder);
     const QString name = DeckIndexer::deckName(deck->path) + u" \u2013 slide "_s + QString::number(ref.number) + u".png"_s;
-    std::optional<QByteArray> png;
     QImage drawn;
     if (const std::optional<Page> found = page(ref))
         drawn = PDFDeckReader::render(*found->document, found->index, copyWidth);
-    if (!drawn.isNull()) {
-        png = pngOf(drawn);
-        if (!png)
-            return std::nullopt;
-    } else {
-        png = pngOf(thumbnail(ref));
-    }
+    const std::optional<QByteArray> png = pngOf(drawn.isNull() ? thumbnail(ref) : drawn);
     if (!png)
         return std::nullopt;
     const QString path = folder + u'/' + name;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*png) != png->size() || !file.commit())
+    if (!DeckIndexer::writeFile(path, *png))
         return std::nullopt;
     return path;
 }

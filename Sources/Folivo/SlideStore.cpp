@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <cmath>
@@ -23,12 +22,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString stagingPrefix = u"staging-"_s;
-
-bool writeAtomically(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
 
 // Every entry of a folder, hidden ones included; empty when it cannot be listed.
 QStringList entriesOf(const QString &folder)
@@ -120,7 +113,7 @@ void SlideLibrary::store(const DeckRecord &record)
     m_pdfCache.remove(record.id);
     Q_EMIT changed();
     QDir().mkpath(deckFolder(record.id));
-    writeAtomically(deckFolder(record.id) + u"/deck.json"_s, record.toJsonBytes());
+    DeckIndexer::writeFile(deckFolder(record.id) + u"/deck.json"_s, record.toJsonBytes());
     m_wroteThisRun = true;
     ++m_storesMade;
 }
@@ -131,7 +124,7 @@ void SlideLibrary::saveNotDecks()
     for (auto it = m_notDecks.cbegin(); it != m_notDecks.cend(); ++it)
         object.insert(it.key(), double(it.value().toMSecsSinceEpoch()) / 1000.0);
     QDir().mkpath(m_supportDirectory);
-    writeAtomically(m_supportDirectory + u"/not-decks.json"_s, QJsonDocument(object).toJson(QJsonDocument::Compact));
+    DeckIndexer::writeFile(m_supportDirectory + u"/not-decks.json"_s, QJsonDocument(object).toJson(QJsonDocument::Compact));
     m_wroteThisRun = true;
 }
 
