@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EventWait.h"
 #include "FakePlatform.h"
 #include "FakeProcesses.h"
 #include "KeynoteBridge.h"
@@ -7,29 +8,13 @@
 #include "TestDeck.h"
 #include "TestPdf.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-
-// Serves events until `done` holds; false when a generous deadline passed first.
-inline bool waitForState(const std::function<bool()> &done, int ms = 30000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 // A bridge whose app's presence and state the test sets, and whose renders the test scripts
 // (they run on the library's worker).
@@ -92,7 +77,7 @@ protected:
         return *library;
     }
 
-    static bool waitFor(const std::function<bool()> &done, int ms = 30000) { return waitForState(done, ms); }
+    static bool waitFor(const std::function<bool()> &done, int ms = 30000) { return EventWait::until(done, ms); }
 
     // Asks for a pass and waits for the run to end.
     void runPass()

@@ -8,15 +8,12 @@
 #include "TestDecks.h"
 #include "TestPdf.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -26,7 +23,7 @@ namespace {
 
 bool waitFor(const std::function<bool()> &done, int ms)
 {
-    return waitForState(done, ms);
+    return EventWait::until(done, ms);
 }
 
 } // namespace
