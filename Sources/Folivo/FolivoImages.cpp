@@ -74,7 +74,12 @@ QQuickImageResponse *FolivoImages::requestImageResponse(const QString &id, const
             load = [library, ref] { return library->thumbnail(ref); };
         } else if (parts[0] == QLatin1String("preview")) {
             const SearchModel *model = &m_model;
-            load = [library, model, ref] { return model->cachedPreview(ref).value_or(library->thumbnail(ref)); };
+            // The stored picture is read only when no drawn one is kept.
+            load = [library, model, ref] {
+                if (std::optional<QImage> drawn = model->cachedPreview(ref))
+                    return *std::move(drawn);
+                return library->thumbnail(ref);
+            };
         }
     }
     auto *loader = new Loader(std::move(load), requestedSize);
