@@ -2,7 +2,7 @@
 // watched folder is indexed and pasted with Ctrl+Super+V into another program's window, and the
 // user's copy comes back.
 #include "QtPrinters.h"
-#include "X11Session.h"
+#include "TrayAppRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -68,16 +67,14 @@ class KadrixExecutableTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY") || QStandardPaths::findExecutable(u"xdotool"_s).isEmpty()
-            || QStandardPaths::findExecutable(u"xclip"_s).isEmpty())
+        if (!TrayAppRun::canRun({u"xdotool"_s, u"xclip"_s}))
             GTEST_SKIP() << "needs the X server of make test, xdotool and xclip";
         shots = home.filePath(u"Pictures/Screenshots"_s);
         QDir().mkpath(shots);
         QDir().mkpath(home.filePath(u"config/quillo"_s));
         write(home.filePath(u"config/quillo/org.quillo.screenshots.json"_s),
               QJsonDocument(QJsonObject{{u"Folders"_s, QJsonArray{shots}}}).toJson());
-        // The first-start hint was seen before: it would take the keyboard.
-        write(home.filePath(u"config/quillo/org.quillo.kadrix.app.json"_s), R"({"didShowWelcome": true})");
+        ASSERT_TRUE(TrayAppRun::writeSettings(home, u"org.quillo.kadrix.app.json"_s));
         windows = std::make_unique<X11Session::Windows>();
     }
     void TearDown() override
@@ -100,16 +97,8 @@ protected:
     }
     void start()
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"HOME"_s, home.path());
-        env.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
-        env.insert(u"XDG_DATA_HOME"_s, home.filePath(u"data"_s));
-        env.insert(u"QUILLO_REDUCE_MOTION"_s, u"1"_s);
-        env.remove(u"QT_QPA_PLATFORM"_s);
-        kadrix.setProcessEnvironment(env);
         kadrix.setProcessChannelMode(QProcess::ForwardedChannels);
-        kadrix.start(QStringLiteral(KADRIX_EXECUTABLE), {});
-        ASSERT_TRUE(kadrix.waitForStarted(10000));
+        ASSERT_TRUE(TrayAppRun::start(kadrix, QStringLiteral(KADRIX_EXECUTABLE), TrayAppRun::environment(home)));
     }
     void stop(int signal)
     {

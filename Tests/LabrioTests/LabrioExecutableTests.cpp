@@ -1,15 +1,12 @@
 #include "FileAttributes.h"
 #include "QtPrinters.h"
 #include "RenameRecord.h"
-#include "X11Session.h"
+#include "TrayAppRun.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QRect>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -30,54 +27,29 @@ bool waitFor(const std::function<bool()> &condition, int ms = 30000)
     return X11Session::waitFor(condition, ms);
 }
 
-QString run(const QString &program, const QStringList &arguments)
-{
-    return QString::fromLocal8Bit(X11Session::run(program, arguments));
-}
-
 class LabrioExecutableTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY") || QStandardPaths::findExecutable(u"trayer"_s).isEmpty()
-            || QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
+        if (!TrayAppRun::canRun({u"trayer"_s, u"xdotool"_s}))
             GTEST_SKIP() << "needs the X server of make test, trayer and xdotool";
         X11Session::startTray(tray);
         ASSERT_TRUE(tray.waitForStarted(10000));
-        // The first-launch hint was seen before: it would take the keyboard.
-        QDir().mkpath(home.filePath(u"config/quillo"_s));
-        QFile saved(home.filePath(u"config/quillo/org.quillo.labrio.app.json"_s));
-        ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
-        saved.write(R"({"didShowWelcome": true})");
-        saved.close();
+        ASSERT_TRUE(TrayAppRun::writeSettings(home, u"org.quillo.labrio.app.json"_s));
         QDir().mkpath(shots());
     }
-    void TearDown() override
-    {
-        for (QProcess *process : {&labrio, &taker, &tray}) {
-            if (process->state() != QProcess::NotRunning) {
-                process->kill();
-                process->waitForFinished();
-            }
-        }
-    }
+    void TearDown() override { TrayAppRun::killAll({&labrio, &taker, &tray}); }
 
     QString shots() const { return home.filePath(u"Pictures/Screenshots"_s); }
     QString history() const { return home.filePath(u"data/Labrio/history.json"_s); }
     QProcessEnvironment environment() const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"HOME"_s, home.path());
-        env.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
-        env.insert(u"XDG_DATA_HOME"_s, home.filePath(u"data"_s));
-        env.insert(u"QUILLO_REDUCE_MOTION"_s, u"1"_s);
-        env.remove(u"QT_QPA_PLATFORM"_s);
+        QProcessEnvironment env = TrayAppRun::environment(home);
         env.remove(u"XDG_SCREENSHOTS_DIR"_s);
         return env;
     }
     std::optional<QRect> icon() const { return X11Session::trayIcon(u"labrio"_s, u"Labrio"_s); }
-    bool panelShown() const { return X11Session::windowShown(u"Labrio"_s); }
     QList<RenameRecord> records() const
     {
         QFile in(history());
@@ -94,10 +66,8 @@ protected:
 
 TEST_F(LabrioExecutableTest, RenamesANewScreenshotMarksRecordsAndUndoesIt)
 {
-    labrio.setProcessEnvironment(environment());
     labrio.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    labrio.start(QStringLiteral(LABRIO_EXECUTABLE), {});
-    ASSERT_TRUE(labrio.waitForStarted(10000));
+    ASSERT_TRUE(TrayAppRun::start(labrio, QStringLiteral(LABRIO_EXECUTABLE), environment()));
     // Launching is over, and the folder watched, once the icon has docked.
     ASSERT_TRUE(waitFor([&] { return icon().has_value(); }));
 
@@ -127,23 +97,15 @@ TEST_F(LabrioExecutableTest, RenamesANewScreenshotMarksRecordsAndUndoesIt)
     EXPECT_EQ(records().constFirst().newName, renamed);
 
     // The panel's Undo, by its key.
-    ASSERT_TRUE(waitFor([&] {
-        const std::optional<QRect> docked = icon();
-        if (!docked)
-            return false;
-        run(u"xdotool"_s, {u"mousemove"_s, QString::number(docked->center().x()), QString::number(docked->center().y()),
-                           u"click"_s, u"1"_s});
-        return waitFor([&] { return panelShown(); }, 2000);
-    }));
+    ASSERT_TRUE(TrayAppRun::openFromTray(u"labrio"_s, u"Labrio"_s, u"Labrio"_s));
     // Keys reach the panel once it holds the keyboard; Ctrl+Z is the newest row's Undo.
     ASSERT_TRUE(waitFor([] { return X11Session::focusedWindowName() == u"Labrio"_s; }));
-    run(u"xdotool"_s, {u"key"_s, u"ctrl+z"_s});
+    X11Session::run(u"xdotool"_s, {u"key"_s, u"ctrl+z"_s});
     ASSERT_TRUE(waitFor([&] { return QFile::exists(shots() + u'/' + original); }));
     EXPECT_FALSE(QFile::exists(shots() + u'/' + renamed));
     ASSERT_TRUE(waitFor([&] { return !records().isEmpty() && records().constFirst().undone; }));
 
-    ::kill(static_cast<pid_t>(labrio.processId()), SIGTERM);
-    ASSERT_TRUE(labrio.waitForFinished(15000));
+    ASSERT_TRUE(TrayAppRun::end(labrio, SIGTERM));
     EXPECT_EQ(labrio.exitCode(), 0);
 }
 

@@ -2,14 +2,13 @@
 #include "SoundSet.h"
 #include "TestMicrophone.h"
 #include "WavFile.h"
-#include "X11Session.h"
+#include "TrayAppRun.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -35,49 +34,22 @@ class SordivaExecutableTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        if (!TrayAppRun::canRun({}))
             GTEST_SKIP() << "needs the X server of make test (run inside scripts/with-test-session)";
     }
-    void TearDown() override
-    {
-        for (QProcess *process : {&sordiva, &second, &tray, &recorder, &player}) {
-            if (process->state() != QProcess::NotRunning) {
-                process->kill();
-                process->waitForFinished();
-            }
-        }
-    }
+    void TearDown() override { TrayAppRun::killAll({&sordiva, &second, &tray, &recorder, &player}); }
     // The settings the app starts with, in its store (shared with the suite's Sordiva).
     void settle(const QJsonObject &settings)
     {
-        QDir().mkpath(home.filePath(u"config/quillo"_s));
-        QFile saved(home.filePath(u"config/quillo/org.quillo.sordiva.json"_s));
-        ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
-        QJsonObject all = settings;
-        // The first-launch hint was seen before: it would take the keyboard.
-        all[u"didShowWelcome"_s] = true;
-        saved.write(QJsonDocument(all).toJson());
-    }
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"HOME"_s, home.path());
-        env.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
-        env.insert(u"XDG_DATA_HOME"_s, home.filePath(u"data"_s));
-        env.insert(u"QUILLO_REDUCE_MOTION"_s, u"1"_s);
-        env.remove(u"QT_QPA_PLATFORM"_s);
-        return env;
+        ASSERT_TRUE(TrayAppRun::writeSettings(home, u"org.quillo.sordiva.json"_s, settings));
     }
     void launch(QProcess &process)
     {
-        process.setProcessEnvironment(environment());
-        process.start(QStringLiteral(SORDIVA_EXECUTABLE), {});
-        ASSERT_TRUE(process.waitForStarted(10000));
+        ASSERT_TRUE(TrayAppRun::start(process, QStringLiteral(SORDIVA_EXECUTABLE), TrayAppRun::environment(home)));
     }
     void quit()
     {
-        ::kill(static_cast<pid_t>(sordiva.processId()), SIGTERM);
-        ASSERT_TRUE(sordiva.waitForFinished(30000));
+        ASSERT_TRUE(TrayAppRun::end(sordiva, SIGTERM, 30000));
         EXPECT_EQ(sordiva.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(sordiva.exitCode(), 0) << sordiva.readAllStandardError().toStdString();
     }
@@ -145,8 +117,7 @@ TEST_F(SordivaExecutableTest, KilledDuringTheHoldTheNextStartGivesTheMicBack)
     DefaultSource::set(microphone.mic);
     launch(sordiva);
     ASSERT_TRUE(coughUntilMuted(microphone, cough)) << sordiva.readAllStandardError().toStdString();
-    ::kill(static_cast<pid_t>(sordiva.processId()), SIGKILL);
-    ASSERT_TRUE(sordiva.waitForFinished(30000));
+    ASSERT_TRUE(TrayAppRun::end(sordiva, SIGKILL, 30000));
     EXPECT_EQ(microphone.muteShown(), u"Mute: yes"_s) << "nothing gave it back";
 
     // Paused, so the next start only recovers and hears nothing.
@@ -164,7 +135,7 @@ TEST_F(SordivaExecutableTest, KilledDuringTheHoldTheNextStartGivesTheMicBack)
 
 TEST_F(SordivaExecutableTest, DocksOwnsItsBusNameAndASecondLaunchGivesWay)
 {
-    if (QStandardPaths::findExecutable(u"trayer"_s).isEmpty() || QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
+    if (!TrayAppRun::canRun({u"trayer"_s, u"xdotool"_s}))
         GTEST_SKIP() << "needs trayer and xdotool";
     X11Session::startTray(tray);
     ASSERT_TRUE(tray.waitForStarted(10000));
