@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "FakeClock.h"
 #include "FakeFolderWatcher.h"
 #include "FakeScheduler.h"
@@ -7,7 +8,6 @@
 #include "ScreenshotStore.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -85,10 +85,7 @@ protected:
     }
     bool waitForThumbnail(const QUuid &id)
     {
-        QDeadlineTimer deadline(10000);
-        while (!store().hasThumbnail(id) && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return store().hasThumbnail(id);
+        return EventWait::until([&] { return store().hasThumbnail(id); }, 10000);
     }
 
     QTemporaryDir root{QStringLiteral(QUILLO_BINARY_DIR "/kadrix-store-XXXXXX")};

@@ -9,7 +9,6 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -17,7 +16,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -307,9 +305,7 @@ TEST(WorkspaceSoundSettingsTest, TheFirstInstalledSettingsAreOfferedAndStartedWi
     EXPECT_EQ(workspace.soundSettingsName(), u"Volume Control"_s);
     ASSERT_TRUE(workspace.openSoundSettings());
 
-    QDeadlineTimer deadline(30'000);
-    while (!QFile::exists(record) && !deadline.hasExpired())
-        QThread::msleep(20);
+    X11Session::waitFor([&] { return QFile::exists(record); }, 30'000);
     QFile started(record);
     ASSERT_TRUE(started.open(QIODevice::ReadOnly)) << "the settings were not started";
     EXPECT_EQ(started.readAll(), "--tab=4|");

@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "X11Connection.h"
 #include "KeyEventsX11.h"
 
@@ -84,17 +85,7 @@ protected:
     }
 
     // Serves Qt's events until `done` holds or the time is up.
-    static bool waitFor(const std::function<bool()> &done, int ms = 10000)
-    {
-        QDeadlineTimer deadline(ms);
-        while (!done()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents();
-            QThread::msleep(10);
-        }
-        return true;
-    }
+    static bool waitFor(const std::function<bool()> &done, int ms = 10000) { return EventWait::until(done, ms); }
 
     Display *display = nullptr;
     Window window = 0;

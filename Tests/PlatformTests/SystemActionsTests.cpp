@@ -1,11 +1,11 @@
 #include "DisplaySleep.h"
+#include "EventWait.h"
 #include "MprisMediaKeys.h"
 #include "Processes.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QObject>
 #include <QTemporaryDir>
@@ -63,10 +63,7 @@ namespace {
 
 bool waitFor(const std::function<bool()> &done, int msecs = 30000)
 {
-    const QDeadlineTimer deadline(msecs);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return done();
+    return EventWait::until(done, msecs);
 }
 
 class MediaKeysTest : public ::testing::Test

@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "QtPrinters.h"
 #include "X11Connection.h"
 #include "WindowInspectorX11.h"
@@ -91,9 +92,7 @@ TEST_F(WindowInspectorX11Test, TellsWatchersWhenAnotherWindowIsActive)
     auto watch = inspector.watchActiveWindow([&] { ++changes; });
     ASSERT_NE(watch, nullptr);
     activate(window);
-    QDeadlineTimer deadline(3000);
-    while (changes == 0 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EventWait::until([&] { return changes != 0; }, 3000);
     EXPECT_EQ(changes, 1);
 
     watch.reset();

@@ -1,5 +1,6 @@
 #include "PerformerFakes.h"
 
+#include "EventWait.h"
 #include "FakeAudioSystem.h"
 #include "FakeClock.h"
 #include "FakeDisplaySleep.h"
@@ -9,7 +10,6 @@
 #include "QtPrinters.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -71,9 +71,7 @@ TEST_F(ShortcutsTest, ListsTheExecutableFilesSortedOnAWorker)
     QObject receiver;
     std::optional<QStringList> names;
     shortcuts.list(&receiver, [&](QStringList listed) { names = listed; });
-    const QDeadlineTimer deadline(30000);
-    while (!names && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EventWait::until([&] { return names.has_value(); }, 30000);
     EXPECT_EQ(names, (QStringList{u"Morning lights"_s, u"backup"_s}));
     EXPECT_TRUE(Shortcuts::read(dir.filePath(u"missing"_s)).isEmpty());
 }

@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "QtPrinters.h"
 #include "X11Session.h"
 
@@ -45,16 +46,7 @@ protected:
         ASSERT_TRUE(process.waitForStarted(10000));
     }
 
-    static bool waitFor(const std::function<bool()> &condition, int ms = 15000)
-    {
-        QDeadlineTimer deadline(ms);
-        while (!condition()) {
-            if (deadline.hasExpired())
-                return false;
-            QThread::msleep(20);
-        }
-        return true;
-    }
+    static bool waitFor(const std::function<bool()> &condition, int ms = 15000) { return EventWait::until(condition, ms); }
 };
 
 TEST_F(QuilloExecutableTest, WithoutADisplayItSaysWhatIsMissingAndExits)

@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "FakeLoginItem.h"
 #include "FakePlatform.h"
 #include "FakeSoundListener.h"
@@ -9,12 +10,10 @@
 #include "SordivaViews.h"
 #include "SuiteContext.h"
 
-#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QThread>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <gtest/gtest.h>
@@ -121,9 +120,7 @@ TEST_F(SordivaPanelTest, TheRequestPageGivesWayToTheMainStackOnceAllowed)
 
     access = MuteEngine::MicAccess::Allowed;
     click("allowMicrophone");
-    QDeadlineTimer deadline(30000);
-    while (!shown("mainPage") && !deadline.hasExpired())
-        QThread::msleep(5);
+    EventWait::until([&] { return shown("mainPage"); }, 30000);
     EXPECT_TRUE(shown("mainPage"));
     EXPECT_FALSE(shown("onboardingPage"));
     tool->deactivate();

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include "EventWait.h"
+
 #include <QProcess>
 #include <QString>
-#include <QThread>
 
 // A microphone of the test's own on the test session's sound server (scripts/with-test-session):
 // a null sink "<tag>_feed", and a source "<tag>_mic" that records the feed's monitor, so what
@@ -56,18 +55,7 @@ public:
     }
 
     // Polls, running the event loop, with a deadline generous enough for a busy machine.
-    template<typename Condition>
-    static bool waitFor(Condition condition)
-    {
-        QDeadlineTimer deadline(60000);
-        while (!condition()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(5);
-        }
-        return true;
-    }
+    static bool waitFor(const std::function<bool()> &condition) { return EventWait::until(condition, 60000); }
 
     const QString feed;
     const QString mic;
