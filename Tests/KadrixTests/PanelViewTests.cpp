@@ -2,6 +2,7 @@
 #include "ItemTree.h"
 #include "KadrixTool.h"
 #include "KitViews.h"
+#include "PanelPage.h"
 #include "QtPrinters.h"
 #include "QuilloAppContext.h"
 #include "SuiteContext.h"
@@ -54,25 +55,14 @@ protected:
     {
         view = std::make_unique<QQuickView>(&engine, nullptr);
         view->setResizeMode(QQuickView::SizeViewToRootObject);
-        view->setInitialProperties({{u"quilloApp"_s, QVariant::fromValue(&app)},
-                                    {u"tool"_s, QVariant::fromValue(tool.get())},
-                                    {u"quilloSuite"_s, QVariant::fromValue(&context)}});
-        view->setSource(QUrl(u"qrc:/qt/qml/Kadrix/qml/PanelView.qml"_s));
-        ASSERT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
-        view->show();
-        settle();
+        ASSERT_TRUE(PanelPage::open(*view, QUrl(u"qrc:/qt/qml/Kadrix/qml/PanelView.qml"_s),
+                                    {{u"quilloApp"_s, QVariant::fromValue(&app)},
+                                     {u"tool"_s, QVariant::fromValue(tool.get())},
+                                     {u"quilloSuite"_s, QVariant::fromValue(&context)}}));
     }
-    void settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
-    QQuickItem *item(const QString &name) const { return view->rootObject()->findChild<QQuickItem *>(name); }
-    bool shown(const QString &name) const
-    {
-        QQuickItem *found = item(name);
-        return found && found->isVisible();
-    }
+    static void settle() { PanelPage::settle(); }
+    QQuickItem *item(const QString &name) const { return PanelPage::item(*view, name); }
+    bool shown(const QString &name) const { return PanelPage::shown(*view, name); }
     QList<QQuickItem *> cells() const
     {
         QList<QQuickItem *> out = ItemTree::named(view->rootObject(), u"recentCell"_s);

@@ -1,6 +1,7 @@
 #include "FakeListener.h"
 #include "HUDWindow.h"
 #include "KitViews.h"
+#include "PanelPage.h"
 #include "PlaudaHUD.h"
 #include "PlaudaTool.h"
 #include "QuilloAppContext.h"
@@ -153,26 +154,14 @@ protected:
     void load(bool inSuite)
     {
         view = std::make_unique<QQuickView>(&qml, nullptr);
-        if (inSuite)
-            view->setInitialProperties({{u"tool"_s, QVariant::fromValue(&tool)}, {u"quilloSuite"_s, QVariant::fromValue(&context)}});
-        else
-            view->setInitialProperties({{u"engine"_s, QVariant::fromValue(tool.engine())}, {u"quilloApp"_s, QVariant::fromValue(&app)}});
-        view->setSource(tool.panel());
-        ASSERT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
-        view->show();
-        settle();
+        const QVariantMap properties = inSuite
+            ? QVariantMap{{u"tool"_s, QVariant::fromValue(&tool)}, {u"quilloSuite"_s, QVariant::fromValue(&context)}}
+            : QVariantMap{{u"engine"_s, QVariant::fromValue(tool.engine())}, {u"quilloApp"_s, QVariant::fromValue(&app)}};
+        ASSERT_TRUE(PanelPage::open(*view, tool.panel(), properties));
     }
-    void settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
-    QQuickItem *item(const QString &name) const { return view->rootObject()->findChild<QQuickItem *>(name); }
-    bool shown(const QString &name) const
-    {
-        QQuickItem *found = item(name);
-        return found && found->isVisible();
-    }
+    static void settle() { PanelPage::settle(); }
+    QQuickItem *item(const QString &name) const { return PanelPage::item(*view, name); }
+    bool shown(const QString &name) const { return PanelPage::shown(*view, name); }
     QString page() const
     {
         QStringList pages;

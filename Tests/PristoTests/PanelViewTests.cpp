@@ -2,6 +2,7 @@
 #include "FakePlatform.h"
 #include "HostApps.h"
 #include "KitViews.h"
+#include "PanelPage.h"
 #include "PristoTool.h"
 #include "QtPrinters.h"
 #include "QuilloAppContext.h"
@@ -47,23 +48,11 @@ protected:
         } else {
             properties.insert(u"watcher"_s, QVariant::fromValue(tool.watcher()));
         }
-        view->setInitialProperties(properties);
-        view->setSource(QUrl(u"qrc:/qt/qml/Pristo/qml/PanelView.qml"_s));
-        ASSERT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
-        view->show();
-        settle();
+        ASSERT_TRUE(PanelPage::open(*view, QUrl(u"qrc:/qt/qml/Pristo/qml/PanelView.qml"_s), properties));
     }
-    void settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
-    QQuickItem *item(const char *name) const { return view->rootObject()->findChild<QQuickItem *>(QString::fromLatin1(name)); }
-    bool shown(const char *name) const
-    {
-        QQuickItem *found = item(name);
-        return found && found->isVisible();
-    }
+    static void settle() { PanelPage::settle(); }
+    QQuickItem *item(const char *name) const { return PanelPage::item(*view, QString::fromLatin1(name)); }
+    bool shown(const char *name) const { return PanelPage::shown(*view, QString::fromLatin1(name)); }
     QString text(const char *name) const { return item(name) ? item(name)->property("text").toString() : QString(); }
     void copyFromTerminal(const QString &text)
     {
