@@ -82,6 +82,13 @@ const QHash<QString, QString> &table()
         {QStringLiteral("display"), QStringLiteral("monitor")},
         {QStringLiteral("square.2.layers.3d"), QStringLiteral("layers")},
         {QStringLiteral("xmark.circle.fill"), QStringLiteral("circle-x")},
+        {QStringLiteral("hand.raised"), QStringLiteral("hand")},
+        {QStringLiteral("hourglass"), QStringLiteral("hourglass")},
+        {QStringLiteral("exclamationmark.bubble"), QStringLiteral("message-square-warning")},
+        {QStringLiteral("icloud"), QStringLiteral("cloud")},
+        {QStringLiteral("menubar.dock.rectangle"), QStringLiteral("dock")},
+        {QStringLiteral("arrow.down.circle"), QStringLiteral("circle-arrow-down")},
+        {QStringLiteral("minus.circle"), QStringLiteral("circle-minus")},
     };
     return names;
 }

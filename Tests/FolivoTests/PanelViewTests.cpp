@@ -1,0 +1,118 @@
+#include "FakeKeyEvents.h"
+#include "FolivoPanelModel.h"
+#include "HotKey.h"
+#include "KitViews.h"
+#include "LibraryFixture.h"
+#include "QtPrinters.h"
+#include "ItemTree.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(QuilloKitPlugin)
+Q_IMPORT_QML_PLUGIN(FolivoPlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The panel drawn offscreen over a library on fakes.
+class PanelViewTest : public LibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        KitViews::prepare(engine);
+    }
+
+    QQuickItem *load()
+    {
+        if (!library)
+            make();
+        model = std::make_unique<FolivoPanelModel>(*library, hotKey, prefs, platform);
+        view = std::make_unique<QQuickView>(&engine, nullptr);
+        view->setInitialProperties({{u"panel"_s, QVariant::fromValue(model.get())}});
+        view->setSource(QUrl(u"qrc:/qt/qml/Folivo/qml/PanelView.qml"_s));
+        EXPECT_EQ(view->status(), QQuickView::Ready)
+            << (view->errors().isEmpty() ? std::string() : view->errors().first().toString().toStdString());
+        view->show();
+        QCoreApplication::processEvents();
+        return view->rootObject();
+    }
+    QStringList texts()
+    {
+        QCoreApplication::processEvents();
+        return ItemTree::texts(view->contentItem()); // popups included
+    }
+    QQuickItem *item(const char *name) const { return view->rootObject()->findChild<QQuickItem *>(QLatin1String(name)); }
+    void click(const char *name)
+    {
+        QQuickItem *target = item(name);
+        ASSERT_TRUE(target) << name;
+        ASSERT_TRUE(target->isVisible()) << name;
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+        QCoreApplication::processEvents();
+    }
+
+    QQmlEngine engine;
+    FakeKeyEvents keys;
+    FakeSettingsStore prefs;
+    HotKey hotKey{keys, prefs, platform.fakeScheduler()};
+    std::unique_ptr<FolivoPanelModel> model;
+    std::unique_ptr<QQuickView> view;
+};
+
+TEST_F(PanelViewTest, WelcomeThenCountsAfterStartIndexing)
+{
+    defaults.setValue(SlideLibrary::didStartKey, false);
+    writePdfDeck(u"Roadmap.pdf"_s, 4);
+    load();
+    EXPECT_TRUE(texts().contains(u"Find any slide you've made"_s));
+    EXPECT_TRUE(texts().contains(decks)); // the chosen folder, outside the home folder
+
+    click("startIndexing");
+    EXPECT_TRUE(library->started());
+    platform.fakeScheduler().advance(0.3);
+    ASSERT_TRUE(waitFor([&] { return !library->running() && library->lastScan(); }));
+    EXPECT_TRUE(texts().contains(u"4"_s));
+    EXPECT_TRUE(texts().contains(u"slides"_s));
+    EXPECT_TRUE(texts().contains(u"in 1 deck: 1 PDF"_s));
+    EXPECT_TRUE(texts().contains(u"Check Now"_s));
+    EXPECT_FALSE(texts().contains(u"Find any slide you've made"_s));
+}
+
+TEST_F(PanelViewTest, SettingsEscapeIsDoneAndRebuildAsksFirst)
+{
+    make();
+    writePdfDeck(u"Roadmap.pdf"_s, 3);
+    runPass();
+    ASSERT_EQ(library->decks().size(), 1);
+    QQuickItem *panel = load();
+    view->requestActivate();
+
+    panel->setProperty("showingSettings", true);
+    EXPECT_TRUE(texts().contains(u"Add Folder…"_s));
+    EXPECT_TRUE(waitFor([&] { return texts().contains(model->indexSize()) && !model->indexSize().isEmpty(); }));
+
+    click("rebuild");
+    ASSERT_TRUE(waitFor([&] { return item("cancelRebuild") && item("cancelRebuild")->isVisible(); }));
+    EXPECT_TRUE(texts().contains(u"Rebuild the index?"_s));
+    click("cancelRebuild");
+    EXPECT_EQ(library->decks().size(), 1);
+    ASSERT_TRUE(waitFor([&] { return !item("cancelRebuild") || !item("cancelRebuild")->isVisible(); }));
+
+    click("rebuild");
+    ASSERT_TRUE(waitFor([&] { return item("confirmRebuild") && item("confirmRebuild")->isVisible(); }));
+    click("confirmRebuild");
+    EXPECT_TRUE(library->decks().empty());
+    ASSERT_TRUE(waitFor([&] { return !item("confirmRebuild") || !item("confirmRebuild")->isVisible(); }));
+
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return !panel->property("showingSettings").toBool(); }));
+}
+
+} // namespace
