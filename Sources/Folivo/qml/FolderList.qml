@@ -31,12 +31,9 @@ Rectangle {
                 required property int index
                 Layout.fillWidth: true
                 spacing: 0
-                Rectangle {
+                Divider {
                     visible: entry.index > 0
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 34
-                    implicitHeight: 1
-                    color: QuilloPalette.divider
+                    indent: 34
                 }
                 RowLayout {
                     Layout.fillWidth: true
@@ -79,12 +76,7 @@ Rectangle {
                 }
             }
         }
-        Rectangle {
-            visible: !root.compact && (root.panel ? root.panel.folders.length > 0 : false)
-            Layout.fillWidth: true
-            implicitHeight: 1
-            color: QuilloPalette.divider
-        }
+        Divider { visible: !root.compact && (root.panel ? root.panel.folders.length > 0 : false) }
         T.AbstractButton {
             id: add
             objectName: "addFolder"

@@ -122,11 +122,7 @@ ColumnLayout {
         showingSettings: root.showingSettings
         onSettingsToggled: root.showingSettings = !root.showingSettings
     }
-    Rectangle {
-        Layout.fillWidth: true
-        implicitHeight: 1
-        color: QuilloPalette.divider
-    }
+    Divider {}
     ColumnLayout {
         Layout.fillWidth: true
         Layout.margins: 16

@@ -118,11 +118,7 @@ ColumnLayout {
             onClicked: confirm.open()
         }
     }
-    Rectangle {
-        Layout.fillWidth: true
-        implicitHeight: 1
-        color: QuilloPalette.divider
-    }
+    Divider {}
     RowLayout {
         Layout.fillWidth: true
         Item { Layout.fillWidth: true }
