@@ -1,5 +1,6 @@
 #include "FolivoTool.h"
 
+#include "FolivoPanelModel.h"
 #include "Platform.h"
 #include "SearchTexts.h"
 #include "SearchWindow.h"
@@ -36,6 +37,8 @@ FolivoTool::FolivoTool(Platform &platform, QObject *parent)
         if (m_window)
             m_window->toggle();
     };
+    m_panel = std::make_unique<FolivoPanelModel>(*m_library, m_hotKey, defaults(), platform);
+    m_panel->actions.showSearch = [this] { showSearch(); };
     forward(m_search.get());
     forward(&m_hotKey);
 }
@@ -82,6 +85,11 @@ std::optional<ToolAction> FolivoTool::quickAction() const
     const QString help = m_hotKey.isRegistered() ? u"Search your slides (%1)"_s.arg(m_hotKey.label())
                                                  : u"Search your slides"_s;
     return ToolAction{u"Search"_s, u"magnifyingglass"_s, help, [this] { showSearch(); }};
+}
+
+QUrl FolivoTool::panel() const
+{
+    return QUrl(u"qrc:/qt/qml/Folivo/qml/PanelView.qml"_s);
 }
 
 void FolivoTool::showSearch() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FolivoPanelModel.h"
 #include "HotKey.h"
 #include "SearchWindow.h"
 #include "ToolDescriptor.h"
@@ -17,6 +18,7 @@ class SlideLibrary;
 class FolivoTool : public ToolModule
 {
     Q_OBJECT
+    Q_PROPERTY(FolivoPanelModel *panelModel READ panelModel CONSTANT FINAL)
 
 public:
     // What the suite and the stand-alone app know of the tool.
@@ -28,12 +30,14 @@ public:
     SlideLibrary &library() const { return *m_library; }
     SearchLibrary &search() const { return *m_search; }
     HotKey &hotKey() { return m_hotKey; }
+    FolivoPanelModel *panelModel() const { return m_panel.get(); }
     SearchWindow *searchWindow() const { return m_window.get(); }
     void setSearchWindow(std::unique_ptr<SearchWindow> window) { m_window = std::move(window); }
 
     QString status() const override;
     std::optional<ToolAttention> attention() const override;
     std::optional<ToolAction> quickAction() const override;
+    QUrl panel() const override;
 
     void showSearch() const;
 
@@ -46,4 +50,5 @@ private:
     std::unique_ptr<SearchLibrary> m_search;
     HotKey m_hotKey;
     std::unique_ptr<SearchWindow> m_window;
+    std::unique_ptr<FolivoPanelModel> m_panel;
 };

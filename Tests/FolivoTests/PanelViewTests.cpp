@@ -1,10 +1,12 @@
 #include "FakeKeyEvents.h"
 #include "FolivoPanelModel.h"
+#include "FolivoTool.h"
 #include "HotKey.h"
+#include "ItemTree.h"
 #include "KitViews.h"
 #include "LibraryFixture.h"
 #include "QtPrinters.h"
-#include "ItemTree.h"
+#include "SearchWindow.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -34,9 +36,13 @@ protected:
         if (!library)
             make();
         model = std::make_unique<FolivoPanelModel>(*library, hotKey, prefs, platform);
+        return show(QUrl(u"qrc:/qt/qml/Folivo/qml/PanelView.qml"_s), {{u"panel"_s, QVariant::fromValue(model.get())}});
+    }
+    QQuickItem *show(const QUrl &page, const QVariantMap &properties)
+    {
         view = std::make_unique<QQuickView>(&engine, nullptr);
-        view->setInitialProperties({{u"panel"_s, QVariant::fromValue(model.get())}});
-        view->setSource(QUrl(u"qrc:/qt/qml/Folivo/qml/PanelView.qml"_s));
+        view->setInitialProperties(properties);
+        view->setSource(page);
         EXPECT_EQ(view->status(), QQuickView::Ready)
             << (view->errors().isEmpty() ? std::string() : view->errors().first().toString().toStdString());
         view->show();
@@ -113,6 +119,31 @@ TEST_F(PanelViewTest, SettingsEscapeIsDoneAndRebuildAsksFirst)
 
     QTest::keyClick(view.get(), Qt::Key_Escape);
     EXPECT_TRUE(waitFor([&] { return !panel->property("showingSettings").toBool(); }));
+}
+
+// Shows of the search window, counted.
+class CountingWindow final : public SearchWindow
+{
+public:
+    void show() override { ++shown; }
+    void hide() override {}
+    void toggle() override {}
+    int shown = 0;
+};
+
+TEST_F(PanelViewTest, TheSuiteShowsTheToolsPanelWhoseSearchButtonShowsTheWindow)
+{
+    platform.openSettings(FolivoTool::descriptor().app.defaultsDomain())->setValue(SlideLibrary::didStartKey, true);
+    FolivoTool tool(platform);
+    auto window = std::make_unique<CountingWindow>();
+    const CountingWindow &counted = *window;
+    tool.setSearchWindow(std::move(window));
+
+    ASSERT_TRUE(show(tool.panel(), {{u"tool"_s, QVariant::fromValue(&tool)}}));
+    EXPECT_EQ(view->rootObject()->property("panel").value<QObject *>(), tool.panelModel());
+    EXPECT_TRUE(texts().contains(u"Search Slides"_s));
+    click("searchSlides");
+    EXPECT_EQ(counted.shown, 1);
 }
 
 } // namespace

@@ -8,7 +8,7 @@ import Folivo
 // counts with the indexer's rows. The suite hands it the tool; the stand-alone app its model.
 ColumnLayout {
     id: root
-    property QtObject tool: null
+    property FolivoTool tool: null
     property SuiteContext quilloSuite: null
     property QuilloAppContext quilloApp: null
     property FolivoPanelModel panel: tool ? tool.panelModel : null
