@@ -106,8 +106,13 @@ bool Palette::desktopReducesMotion()
 {
     if (qgetenv("QUILLO_REDUCE_MOTION") == "1")
         return true;
-    const auto animations = readPortal(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"));
-    return animations && animations->typeId() == QMetaType::Bool && !animations->toBool();
+    // Asked once a process (a blocking call): the suite's panel and each heads-up display read it
+    // as they are made, all at start-up.
+    static const bool reduced = [] {
+        const auto animations = readPortal(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"));
+        return animations && animations->typeId() == QMetaType::Bool && !animations->toBool();
+    }();
+    return reduced;
 }
 
 bool Palette::desktopPrefersDark()

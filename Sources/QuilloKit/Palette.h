@@ -63,7 +63,8 @@ public:
     // The scheme the desktop asks for now: the override, else the portal, else the lightness of
     // the application palette's window colour.
     static bool desktopPrefersDark();
-    // Whether the desktop turned animations off (QUILLO_REDUCE_MOTION=1 forces it).
+    // Whether the desktop turned animations off, asked of it once a process (QUILLO_REDUCE_MOTION=1
+    // forces it).
     static bool desktopReducesMotion();
 
     // The colours the standard controls draw with (text fields, menus, check boxes, the folder
