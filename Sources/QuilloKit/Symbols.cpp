@@ -72,7 +72,6 @@ const QHash<QString, QString> &table()
         {QStringLiteral("hand.raised.fill"), QStringLiteral("hand")},
         {QStringLiteral("hands.clap"), QStringLiteral("hand")},
         {QStringLiteral("mic.fill"), QStringLiteral("mic")},
-        {QStringLiteral("mic.slash.fill"), QStringLiteral("mic-off")},
         {QStringLiteral("mic.badge.xmark"), QStringLiteral("mic-off")},
         {QStringLiteral("playpause.fill"), QStringLiteral("play")},
         {QStringLiteral("forward.fill"), QStringLiteral("skip-forward")},
