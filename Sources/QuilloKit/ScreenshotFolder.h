@@ -10,7 +10,7 @@ namespace ScreenshotFolder {
 QString displayPath(const QString &folder, const QString &home);
 // The no-access page's text: the folder as shown, then why it cannot be read.
 QString noAccessText(const QString &folder, const QString &shown);
-// The folder itself when it exists, else its nearest existing parent.
+// The nearest existing folder above `folder`: its parent when that exists, else the next one up.
 QString nearestExisting(const QString &folder);
 
 }
