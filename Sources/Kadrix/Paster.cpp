@@ -89,13 +89,7 @@ Paster::Outcome Paster::paste(const QString &path)
     // A restore still waiting holds the user's own clipboard: a quick second paste keeps it, so
     // the last restore brings back what the user had, not the first screenshot.
     Pending pending;
-    if (m_pending && stillHoldsOurWrite(*m_pending)) {
-        pending.saved = m_pending->saved;
-        pending.savedEmpty = m_pending->savedEmpty;
-    } else {
-        pending.saved = m_pasteboard.item();
-        pending.savedEmpty = pending.saved.entries.isEmpty();
-    }
+    pending.saved = m_pending && stillHoldsOurWrite(*m_pending) ? m_pending->saved : m_pasteboard.item();
     m_restore.cancel();
 
     const KeyEvents::PasteGesture gesture = gestureFor(m_workspace.frontApp().id);

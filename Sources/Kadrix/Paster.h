@@ -90,13 +90,11 @@ private:
     struct Pending
     {
         PasteboardItem saved;
-        bool savedEmpty = false;
         qint64 changeCount = 0; // right after our write
         PasteboardItem written;
     };
 
     void show(const QString &message);
-    bool write(const QString &path, const QByteArray &png, bool pathAsText);
     PasteboardItem itemFor(const QString &path, const QByteArray &png, bool pathAsText) const;
     bool stillHoldsOurWrite(const Pending &pending) const;
     void restore(const Pending &pending);
