@@ -69,6 +69,28 @@ std::optional<DesktopEntry> DesktopEntry::read(const QString &path)
     return entry;
 }
 
+QStringList KeyFile::values(const QString &path, const QString &group, const QStringList &keys, qint64 largest)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > largest)
+        return {};
+    const QString header = QLatin1Char('[') + group + QLatin1Char(']');
+    QStringList out;
+    bool inGroup = false;
+    for (const QByteArray &raw : file.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inGroup = line == header;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (!inGroup || line.startsWith(QLatin1Char('#')) || eq <= 0 || !keys.contains(line.left(eq).trimmed()))
+            continue;
+        out << line.mid(eq + 1);
+    }
+    return out;
+}
+
 namespace {
 // The words of an Exec value with its quoting undone (a quoted word may hold spaces and
 // backslash-escaped characters).

@@ -24,3 +24,10 @@ struct DesktopEntry
     // The arguments after the program, with field codes ("%U", "%f" …) dropped and "%%" made "%".
     static QStringList arguments(const QString &exec);
 };
+
+// Any freedesktop.org key file (mimeapps.list, mimeinfo.cache, a .flatpakref): the values of
+// `keys` in every "[<group>]" group, as written and in the file's order, comment lines skipped.
+// Nothing when the file cannot be read or is larger than `largest` bytes.
+namespace KeyFile {
+QStringList values(const QString &path, const QString &group, const QStringList &keys, qint64 largest);
+}

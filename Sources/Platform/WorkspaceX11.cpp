@@ -311,24 +311,12 @@ bool WorkspaceX11::open(const QString &path)
 
 namespace {
 
-// The ids one key of a group in a freedesktop.org list file names ("a.desktop;b.desktop;").
+// The ids the keys of a group in a freedesktop.org list file name ("a.desktop;b.desktop;").
 QStringList listedIds(const QString &file, const QString &group, const QStringList &keys)
 {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly) || in.size() > 4 * 1024 * 1024)
-        return {};
     QStringList out;
-    bool inGroup = false;
-    for (const QByteArray &raw : in.readAll().split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        if (line.startsWith(u'[')) {
-            inGroup = line == u'[' + group + u']';
-            continue;
-        }
-        const qsizetype equals = line.indexOf(u'=');
-        if (!inGroup || equals <= 0 || !keys.contains(line.left(equals).trimmed()))
-            continue;
-        for (const QString &id : line.mid(equals + 1).split(u';', Qt::SkipEmptyParts))
+    for (const QString &value : KeyFile::values(file, group, keys, 4 * 1024 * 1024)) {
+        for (const QString &id : value.split(u';', Qt::SkipEmptyParts))
             out << id.trimmed();
     }
     return out;

@@ -1,5 +1,7 @@
 #include "XdgAppCatalog.h"
 
+#include "DesktopEntry.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,24 +45,10 @@ std::optional<QString> runReader(const QString &program, const QStringList &argu
 // The "Name" key of the "[Flatpak Ref]" group of a key file.
 std::optional<QString> flatpakRefName(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > largestFlatpakRef)
+    const QStringList names = KeyFile::values(path, QStringLiteral("Flatpak Ref"), {QStringLiteral("Name")}, largestFlatpakRef);
+    if (names.isEmpty())
         return std::nullopt;
-    bool inGroup = false;
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    for (const QByteArray &raw : lines) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inGroup = line == QLatin1String("[Flatpak Ref]");
-            continue;
-        }
-        if (!inGroup || line.startsWith(QLatin1Char('#')))
-            continue;
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq > 0 && line.left(eq).trimmed() == QLatin1String("Name"))
-            return plausibleName(line.mid(eq + 1));
-    }
-    return std::nullopt;
+    return plausibleName(names.constFirst());
 }
 }
 
