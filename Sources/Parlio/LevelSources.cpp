@@ -46,8 +46,8 @@ std::optional<QString> MicLevel::start()
     if (m_capture)
         return std::nullopt;
     const AudioSnapshot &snapshot = m_audio.snapshot();
-    const AudioSource *source = snapshot.source(snapshot.defaultSource);
-    if (!source || source->isMonitor || source->sampleRate <= 0 || source->channels <= 0)
+    const AudioSource *source = snapshot.microphone(snapshot.defaultSource);
+    if (!source)
         return LevelError::noMicrophone();
     CaptureRequest request;
     request.source = source->name;

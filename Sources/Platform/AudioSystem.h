@@ -61,6 +61,13 @@ struct AudioSnapshot
                 return &candidate;
         return nullptr;
     }
+    // The source of that name when a microphone can be recorded from it: an input, not the
+    // monitor of an output, with a known format.
+    const AudioSource *microphone(const QString &name) const
+    {
+        const AudioSource *found = source(name);
+        return found && !found->isMonitor && found->sampleRate > 0 && found->channels > 0 ? found : nullptr;
+    }
     const AudioProcess *process(quint32 id) const
     {
         for (const AudioProcess &candidate : processes)

@@ -50,8 +50,8 @@ std::optional<QString> MicListener::start(Sensitivity sensitivity, CueSound soun
     if (const QString reason = m_audio.unavailableReason(); !reason.isEmpty())
         return reason;
     const AudioSnapshot &snapshot = m_audio.snapshot();
-    const AudioSource *source = snapshot.source(snapshot.defaultSource);
-    if (!source || source->isMonitor || source->sampleRate <= 0 || source->channels <= 0)
+    const AudioSource *source = snapshot.microphone(snapshot.defaultSource);
+    if (!source)
         return u"No microphone is available."_s;
     if (const QString reason = m_classifier.unavailableReason(); !reason.isEmpty())
         return reason;

@@ -62,8 +62,7 @@ std::optional<SordivaError> MicSoundListener::start()
 {
     if (m_capture)
         return std::nullopt;
-    const AudioSource *source = m_audio.snapshot().source(m_source);
-    if (!source || source->isMonitor || source->sampleRate <= 0 || source->channels <= 0)
+    if (!m_audio.snapshot().microphone(m_source))
         return SordivaError{SordivaError::Kind::NoMicrophone, {}};
 
     if (!m_relay) {
