@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int rate = SoundFeatureExtractor::sampleRate;
-constexpr int step = SoundFeatureExtractor::windowLength / 4; // 0.125 s
+constexpr int step = SoundFeatureExtractor::stepLength;
 
 // Brings audio to 16 kHz as it streams in: a windowed-sinc low pass at the input rate (only when
 // the rate goes down, against aliasing), evaluated only where output samples fall, and a linear
@@ -99,7 +99,7 @@ public:
             m_pcm.insert(m_pcm.end(), samples, samples + count);
         }
         while (m_pcm.size() >= size_t(SoundFeatureExtractor::windowLength)) {
-            const SoundFeatures features = m_extractor.measure(m_pcm.data());
+            const SoundFeatures features = m_extractor.measureNext(m_pcm.data());
             const auto confidences = FeatureSoundClassifier::score(features);
             for (size_t i = 0; i < confidences.size(); ++i)
                 m_verdict.scores[i].confidence = confidences[i];

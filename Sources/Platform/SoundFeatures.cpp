@@ -17,6 +17,10 @@ constexpr std::array<int, 8> bandEdges{4, 8, 16, 32, 64, 128, 256, bins};
 constexpr int shortestLag = SoundFeatureExtractor::sampleRate / 1000;
 constexpr int longestLag = SoundFeatureExtractor::sampleRate / 80;
 constexpr float tiny = 1e-12f;
+// A stream's next window starts whole frames later, so its first frames are the last ones of the
+// window before.
+static_assert(SoundFeatureExtractor::stepLength % SoundFeatureExtractor::frameHop == 0);
+static_assert(SoundFeatureExtractor::framesPerStep < SoundFeatureExtractor::framesPerWindow);
 
 float toDb(double power)
 {
@@ -45,9 +49,9 @@ SoundFeatureExtractor::SoundFeatureExtractor()
     , m_hann(frameLength)
     , m_hannCorrelation(longestLag + 1)
     , m_time(fftLength)
-    , m_power(bins)
     , m_spectrumSum(bins)
     , m_frames(framesPerWindow)
+    , m_framePower(size_t(framesPerWindow) * bins)
     , m_complex(2 * bins)
     , m_blocksDb(blocksPerWindow)
 {
@@ -70,7 +74,7 @@ SoundFeatureExtractor::~SoundFeatureExtractor()
     kiss_fftr_free(m_inverse);
 }
 
-SoundFeatureExtractor::Frame SoundFeatureExtractor::measureFrame(const float *samples)
+SoundFeatureExtractor::Frame SoundFeatureExtractor::measureFrame(const float *samples, float *power)
 {
     Frame frame;
     double squares = 0;
@@ -83,29 +87,27 @@ SoundFeatureExtractor::Frame SoundFeatureExtractor::measureFrame(const float *sa
 
     auto *spectrum = reinterpret_cast<kiss_fft_cpx *>(m_complex.data());
     kiss_fftr(m_forward, m_time.data(), spectrum);
-    for (int k = 0; k < bins; ++k) {
-        m_power[k] = spectrum[k].r * spectrum[k].r + spectrum[k].i * spectrum[k].i;
-        m_spectrumSum[k] += m_power[k];
-    }
+    for (int k = 0; k < bins; ++k)
+        power[k] = spectrum[k].r * spectrum[k].r + spectrum[k].i * spectrum[k].i;
 
     double logSum = 0;
     double sum = 0;
     for (int k = bandEdges.front(); k < bins; ++k) {
-        logSum += std::log(double(m_power[k]) + tiny);
-        sum += m_power[k];
+        logSum += std::log(double(power[k]) + tiny);
+        sum += power[k];
     }
     const int counted = bins - bandEdges.front();
     frame.flatness = sum > tiny ? clamp(std::exp(logSum / counted) / (sum / counted), 0, 1) : 0;
     for (int b = 0; b < 7; ++b) {
         double band = 0;
         for (int k = bandEdges[b]; k < bandEdges[b + 1]; ++k)
-            band += m_power[k];
+            band += power[k];
         frame.bandDb[b] = toDb(band);
     }
 
     // Autocorrelation as the inverse transform of the power spectrum.
     for (int k = 0; k < bins; ++k) {
-        spectrum[k].r = m_power[k];
+        spectrum[k].r = power[k];
         spectrum[k].i = 0;
     }
     kiss_fftri(m_inverse, spectrum, m_time.data());
@@ -145,11 +147,32 @@ SoundFeatureExtractor::Frame SoundFeatureExtractor::measureFrame(const float *sa
 
 SoundFeatures SoundFeatureExtractor::measure(const float *samples)
 {
+    return measureWindow(samples, 0);
+}
+
+SoundFeatures SoundFeatureExtractor::measureNext(const float *samples)
+{
+    if (!m_measured)
+        return measureWindow(samples, 0);
+    // The frames measured last move one step towards the start.
+    std::move(m_frames.begin() + framesPerStep, m_frames.end(), m_frames.begin());
+    std::move(m_framePower.begin() + ptrdiff_t(framesPerStep) * bins, m_framePower.end(), m_framePower.begin());
+    return measureWindow(samples, framesPerWindow - framesPerStep);
+}
+
+SoundFeatures SoundFeatureExtractor::measureWindow(const float *samples, int known)
+{
     SoundFeatures features;
     auto &f = features.values;
+    for (int j = known; j < framesPerWindow; ++j)
+        m_frames[j] = measureFrame(samples + j * frameHop, m_framePower.data() + ptrdiff_t(j) * bins);
+    m_measured = true;
     std::fill(m_spectrumSum.begin(), m_spectrumSum.end(), 0.0f);
-    for (int j = 0; j < framesPerWindow; ++j)
-        m_frames[j] = measureFrame(samples + j * frameHop);
+    for (int j = 0; j < framesPerWindow; ++j) {
+        const float *power = m_framePower.data() + ptrdiff_t(j) * bins;
+        for (int k = 0; k < bins; ++k)
+            m_spectrumSum[k] += power[k];
+    }
 
     float peak = -120;
     for (const Frame &frame : m_frames)
@@ -187,8 +210,8 @@ SoundFeatures SoundFeatureExtractor::measure(const float *samples)
     int nearPeak = 0;
     double flatness = 0;
     double harmonicity = 0;
-    std::vector<float> pitches;
-    pitches.reserve(framesPerWindow);
+    std::vector<float> &pitches = m_pitches;
+    pitches.clear();
     double flux = 0;
     int fluxPairs = 0;
     for (int j = 0; j < framesPerWindow; ++j) {
@@ -221,7 +244,8 @@ SoundFeatures SoundFeatureExtractor::measure(const float *samples)
     if (fluxPairs > 0)
         f[SoundFeatures::Flux] = clamp(flux / fluxPairs / 10.0, 0, 2);
     if (!pitches.empty()) {
-        std::vector<float> sorted = pitches;
+        std::vector<float> &sorted = m_sorted;
+        sorted.assign(pitches.begin(), pitches.end());
         std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
         const float median = sorted[sorted.size() / 2];
         f[SoundFeatures::Pitch] = clamp(median / 3.0, 0, 1.5);
@@ -274,7 +298,8 @@ SoundFeatures SoundFeatureExtractor::measure(const float *samples)
             squares += double(samples[i * blockLength + n]) * samples[i * blockLength + n];
         m_blocksDb[i] = toDb(squares / blockLength);
     }
-    std::vector<float> sortedBlocks = m_blocksDb;
+    std::vector<float> &sortedBlocks = m_sorted;
+    sortedBlocks.assign(m_blocksDb.begin(), m_blocksDb.end());
     std::nth_element(sortedBlocks.begin(), sortedBlocks.begin() + blocksPerWindow / 5, sortedBlocks.end());
     const float floor = sortedBlocks[blocksPerWindow / 5];
     const float loudest = *std::max_element(m_blocksDb.begin(), m_blocksDb.end());

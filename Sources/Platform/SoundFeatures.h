@@ -61,8 +61,15 @@ public:
     SoundFeatureExtractor(const SoundFeatureExtractor &) = delete;
     SoundFeatureExtractor &operator=(const SoundFeatureExtractor &) = delete;
 
+    static constexpr int stepLength = windowLength / 4; // 0.125 s between a stream's windows
+    static constexpr int framesPerStep = stepLength / frameHop;
+
     // Measures `samples`, which holds windowLength samples (the window in full).
     SoundFeatures measure(const float *samples);
+    // The same for the window one step after the one measured last (a stream's next window):
+    // the frames the two share are taken from the last measure instead of being measured again.
+    // Measures in full when nothing was measured yet.
+    SoundFeatures measureNext(const float *samples);
 
 private:
     struct Frame
@@ -73,16 +80,22 @@ private:
         float harmonicity = 0;
         float pitch = 0; // Hz; 0 when not periodic
     };
-    Frame measureFrame(const float *samples);
+    // Measures one frame and writes its power spectrum to `power` (one value per bin).
+    Frame measureFrame(const float *samples, float *power);
+    // Measures the frames from `known` on; those before are the last measure's, moved one step.
+    SoundFeatures measureWindow(const float *samples, int known);
 
     kiss_fftr_state *m_forward = nullptr;
     kiss_fftr_state *m_inverse = nullptr;
     std::vector<float> m_hann;
     std::vector<float> m_hannCorrelation; // the window's own autocorrelation, to undo its taper
     std::vector<float> m_time;            // scratch: a frame, zero padded
-    std::vector<float> m_power;           // scratch: the frame's power spectrum
     std::vector<float> m_spectrumSum;     // power of the loud frames, summed per bin
     std::vector<Frame> m_frames;
+    std::vector<float> m_framePower;      // each frame's power spectrum, in the order of m_frames
+    bool m_measured = false;              // m_frames and m_framePower hold the last window's
     std::vector<float> m_complex;         // scratch: a spectrum as (real, imaginary) pairs
     std::vector<float> m_blocksDb;
+    std::vector<float> m_pitches;         // scratch: the voiced frames' pitches
+    std::vector<float> m_sorted;          // scratch: for a median or a percentile
 };

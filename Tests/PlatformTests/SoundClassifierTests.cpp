@@ -97,6 +97,25 @@ TEST(SoundClassifierStream, DigitalSilenceNamesNothing)
             EXPECT_EQ(score.confidence, 0.0) << qPrintable(score.label);
 }
 
+// A stream's windows reuse the frames they share with the window before; each must measure
+// exactly as the same window measured on its own.
+TEST(SoundClassifierStream, NextWindowsMeasureAsWindowsOnTheirOwn)
+{
+    std::vector<float> audio = sine(180, 2.0, SoundFeatureExtractor::sampleRate);
+    for (size_t i = 0; i < audio.size(); ++i) // a burst every 0.3 s over the hum
+        if (i % 4800 < 80)
+            audio[i] += (i % 7 < 3 ? 0.4f : -0.4f);
+    SoundFeatureExtractor streaming;
+    for (size_t start = 0; start + SoundFeatureExtractor::windowLength <= audio.size();
+         start += SoundFeatureExtractor::stepLength) {
+        SoundFeatureExtractor alone;
+        const SoundFeatures expected = alone.measure(audio.data() + start);
+        const SoundFeatures next = streaming.measureNext(audio.data() + start);
+        EXPECT_EQ(next.values, expected.values) << start;
+        EXPECT_EQ(next.peakDb, expected.peakDb) << start;
+    }
+}
+
 // The classifier on sounds made now, none of which it was tuned on. Prints the confusion table:
 // for steady kinds each window, for events each event (the best label over the windows holding its
 // onset), against the top label at its threshold.
