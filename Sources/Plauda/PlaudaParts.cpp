@@ -8,25 +8,10 @@
 #include "Platform.h"
 #include "Processes.h"
 #include "SessionEvents.h"
-#include "Workspace.h"
 
 #include <QCoreApplication>
 
 using namespace Qt::Literals::StringLiterals;
-
-SoundSettingsLink::SoundSettingsLink(Workspace &workspace, QObject *parent) : QObject(parent), m_workspace(workspace)
-{
-}
-
-QString SoundSettingsLink::name() const
-{
-    return m_workspace.soundSettingsName().value_or(QString());
-}
-
-bool SoundSettingsLink::open()
-{
-    return m_workspace.openSoundSettings();
-}
 
 QString PlaudaParts::shortcutsFolder(Platform &platform)
 {

@@ -4,6 +4,7 @@
 #include "AudioDeviceControl.h"
 #include "CueEngine.h"
 #include "PlaudaMicMuter.h"
+#include "SoundSettingsLink.h"
 
 #include <QImage>
 #include <QObject>
@@ -13,7 +14,6 @@
 
 class Platform;
 class SettingsStore;
-class Workspace;
 
 // The capsule that confirms a gesture, as the engine's wiring sees it. The tool's views draw it;
 // without them, as in the engine's tests, nothing is shown.
@@ -22,22 +22,6 @@ class CueHeadsUp
 public:
     virtual ~CueHeadsUp() = default;
     virtual void show(const HUDContent &content) = 0;
-};
-
-// The desktop's sound settings, for the panel's button that opens them: its name, empty when
-// none is installed (the button is then hidden).
-class SoundSettingsLink : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(QString name READ name CONSTANT FINAL)
-
-public:
-    explicit SoundSettingsLink(Workspace &workspace, QObject *parent = nullptr);
-    QString name() const;
-    Q_INVOKABLE bool open();
-
-private:
-    Workspace &m_workspace;
 };
 
 // Tappora's engine with what it acts through: the microphone muter over the default input, the

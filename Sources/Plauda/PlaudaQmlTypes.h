@@ -22,11 +22,3 @@ struct CueEngineForeign
     QML_NAMED_ELEMENT(CueEngine)
     QML_UNCREATABLE("Made by the tool or the stand-alone app")
 };
-
-struct SoundSettingsLinkForeign
-{
-    Q_GADGET
-    QML_FOREIGN(SoundSettingsLink)
-    QML_NAMED_ELEMENT(SoundSettingsLink)
-    QML_UNCREATABLE("Made by the tool or the stand-alone app")
-};

@@ -2,6 +2,7 @@
 
 #include "QuilloApp.h"
 #include "ShareCard.h"
+#include "SoundSettingsLink.h"
 #include "SuiteContext.h"
 #include "ToolModule.h"
 
@@ -36,4 +37,12 @@ struct ShareCardContentForeign
     Q_GADGET
     QML_FOREIGN(ShareCardContent)
     QML_VALUE_TYPE(shareCardContent)
+};
+
+struct SoundSettingsLinkForeign
+{
+    Q_GADGET
+    QML_FOREIGN(SoundSettingsLink)
+    QML_NAMED_ELEMENT(SoundSettingsLink)
+    QML_UNCREATABLE("Made by the tool or the stand-alone app")
 };

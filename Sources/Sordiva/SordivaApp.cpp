@@ -10,7 +10,7 @@ SordivaApp::SordivaApp(Platform &platform, QObject *parent)
     : TrayApp(parent)
     , m_standardStore(platform.openSettings(SordivaTool::descriptor().app.defaultsDomain()))
     , m_engine(std::make_unique<MuteEngine>(*m_standardStore, SordivaTool::dependencies(platform)))
-    , m_soundSettings(std::make_unique<SoundSettings>(platform))
+    , m_soundSettings(std::make_unique<SoundSettingsLink>(platform.workspace()))
 {
     connect(m_engine.get(), &MuteEngine::changed, this, [this] {
         if (m_engine->isMuted() != m_shownMuted) {

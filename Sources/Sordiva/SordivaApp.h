@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MuteEngine.h"
-#include "SoundSettings.h"
+#include "SoundSettingsLink.h"
 #include "TrayApp.h"
 
 #include <QImage>
@@ -39,7 +39,7 @@ public:
 private:
     std::unique_ptr<SettingsStore> m_standardStore;
     std::unique_ptr<MuteEngine> m_engine;
-    std::unique_ptr<SoundSettings> m_soundSettings;
+    std::unique_ptr<SoundSettingsLink> m_soundSettings;
     QImage m_mutedPicture;
     bool m_shownMuted = false;
 };

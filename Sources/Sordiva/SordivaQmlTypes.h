@@ -2,7 +2,6 @@
 
 #include "MuteEngine.h"
 #include "SordivaTool.h"
-#include "SoundSettings.h"
 
 #include <QtQml/qqml.h>
 
@@ -20,13 +19,5 @@ struct MuteEngineForeign
     Q_GADGET
     QML_FOREIGN(MuteEngine)
     QML_NAMED_ELEMENT(MuteEngine)
-    QML_UNCREATABLE("Made by the tool or the stand-alone app")
-};
-
-struct SoundSettingsForeign
-{
-    Q_GADGET
-    QML_FOREIGN(SoundSettings)
-    QML_NAMED_ELEMENT(SoundSettings)
     QML_UNCREATABLE("Made by the tool or the stand-alone app")
 };

@@ -64,7 +64,7 @@ SordivaTool::SordivaTool(Platform &platform, MuteEngine::Dependencies dependenci
                  platform.openSettings(descriptor().app.defaultsDomain()), platform.systemInfo(), parent)
     , m_audio(platform.audioSystem())
     , m_engine(std::make_unique<MuteEngine>(defaults(), std::move(dependencies)))
-    , m_soundSettings(std::make_unique<SoundSettings>(platform))
+    , m_soundSettings(std::make_unique<SoundSettingsLink>(platform.workspace()))
 {
     forward(m_engine.get());
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MuteEngine.h"
-#include "SoundSettings.h"
+#include "SoundSettingsLink.h"
 #include "ToolDescriptor.h"
 #include "ToolModule.h"
 
@@ -17,7 +17,7 @@ class SordivaTool : public ToolModule
 {
     Q_OBJECT
     Q_PROPERTY(MuteEngine *engine READ engine CONSTANT FINAL)
-    Q_PROPERTY(SoundSettings *soundSettings READ soundSettings CONSTANT FINAL)
+    Q_PROPERTY(SoundSettingsLink *soundSettings READ soundSettings CONSTANT FINAL)
 
 public:
     // What the suite and the stand-alone app know of the tool.
@@ -31,7 +31,7 @@ public:
     ~SordivaTool() override;
 
     MuteEngine *engine() const { return m_engine.get(); }
-    SoundSettings *soundSettings() const { return m_soundSettings.get(); }
+    SoundSettingsLink *soundSettings() const { return m_soundSettings.get(); }
 
     QString status() const override;
     std::optional<ToolAttention> attention() const override;
@@ -54,6 +54,6 @@ protected:
 private:
     const AudioSystem &m_audio;
     std::unique_ptr<MuteEngine> m_engine;
-    std::unique_ptr<SoundSettings> m_soundSettings;
+    std::unique_ptr<SoundSettingsLink> m_soundSettings;
     QImage m_mutedPicture;
 };

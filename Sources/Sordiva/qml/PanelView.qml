@@ -15,7 +15,7 @@ ColumnLayout {
     property SuiteContext quilloSuite: null
     property QuilloAppContext quilloApp: null
     property MuteEngine engine: tool ? tool.engine : null
-    property SoundSettings soundSettings: tool ? tool.soundSettings : null
+    property SoundSettingsLink soundSettings: tool ? tool.soundSettings : null
     property bool showingSettings: false
     readonly property bool onScreen: visible && Window.window !== null && Window.window.visible
 

@@ -8,7 +8,7 @@ PanelFrame {
     id: root
     required property MuteEngine engine
     required property QuilloAppContext quilloApp
-    property SoundSettings soundSettings: null
+    property SoundSettingsLink soundSettings: null
 
     contentHeight: panel.implicitHeight
 
