@@ -13,12 +13,6 @@ const QString showShareKey = u"ShowShareInMenuBar"_s;
 const QString nudgeKey = u"NudgeAt"_s;
 const QString browsersKey = u"IncludeBrowsers"_s;
 constexpr double saveRetrySeconds = 0.2;
-
-bool storedBool(const SettingsStore &settings, const QString &key, bool fallback)
-{
-    const QJsonValue value = settings.value(key);
-    return value.isBool() ? value.toBool() : fallback;
-}
 }
 
 TalkEngine::TalkEngine(const QString &supportDirectory, SettingsStore &settings, Dependencies dependencies,
@@ -30,9 +24,9 @@ TalkEngine::TalkEngine(const QString &supportDirectory, SettingsStore &settings,
 {
     QDir().mkpath(supportDirectory);
     m_paused = m_settings.boolValue(pausedKey, false);
-    m_showsShare = storedBool(m_settings, showShareKey, true);
-    m_nudgeAt = int(SettingsStore::asInteger(m_settings.value(nudgeKey)).value_or(60));
-    m_includesBrowsers = storedBool(m_settings, browsersKey, true);
+    m_showsShare = m_settings.boolValue(showShareKey, true);
+    m_nudgeAt = int(m_settings.integer(nudgeKey, 60));
+    m_includesBrowsers = m_settings.boolValue(browsersKey, true);
     m_micAccess = m_deps.micAuthorization();
     m_history = m_store.load();
 }
