@@ -201,31 +201,37 @@ QImage SearchModel::preview(const SlideRef &ref)
 {
     if (auto kept = cachedPreview(ref))
         return *kept;
-    if (!m_previewsDrawing.contains(ref)) {
-        if (std::function<QImage()> draw = m_library.pageRender(ref, previewWidth)) {
-            m_previewsDrawing.insert(ref);
-            m_workers.start([this, ref, draw = std::move(draw)] {
-                QImage picture = draw();
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, ref, picture = std::move(picture)] {
-                        m_previewsDrawing.remove(ref);
-                        if (picture.isNull())
-                            return;
-                        {
-                            QMutexLocker lock(&m_previewLock);
-                            if (m_previews.size() > previewLimit)
-                                m_previews.clear();
-                            m_previews.insert(ref, picture);
-                        }
-                        ++m_previewRevision;
-                        Q_EMIT changed();
-                    },
-                    Qt::QueuedConnection);
-            });
-        }
-    }
+    drawPreview(ref);
     return m_library.thumbnail(ref);
+}
+
+void SearchModel::drawPreview(const SlideRef &ref)
+{
+    if (m_previewsDrawing.contains(ref) || cachedPreview(ref))
+        return;
+    std::function<QImage()> draw = m_library.pageRender(ref, previewWidth);
+    if (!draw)
+        return;
+    m_previewsDrawing.insert(ref);
+    m_workers.start([this, ref, draw = std::move(draw)] {
+        QImage picture = draw();
+        QMetaObject::invokeMethod(
+            this,
+            [this, ref, picture = std::move(picture)] {
+                m_previewsDrawing.remove(ref);
+                if (picture.isNull())
+                    return;
+                {
+                    QMutexLocker lock(&m_previewLock);
+                    if (m_previews.size() > previewLimit)
+                        m_previews.clear();
+                    m_previews.insert(ref, picture);
+                }
+                ++m_previewRevision;
+                Q_EMIT changed();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 std::optional<QImage> SearchModel::cachedPreview(const SlideRef &ref) const

@@ -108,6 +108,9 @@ public:
     // The large picture of a slide: drawn once on a worker and kept (changed() follows when it is
     // ready); until then, and for a slide without a page, the stored small picture.
     QImage preview(const SlideRef &ref);
+    // Starts drawing the large picture unless it is kept or being drawn; what the inspector asks
+    // for the selection, without reading the small picture it has no use for.
+    void drawPreview(const SlideRef &ref);
     // The drawn picture when it is kept; callable from any thread.
     std::optional<QImage> cachedPreview(const SlideRef &ref) const;
     int previewCount() const;

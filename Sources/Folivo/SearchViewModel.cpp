@@ -214,6 +214,7 @@ QString SearchViewModel::previewSource() const
     const auto current = selected();
     if (!current)
         return {};
+    m_model.drawPreview(current->ref);
     // The revision makes the picture load again once the large one is drawn.
     return u"image://folivo/preview/%1/%2?r=%3"_s.arg(current->ref.deckID)
         .arg(current->ref.number)

@@ -253,6 +253,19 @@ TEST_F(SearchWindowTest, InspectorShowsTheSlideTheMatchAndTheNotes)
     EXPECT_EQ(text(u"emptyText"_s), u"Select a slide"_s);
 }
 
+// The inspector shows the small stored picture first, then the slide drawn large on a worker.
+TEST_F(SearchWindowTest, InspectorDrawsTheSelectedSlideLarge)
+{
+    show();
+    search(u"alpha"_s);
+    const SlideRef slide{DeckRecord::idFor(u"/d/Alpha.pdf"_s), 2};
+    model().setSelection(slide);
+    ASSERT_TRUE(waitFor([&] { return model().cachedPreview(slide).has_value(); }));
+    EXPECT_EQ(model().cachedPreview(slide)->width(), SearchModel::previewWidth);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(item(u"largePicture"_s)->property("source").toString().endsWith(u"?r=%1"_s.arg(model().previewRevision())));
+}
+
 TEST_F(SearchWindowTest, AddRowNamesTheFrontDeckForPresentationsOnly)
 {
     library.running = true;
