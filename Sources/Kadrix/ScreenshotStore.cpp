@@ -276,8 +276,11 @@ void ScreenshotStore::scan()
     }
     if (candidates.empty())
         return;
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate &a, const Candidate &b) { return a.created < b.created; });
+    // Creation times are kept to the millisecond: shots made within one are taken in name order
+    // (screenshot names count up), not in the folder's listing order, which is arbitrary.
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
+        return a.created != b.created ? a.created < b.created : a.path < b.path;
+    });
     auto scan = std::make_unique<Scan>();
     scan->candidates = std::move(candidates);
     Scan *running = scan.get();

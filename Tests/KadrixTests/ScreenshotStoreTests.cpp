@@ -228,6 +228,22 @@ TEST_F(ScreenshotStoreTest, NewestFirstByCreationTime)
     EXPECT_EQ(names(), (QStringList{u"three.png"_s, u"two.png"_s, u"one.png"_s}));
 }
 
+TEST_F(ScreenshotStoreTest, ShotsOfOneMillisecondAreNewestByName)
+{
+    const QDateTime same = startedAt.addSecs(1);
+    QStringList newestFirst;
+    for (int i = 0; i < 5; ++i) {
+        const QString name = u"shot-%1.png"_s.arg(i);
+        writePicture(shot(name));
+        screenshots.createdOverride.insert(name, same);
+        newestFirst.prepend(name);
+    }
+    store().start();
+    settle();
+    scheduler.advance(1.0);
+    EXPECT_EQ(names(), newestFirst);
+}
+
 TEST_F(ScreenshotStoreTest, BurstOfEventsGivesOneScan)
 {
     screenshots.everyImage = false;
