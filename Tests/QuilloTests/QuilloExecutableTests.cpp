@@ -111,40 +111,6 @@ TEST_F(QuilloExecutableTest, RunsOnceReopensOnASecondLaunchAndQuitsCleanlyOnSigt
     EXPECT_EQ(saved.readAll(), QByteArray(R"({"EnabledTools": ["pristo", "tabulo"], "didShowWelcome": true})"));
 }
 
-// A window of another app that holds the keyboard: the test's own, mapped and focused (there is
-// no window manager on the test's X server, so the focus moves only when a program moves it).
-class FocusedWindow
-{
-public:
-    FocusedWindow()
-    {
-        m_connection = xcb_connect(nullptr, nullptr);
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        m_window = xcb_generate_id(m_connection);
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 500, 500, 200, 100, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-        xcb_map_window(m_connection, m_window);
-        X11Session::sync(m_connection);
-        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, m_window, XCB_CURRENT_TIME);
-    }
-    ~FocusedWindow()
-    {
-        xcb_destroy_window(m_connection, m_window);
-        xcb_disconnect(m_connection);
-    }
-    bool hasFocus() const
-    {
-        xcb_get_input_focus_reply_t *reply = xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
-        const bool focused = reply && reply->focus == m_window;
-        std::free(reply);
-        return focused;
-    }
-
-private:
-    xcb_connection_t *m_connection = nullptr;
-    xcb_window_t m_window = 0;
-};
-
 bool visibleWindowNamed(const QString &name)
 {
     QProcess xdotool;
@@ -171,7 +137,7 @@ TEST_P(FirstStartWithoutATray, LeavesTheKeyboardWithTheUsersWindow)
     if (qEnvironmentVariableIsEmpty("DISPLAY") || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         GTEST_SKIP() << "needs the X server that make test starts, and xdotool";
     const QString name = QString::fromLatin1(GetParam().appName);
-    FocusedWindow other;
+    X11Session::FocusedWindow other;
     ASSERT_TRUE(waitFor([&] { return other.hasFocus(); }));
 
     // No tray on this display: the panel opens so the app can be reached, then the hint.
