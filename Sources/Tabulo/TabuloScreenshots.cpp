@@ -3,7 +3,7 @@
 // The pages show a scratch home folder with a few loose files; nothing of the user's is read or
 // written. Exits non-zero when a page fails to load.
 #include "DesktopCleaner.h"
-#include "FileActions.h"
+#include "FolderDialog.h"
 #include "LoginItem.h"
 #include "LoginItemSwitch.h"
 #include "PageShots.h"
@@ -110,7 +110,7 @@ int main(int argc, char *argv[])
         drawn &= PageShots::save(rulesWindow->window()->grabWindow(), scheme.file(QStringLiteral("tabulo-rules")));
 
         // The folder picker, as "Other…" opens it.
-        const std::unique_ptr<QFileDialog> folderPicker = FileActions::folderDialog(
+        const std::unique_ptr<QFileDialog> folderPicker = FolderDialog::make(
             {QStringLiteral("Choose the folder Tabulo should tidy."), QStringLiteral("Clean This Folder"), home, false});
         folderPicker->resize(720, 460);
         folderPicker->show();

@@ -1,6 +1,8 @@
 #include "FakeKeyEvents.h"
 #include "FolivoPanelModel.h"
+#include "FolderDialogAnswer.h"
 #include "FolivoTool.h"
+#include "FolivoViews.h"
 #include "HotKey.h"
 #include "ItemTree.h"
 #include "KitViews.h"
@@ -144,6 +146,26 @@ TEST_F(PanelViewTest, TheSuiteShowsTheToolsPanelWhoseSearchButtonShowsTheWindow)
     EXPECT_TRUE(texts().contains(u"Search Slides"_s));
     click("searchSlides");
     EXPECT_EQ(counted.shown, 1);
+}
+
+TEST_F(PanelViewTest, AddFolderAsksTheFolderDialogAndStoresTheChoiceUnderHome)
+{
+    FolivoTool tool(platform);
+    FolivoViews::attach(tool, platform);
+    const QString home = platform.fakePaths().userFolder(Paths::UserFolder::Home);
+    ASSERT_TRUE(QDir(home).mkpath(u"Talks/2026"_s));
+    const QStringList before = tool.library().settings().folders;
+
+    auto seen = std::make_shared<FolderDialogSeen>();
+    answerFolderDialog(home + u"/Talks/2026"_s, seen);
+    tool.panelModel()->addFolder();
+    EXPECT_EQ(seen->prompt, u"Index"_s);
+    EXPECT_EQ(seen->title, u"Choose folders with decks in them. Folivo reads them on this computer only."_s);
+    EXPECT_EQ(tool.library().settings().folders, before + QStringList{u"~/Talks/2026"_s});
+
+    answerFolderDialog({}); // cancelled
+    tool.panelModel()->addFolder();
+    EXPECT_EQ(tool.library().settings().folders, before + QStringList{u"~/Talks/2026"_s});
 }
 
 } // namespace
