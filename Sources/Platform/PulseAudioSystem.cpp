@@ -1,6 +1,7 @@
 #include "PulseAudioSystem.h"
 
 #include "DesktopEntry.h"
+#include "FolderStamps.h"
 #include "PlaybackMix.h"
 
 #include <QCoreApplication>
@@ -265,7 +266,7 @@ private:
     pa_sink_input_info_cb_t m_sinkInputInfo = nullptr;
 
     QHash<QString, QString> m_byBinary;   // binary name -> desktop-entry id
-    QHash<QString, qint64> m_folderStamps; // folder -> modification time when indexed
+    FolderStamps m_folderStamps; // the folders as last indexed
     QSet<QString> m_unknownBinaries;        // binaries no entry ran at the last indexing
 };
 
@@ -684,16 +685,11 @@ QString PulseAudioSystem::Core::desktopIdOf(const QString &binary)
     if (const auto known = m_byBinary.constFind(binary); known != m_byBinary.constEnd())
         return *known;
     // Read the entries again only when a folder changed since: an app installed meanwhile is found.
-    bool current = m_folderStamps.size() == m_folders.size();
-    for (const QString &folder : m_folders)
-        current = current && m_folderStamps.value(folder, -2) == QFileInfo(folder).lastModified().toMSecsSinceEpoch();
-    if (current)
+    if (m_folderStamps.current(m_folders))
         return {};
     m_byBinary.clear();
-    m_folderStamps.clear();
+    m_folderStamps.take(m_folders);
     for (const QString &folder : m_folders) {
-        const QFileInfo info(folder);
-        m_folderStamps.insert(folder, info.exists() ? info.lastModified().toMSecsSinceEpoch() : -1);
         const QDir dir(folder);
         for (const QString &file : dir.entryList({QStringLiteral("*.desktop")}, QDir::Files, QDir::Name)) {
             const auto entry = DesktopEntry::read(dir.filePath(file));

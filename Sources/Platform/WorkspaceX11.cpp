@@ -68,11 +68,6 @@ std::optional<qint64> ownerPid(QDBusConnection &bus, const QString &name)
         return std::nullopt;
     return pid;
 }
-
-QDateTime modified(const QString &folder)
-{
-    return QFileInfo(folder).lastModified();
-}
 }
 
 WorkspaceX11::WorkspaceX11(const AppCatalog &catalog) : m_catalog(catalog)
@@ -133,16 +128,13 @@ QByteArray WorkspaceX11::property(std::uint32_t window, std::uint32_t name, std:
 const WorkspaceX11::Index &WorkspaceX11::index() const
 {
     const QStringList folders = m_catalog.applicationFolders();
-    bool current = m_index.folders.size() == folders.size();
-    for (const QString &folder : folders)
-        current = current && m_index.folders.value(folder) == modified(folder);
-    if (current)
+    if (m_index.folders.current(folders))
         return m_index;
 
     // Read again whenever a folder changed: an app installed since is found at once.
     m_index = {};
+    m_index.folders.take(folders);
     for (const QString &folder : folders) {
-        m_index.folders.insert(folder, modified(folder));
         const QDir dir(folder);
         for (const QString &file : dir.entryList({QStringLiteral("*.desktop")}, QDir::Files)) {
             const QString id = file.chopped(8);

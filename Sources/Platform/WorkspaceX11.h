@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DesktopEntry.h"
+#include "FolderStamps.h"
 #include "Processes.h"
 #include "Workspace.h"
 
@@ -46,7 +47,7 @@ private:
     {
         QHash<QString, Entry> byId;
         QHash<QString, Entry> byWmClass; // StartupWMClass
-        QHash<QString, QDateTime> folders; // folder -> modification time when read
+        FolderStamps folders;
     };
 
     std::uint32_t atom(const char *name) const;
