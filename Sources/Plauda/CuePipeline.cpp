@@ -101,7 +101,7 @@ void CuePipeline::setMacIsPlaying(bool playing)
     detector.pattern.setMacIsPlaying(playing);
 }
 
-std::vector<CueEvent> CuePipeline::process(std::span<float> buffer)
+std::vector<CueEvent> CuePipeline::process(std::span<const float> buffer)
 {
     std::vector<CueEvent> events;
     if (m_classifier) {
@@ -110,9 +110,13 @@ std::vector<CueEvent> CuePipeline::process(std::span<float> buffer)
             detector.resolve(events);
         }
     }
-    if (m_macIsPlaying)
-        m_highPass.run(buffer);
-    for (const float sample : buffer) {
+    std::span<const float> measured = buffer;
+    if (m_macIsPlaying) {
+        m_filtered.assign(buffer.begin(), buffer.end());
+        m_highPass.run(m_filtered);
+        measured = m_filtered;
+    }
+    for (const float sample : measured) {
         const std::optional<float> level = m_meter.add(sample);
         if (!level)
             continue;

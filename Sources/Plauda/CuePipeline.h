@@ -104,10 +104,12 @@ public:
     // `classifier` null: no classifier, so every double or triple is rejected as not caught up.
     CuePipeline(double sampleRate, Sensitivity sensitivity, CueSound sound, const SoundClassifier *classifier);
 
-    // Handles one buffer of mono samples at the pipeline's rate (filtered in place while another
-    // app plays); the events it raised, in order. Windows the classifier finds in this buffer
-    // reach the gate with the next one.
-    std::vector<CueEvent> process(std::span<float> buffer);
+    // Handles one buffer of mono samples at the pipeline's rate; the events it raised, in order.
+    // While another app plays, the levels are measured on a high-passed copy, so the music's low
+    // end does not hide a clap; the classifier hears the buffer as the microphone took it, the
+    // only way it learnt claps and snaps (high-passed they sound like typing to it). Windows the
+    // classifier finds in this buffer reach the gate with the next one.
+    std::vector<CueEvent> process(std::span<const float> buffer);
 
     bool macIsPlaying() const { return m_macIsPlaying; }
     // A change starts the filter afresh; turning it off also ends the detector's own finding that
@@ -125,5 +127,6 @@ private:
     bool m_macIsPlaying = false;
     FrameMeter m_meter;
     HighPass m_highPass;
+    std::vector<float> m_filtered; // the measured copy while another app plays
     std::unique_ptr<StreamClassifier> m_classifier;
 };

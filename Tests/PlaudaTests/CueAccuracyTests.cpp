@@ -17,10 +17,12 @@ namespace {
 
 constexpr int rate = SoundSet::sampleRate;
 
-std::vector<CueEvent> listen(const std::vector<float> &audio, CueSound sound)
+// `anotherPlays`: another app plays sound meanwhile, so the pipeline's high-pass is on.
+std::vector<CueEvent> listen(const std::vector<float> &audio, CueSound sound, bool anotherPlays = false)
 {
     const FeatureSoundClassifier classifier;
     CuePipeline pipeline(rate, Sensitivity::Normal, sound, &classifier);
+    pipeline.setMacIsPlaying(anotherPlays);
     std::vector<CueEvent> events;
     std::vector<float> buffer;
     for (size_t at = 0; at < audio.size(); at += 800) {
@@ -47,6 +49,7 @@ struct GroupCase
     Gesture gesture;
     double shortestGap;
     double longestGap;
+    bool anotherPlays = false;
 };
 
 class GestureAccuracy : public ::testing::TestWithParam<GroupCase>
@@ -80,7 +83,7 @@ TEST_P(GestureAccuracy, FindsAtLeastNinetyFivePercent)
     }
     addRoom(audio, random);
 
-    const std::vector<CueEvent> events = listen(audio, c.sound);
+    const std::vector<CueEvent> events = listen(audio, c.sound, c.anotherPlays);
     int found = 0;
     QStringList missed;
     for (const double last : lastOnsets) {
@@ -105,7 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GroupCase{"double_claps", "clap", CueSound::Clap, Gesture::Double, 0.2, 0.6},
                       GroupCase{"triple_claps", "clap", CueSound::Clap, Gesture::Triple, 0.2, 0.6},
                       GroupCase{"double_snaps", "snap", CueSound::Snap, Gesture::Double, 0.25, 0.8},
-                      GroupCase{"triple_snaps", "snap", CueSound::Snap, Gesture::Triple, 0.25, 0.8}),
+                      GroupCase{"triple_snaps", "snap", CueSound::Snap, Gesture::Triple, 0.25, 0.8},
+                      // A paused browser tab or a quiet player keeps a stream running, so the
+                      // filter is on in many a quiet room.
+                      GroupCase{"double_claps_while_another_app_plays", "clap", CueSound::Clap, Gesture::Double, 0.2, 0.6, true},
+                      GroupCase{"triple_snaps_while_another_app_plays", "snap", CueSound::Snap, Gesture::Triple, 0.25, 0.8, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CueAccuracy, TenMinutesOfSpeechOverMusicMakeNoGesture)
@@ -132,12 +139,16 @@ TEST(CueAccuracy, TenMinutesOfSpeechOverMusicMakeNoGesture)
     audio.resize(size_t(600 * rate));
     addRoom(audio, random);
 
-    for (const CueSound sound : allCueSounds) {
-        QStringList gestures;
-        for (const CueEvent &event : listen(audio, sound))
-            if (const auto *gesture = std::get_if<CueGesture>(&event))
-                gestures << u"%1 s (%2)"_s.arg(gesture->time, 0, 'f', 2).arg(gesture->score);
-        EXPECT_TRUE(gestures.isEmpty()) << rawValue(sound).toStdString() << ": " << qPrintable(gestures.join(u", "_s));
+    // The music may come from the speakers, its player known to play, or from the room.
+    for (const bool anotherPlays : {false, true}) {
+        for (const CueSound sound : allCueSounds) {
+            QStringList gestures;
+            for (const CueEvent &event : listen(audio, sound, anotherPlays))
+                if (const auto *gesture = std::get_if<CueGesture>(&event))
+                    gestures << u"%1 s (%2)"_s.arg(gesture->time, 0, 'f', 2).arg(gesture->score);
+            EXPECT_TRUE(gestures.isEmpty()) << rawValue(sound).toStdString() << (anotherPlays ? " (another app plays)" : "")
+                                            << ": " << qPrintable(gestures.join(u", "_s));
+        }
     }
 }
 

@@ -98,18 +98,17 @@ TEST(CuePipelineTest, EachChangeOfPlaybackStartsTheFilterAfreshAndOnlyPlaybackFi
 {
     CuePipeline pipeline(48000, Sensitivity::Normal, CueSound::Clap, nullptr);
     const HighPass fresh(48000, CuePipeline::playingCutoff);
-    std::vector<float> buffer(480, 0.5f);
+    const std::vector<float> buffer(480, 0.5f);
     pipeline.process(buffer);
-    EXPECT_EQ(buffer, std::vector<float>(480, 0.5f));
     EXPECT_EQ(pipeline.highPass(), fresh);
 
     for (const bool playing : {true, false, true}) {
         pipeline.setMacIsPlaying(playing);
         EXPECT_EQ(pipeline.highPass(), fresh) << playing;
         EXPECT_EQ(pipeline.detector.pattern.macIsPlaying(), playing);
-        std::vector<float> samples(480, 0.5f);
-        pipeline.process(samples);
-        EXPECT_EQ(samples != std::vector<float>(480, 0.5f), playing);
+        // Only a filter that ran has left its zero state.
+        pipeline.process(buffer);
+        EXPECT_EQ(pipeline.highPass() != fresh, playing);
     }
     // The same value changes nothing.
     pipeline.setMacIsPlaying(true);
