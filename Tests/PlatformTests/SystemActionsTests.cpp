@@ -2,6 +2,7 @@
 #include "EventWait.h"
 #include "MprisMediaKeys.h"
 #include "Processes.h"
+#include "RecordingPlayer.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -15,49 +16,6 @@
 #include <sys/wait.h>
 
 using namespace Qt::Literals::StringLiterals;
-
-// A media player on the test session's bus that only writes down what it was asked.
-class RecordingPlayer : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
-    Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
-    Q_PROPERTY(bool CanPlay READ canPlay)
-    Q_PROPERTY(bool CanPause READ canPlay)
-    Q_PROPERTY(bool CanGoNext READ canGoNext)
-
-public:
-    RecordingPlayer(const QString &name, QString status, bool canPlay, bool canGoNext)
-        : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name)), m_name(name),
-          m_status(std::move(status)), m_canPlay(canPlay), m_canGoNext(canGoNext)
-    {
-        m_bus.registerObject(u"/org/mpris/MediaPlayer2"_s, this,
-                             QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties);
-        m_bus.registerService(u"org.mpris.MediaPlayer2."_s + name);
-    }
-    ~RecordingPlayer() override
-    {
-        m_bus.unregisterService(u"org.mpris.MediaPlayer2."_s + m_name);
-        QDBusConnection::disconnectFromBus(m_name);
-    }
-
-    QString playbackStatus() const { return m_status; }
-    bool canPlay() const { return m_canPlay; }
-    bool canGoNext() const { return m_canGoNext; }
-
-    QStringList calls;
-
-public Q_SLOTS:
-    void PlayPause() { calls.append(u"PlayPause"_s); }
-    void Next() { calls.append(u"Next"_s); }
-
-private:
-    QDBusConnection m_bus;
-    QString m_name;
-    QString m_status;
-    bool m_canPlay;
-    bool m_canGoNext;
-};
 
 namespace {
 
@@ -135,4 +93,3 @@ TEST(DisplaySleepTest, ForcesTheDisplayOffOrSaysItCannot)
 
 }
 
-#include "SystemActionsTests.moc"

@@ -1,12 +1,9 @@
 #include "FeatureSoundClassifier.h"
 #include "MicListener.h"
+#include "PlayedClaps.h"
 #include "PulseAudioSystem.h"
-#include "SoundSet.h"
-#include "TestMicrophone.h"
 
-#include <QFile>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -23,25 +20,12 @@ TEST(MicListenerPulseTest, HearsADoubleClapPlayedIntoTheDefaultMicrophone)
         GTEST_SKIP() << "no sound server (run inside scripts/with-test-session)";
     TestMicrophone microphone(u"tap%1"_s.arg(QCoreApplication::applicationPid()));
     ASSERT_TRUE(microphone.loaded());
-    const QString before = TestMicrophone::run(u"pactl"_s, {u"get-default-source"_s});
-    TestMicrophone::run(u"pactl"_s, {u"set-default-source"_s, microphone.mic});
-    const auto restore = qScopeGuard([&] { TestMicrophone::run(u"pactl"_s, {u"set-default-source"_s, before}); });
+    const auto restore = microphone.madeDefault();
 
-    // Quiet, a clap, 0.3 s, a clap, and quiet for the detector to close the group.
     QTemporaryDir dir;
-    SoundSet sounds(SoundSet::Use::Evaluation, dir.path());
-    std::vector<float> audio(size_t(1.5 * SoundSet::sampleRate), 0.0f);
-    for (const double onset : {1.5, 1.8}) {
-        audio.resize(size_t(onset * SoundSet::sampleRate), 0.0f);
-        const std::vector<float> clap = sounds.event(u"clap"_s);
-        ASSERT_FALSE(clap.empty()) << qPrintable(sounds.error());
-        audio.insert(audio.end(), clap.begin(), clap.end());
-    }
-    audio.resize(size_t(4.0 * SoundSet::sampleRate), 0.0f);
-    QFile raw(dir.filePath(u"claps.raw"_s));
-    ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
-    raw.write(reinterpret_cast<const char *>(audio.data()), qint64(audio.size() * sizeof(float)));
-    raw.close();
+    QString error;
+    const QString claps = writeDoubleClap(dir.path(), error);
+    ASSERT_FALSE(claps.isEmpty()) << qPrintable(error);
 
     PulseAudioSystem audioSystem({});
     ASSERT_TRUE(TestMicrophone::waitFor([&] { return audioSystem.snapshot().defaultSource == microphone.mic; }));
@@ -53,9 +37,7 @@ TEST(MicListenerPulseTest, HearsADoubleClapPlayedIntoTheDefaultMicrophone)
     EXPECT_EQ(listener.source(), microphone.mic);
 
     QProcess player;
-    player.start(u"pacat"_s, {u"--playback"_s, u"--device=%1"_s.arg(microphone.feed), u"--format=float32le"_s,
-                              u"--rate=16000"_s, u"--channels=1"_s, raw.fileName()});
-    ASSERT_TRUE(player.waitForStarted(30000));
+    ASSERT_TRUE(playInto(player, microphone, claps));
     // The group ends as a gesture or a rejection.
     const auto verdict = [&]() -> const CueEvent * {
         for (const CueEvent &event : events)

@@ -3,6 +3,7 @@
 #include "EventWait.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QString>
 
 // A microphone of the test's own on the test session's sound server (scripts/with-test-session):
@@ -41,6 +42,14 @@ public:
         if (!m_micModule.isEmpty())
             run(QStringLiteral("pactl"), {QStringLiteral("unload-module"), m_micModule});
         m_micModule.clear();
+    }
+    // Makes the microphone the server's default input; the one before is the default again when
+    // the returned guard ends.
+    [[nodiscard]] auto madeDefault() const
+    {
+        const QString before = run(QStringLiteral("pactl"), {QStringLiteral("get-default-source")});
+        run(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), mic});
+        return qScopeGuard([before] { run(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), before}); });
     }
     // "Mute: yes" or "Mute: no", as pactl tells it.
     QString muteShown() const { return run(QStringLiteral("pactl"), {QStringLiteral("get-source-mute"), mic}); }

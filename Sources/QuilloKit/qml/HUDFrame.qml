@@ -20,6 +20,8 @@ Window {
 
     flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.WindowDoesNotAcceptFocus
            | Qt.WindowTransparentForInput | Qt.X11BypassWindowManagerHint
+    // What window lists and tests find it by.
+    title: Qt.application.name + " heads-up display"
     color: "transparent"
     width: content.item ? content.item.implicitWidth : 1
     height: (content.item ? content.item.implicitHeight : 1) + slide
