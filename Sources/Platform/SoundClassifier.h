@@ -42,7 +42,8 @@ struct SoundVerdict
 class SoundClassifier
 {
 public:
-    // The classifier's state over one capture.
+    // The classifier's state over one capture. It holds all it needs and may outlive the
+    // classifier: the analysis thread that feeds it is never waited for.
     class Stream
     {
     public:

@@ -3,6 +3,7 @@
 #include "SoundClassifier.h"
 
 #include <deque>
+#include <memory>
 #include <mutex>
 
 // A classifier whose verdicts the test scripts: every full window of audio fed to a stream (0.5 s,
@@ -16,26 +17,34 @@ public:
     std::unique_ptr<Stream> makeStream(double sampleRate) const override
     {
         ++m_streamsMade;
-        return std::make_unique<ScriptedStream>(*this, sampleRate);
+        return std::make_unique<ScriptedStream>(m_script, sampleRate);
     }
     QString unavailableReason() const override { return reason; }
 
     // The scores of the next windows, one entry each (labels left out score 0).
     void script(std::vector<std::vector<SoundScore>> windows)
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_script->mutex);
         for (auto &window : windows)
-            m_script.push_back(std::move(window));
+            m_script->windows.push_back(std::move(window));
     }
     int streamsMade() const { return m_streamsMade; }
 
     QString reason;
 
 private:
+    // Shared with the streams, which may outlive the classifier as real ones do: an analysis
+    // thread is never waited for and may still finish its last piece.
+    struct Script
+    {
+        std::mutex mutex;
+        std::deque<std::vector<SoundScore>> windows;
+    };
+
     class ScriptedStream final : public Stream
     {
     public:
-        ScriptedStream(const FakeSoundClassifier &owner, double rate) : m_owner(owner), m_rate(rate) {}
+        ScriptedStream(std::shared_ptr<Script> script, double rate) : m_script(std::move(script)), m_rate(rate) {}
         void analyze(const float *, qsizetype count, const std::function<void(const SoundVerdict &)> &verdict) override
         {
             m_fed += count;
@@ -47,10 +56,10 @@ private:
                 v.end = v.start + windowSeconds;
                 ++m_windows;
                 {
-                    std::lock_guard lock(m_owner.m_mutex);
-                    if (!m_owner.m_script.empty()) {
-                        v.scores = std::move(m_owner.m_script.front());
-                        m_owner.m_script.pop_front();
+                    std::lock_guard lock(m_script->mutex);
+                    if (!m_script->windows.empty()) {
+                        v.scores = std::move(m_script->windows.front());
+                        m_script->windows.pop_front();
                     }
                 }
                 if (verdict)
@@ -59,7 +68,7 @@ private:
         }
 
     private:
-        const FakeSoundClassifier &m_owner;
+        std::shared_ptr<Script> m_script;
         double m_rate;
         qint64 m_fed = 0;
         qint64 m_windows = 0;
@@ -69,7 +78,6 @@ private:
                          QStringLiteral("sneeze"), QStringLiteral("dog_bark"), QStringLiteral("dog"),
                          QStringLiteral("baby_crying"), QStringLiteral("door_bell"), QStringLiteral("knock"),
                          QStringLiteral("typing"), QStringLiteral("clapping"), QStringLiteral("finger_snapping")};
-    mutable std::mutex m_mutex;
-    mutable std::deque<std::vector<SoundScore>> m_script;
+    std::shared_ptr<Script> m_script = std::make_shared<Script>();
     mutable int m_streamsMade = 0;
 };
