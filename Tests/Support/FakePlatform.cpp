@@ -1,7 +1,6 @@
 #include "FakePlatform.h"
 
-namespace {
-Platform::Services fakeServices()
+Platform::Services FakePlatform::fakeServices()
 {
     Platform::Services services;
     auto clock = std::make_unique<FakeClock>();
@@ -27,7 +26,6 @@ Platform::Services fakeServices()
     services.displaySleep = std::make_unique<FakeDisplaySleep>();
     services.processes = std::make_unique<FakeProcesses>();
     return services;
-}
 }
 
 FakePlatform::FakePlatform() : Platform(fakeServices()) {}

@@ -28,6 +28,10 @@ class FakePlatform : public Platform
 public:
     FakePlatform();
 
+    // A fake of every service, for a test that puts a real one in place of some and makes its own
+    // Platform (the accessors below assume fakes).
+    static Services fakeServices();
+
     FakeClock &fakeClock() const { return static_cast<FakeClock &>(clock()); }
     FakeScheduler &fakeScheduler() const { return static_cast<FakeScheduler &>(scheduler()); }
     FakeSystemInfo &fakeSystemInfo() const { return static_cast<FakeSystemInfo &>(systemInfo()); }
