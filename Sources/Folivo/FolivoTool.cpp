@@ -1,6 +1,6 @@
 #include "FolivoTool.h"
 
-#include "FolivoPanelModel.h"
+#include "FolivoApp.h"
 #include "Platform.h"
 #include "SearchTexts.h"
 #include "SearchWindow.h"
@@ -20,6 +20,10 @@ const ToolDescriptor &FolivoTool::descriptor()
              {u"applescript"_s, u"LibreOffice, which renders the slides of presentation decks"_s}}},
         .olderName = QStringLiteral("Folivo"),
         .makeTool = makeTool<FolivoTool>,
+        .standAlone = {.makeApp = makeApp<FolivoApp>,
+                       .panel = u"qrc:/qt/qml/Folivo/qml/FolivoPanelWindow.qml"_s,
+                       .iconDescription = u"slide-and-magnifier icon"_s,
+                       .needsX11 = true},
     };
     return tool;
 }
@@ -27,63 +31,46 @@ const ToolDescriptor &FolivoTool::descriptor()
 FolivoTool::FolivoTool(Platform &platform, QObject *parent)
     : ToolModule(descriptor().app, QStringLiteral("Searches every slide in your decks"), ToolGroup::Files, {13, 0, 0},
                  platform.openSettings(descriptor().app.defaultsDomain()), platform.systemInfo(), parent)
-    , m_hotKey(platform.keyEvents(), defaults(), platform.scheduler())
+    , m_parts(std::make_unique<FolivoParts>(platform, defaults(), defaults()))
 {
-    // The library makes its bridge, opening decks through the platform's workspace.
-    m_library = std::make_unique<SlideLibrary>(descriptor().app.supportDirectory(platform.paths()), defaults(),
-                                               nullptr, platform);
-    m_search = std::make_unique<SlideLibraryAdapter>(*m_library);
-    m_hotKey.onPress = [this] {
-        if (m_window)
-            m_window->toggle();
-    };
-    m_panel = std::make_unique<FolivoPanelModel>(*m_library, m_hotKey, defaults(), platform);
-    m_panel->actions.showSearch = [this] { showSearch(); };
-    forward(m_search.get());
-    forward(&m_hotKey);
+    forward(m_parts->search.get());
+    forward(&m_parts->hotKey);
 }
 
-FolivoTool::~FolivoTool()
-{
-    // The window reads the library: it goes first.
-    m_window.reset();
-}
+FolivoTool::~FolivoTool() = default;
 
 void FolivoTool::start()
 {
-    m_library->start();
-    m_hotKey.registerKey();
-    m_library->scheduleRefresh(1.0);
+    m_parts->start();
 }
 
 void FolivoTool::stop()
 {
-    m_library->stop();
-    m_hotKey.unregister();
-    if (m_window)
-        m_window->hide();
+    m_parts->stop();
 }
 
 QString FolivoTool::status() const
 {
-    const auto index = m_search->index();
+    const SearchLibrary &search = *m_parts->search;
+    const HotKey &hotKey = m_parts->hotKey;
+    const auto index = search.index();
     // A shortcut another program holds is not offered.
-    const QString shortcut = m_hotKey.isRegistered() ? m_hotKey.label() : QString();
-    return SearchTexts::status(m_search->blocker(), m_search->activity(), m_search->started(),
-                               index ? index->rowCount() : 0, shortcut, m_search->keynoteName());
+    const QString shortcut = hotKey.isRegistered() ? hotKey.label() : QString();
+    return SearchTexts::status(search.blocker(), search.activity(), search.started(), index ? index->rowCount() : 0,
+                               shortcut, search.keynoteName());
 }
 
 std::optional<ToolAttention> FolivoTool::attention() const
 {
-    return SearchTexts::attention(m_search->blocker(), m_search->keynoteName());
+    return SearchTexts::attention(m_parts->search->blocker(), m_parts->search->keynoteName());
 }
 
 std::optional<ToolAction> FolivoTool::quickAction() const
 {
-    if (!m_search->started())
+    if (!m_parts->search->started())
         return std::nullopt;
-    const QString help = m_hotKey.isRegistered() ? u"Search your slides (%1)"_s.arg(m_hotKey.label())
-                                                 : u"Search your slides"_s;
+    const HotKey &hotKey = m_parts->hotKey;
+    const QString help = hotKey.isRegistered() ? u"Search your slides (%1)"_s.arg(hotKey.label()) : u"Search your slides"_s;
     return ToolAction{u"Search"_s, u"magnifyingglass"_s, help, [this] { showSearch(); }};
 }
 
@@ -94,6 +81,5 @@ QUrl FolivoTool::panel() const
 
 void FolivoTool::showSearch() const
 {
-    if (m_window)
-        m_window->show();
+    m_parts->showSearch();
 }

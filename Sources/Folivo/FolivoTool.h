@@ -1,16 +1,12 @@
 #pragma once
 
-#include "FolivoPanelModel.h"
-#include "HotKey.h"
-#include "SearchWindow.h"
+#include "FolivoParts.h"
 #include "ToolDescriptor.h"
 #include "ToolModule.h"
 
 #include <memory>
 
 class Platform;
-class SearchLibrary;
-class SlideLibrary;
 
 // Folivo: makes every slide of the user's decks searchable. The tool owns the slide library, the
 // search shortcut and the search window (which the views give it), and words the library's state
@@ -27,12 +23,13 @@ public:
     explicit FolivoTool(Platform &platform, QObject *parent = nullptr);
     ~FolivoTool() override;
 
-    SlideLibrary &library() const { return *m_library; }
-    SearchLibrary &search() const { return *m_search; }
-    HotKey &hotKey() { return m_hotKey; }
-    FolivoPanelModel *panelModel() const { return m_panel.get(); }
-    SearchWindow *searchWindow() const { return m_window.get(); }
-    void setSearchWindow(std::unique_ptr<SearchWindow> window) { m_window = std::move(window); }
+    FolivoParts &parts() const { return *m_parts; }
+    SlideLibrary &library() const { return *m_parts->library; }
+    SearchLibrary &search() const { return *m_parts->search; }
+    HotKey &hotKey() { return m_parts->hotKey; }
+    FolivoPanelModel *panelModel() const { return m_parts->panel.get(); }
+    SearchWindow *searchWindow() const { return m_parts->window.get(); }
+    void setSearchWindow(std::unique_ptr<SearchWindow> window) { m_parts->window = std::move(window); }
 
     QString status() const override;
     std::optional<ToolAttention> attention() const override;
@@ -46,9 +43,5 @@ protected:
     void stop() override;
 
 private:
-    std::unique_ptr<SlideLibrary> m_library;
-    std::unique_ptr<SearchLibrary> m_search;
-    HotKey m_hotKey;
-    std::unique_ptr<SearchWindow> m_window;
-    std::unique_ptr<FolivoPanelModel> m_panel;
+    std::unique_ptr<FolivoParts> m_parts;
 };

@@ -1,6 +1,8 @@
 #include "FolivoViews.h"
 
 #include "FolderDialog.h"
+#include "FolivoApp.h"
+#include "FolivoParts.h"
 #include "FolivoTool.h"
 #include "Paths.h"
 #include "Platform.h"
@@ -23,10 +25,14 @@ std::function<QStringList()> folderChooser(Platform &platform)
 
 void FolivoViews::attach(QObject &host, Platform &platform)
 {
-    if (auto *tool = qobject_cast<FolivoTool *>(&host)) {
-        tool->setSearchWindow(std::make_unique<SearchWindowController>(tool->search(), tool->defaults(),
-                                                                       platform.scheduler(), platform.clock(),
-                                                                       platform.keyEvents(), platform.workspace()));
-        tool->panelModel()->actions.chooseFolders = folderChooser(platform);
-    }
+    FolivoParts *parts = nullptr;
+    if (auto *tool = qobject_cast<FolivoTool *>(&host))
+        parts = &tool->parts();
+    else if (auto *app = qobject_cast<FolivoApp *>(&host))
+        parts = &app->parts();
+    if (!parts)
+        return;
+    parts->window = std::make_unique<SearchWindowController>(*parts->search, parts->ownStore, platform.scheduler(),
+                                                             platform.clock(), platform.keyEvents(), platform.workspace());
+    parts->panel->actions.chooseFolders = folderChooser(platform);
 }

@@ -69,18 +69,7 @@ SlideLibrary::SlideLibrary(QString supportDirectory, SettingsStore &defaults, st
     // One deck at a time: the pass hands the next deck over only when the last one is back.
     m_pool->setMaxThreadCount(1);
 
-    m_started = m_defaults.boolValue(didStartKey, false);
-    if (const std::optional<QStringList> folders = m_defaults.stringList(foldersKey)) {
-        m_settings.folders = *folders;
-    } else {
-        const QString home = m_platform.paths().userFolder(Paths::UserFolder::Home);
-        for (const QString &root : Scanner::defaultRoots(m_platform.paths()))
-            m_settings.folders << tildePath(root, home);
-    }
-    const QJsonValue pdfs = m_defaults.value(includePDFsKey);
-    m_settings.includePDFs = pdfs.isBool() ? pdfs.toBool() : true;
-    const QJsonValue pictures = m_defaults.value(readImageTextKey);
-    m_settings.readImageText = pictures.isBool() ? pictures.toBool() : true;
+    readSettings();
 
     // The count first: a store another process finishes writing meanwhile shows as a newer count.
     m_storeLock.markSeen();
@@ -174,6 +163,28 @@ void SlideLibrary::setSettings(const Settings &settings)
     if (previous.folders == settings.folders && previous.includePDFs == settings.includePDFs)
         return;
     scheduleRefresh(requestDelay);
+}
+
+void SlideLibrary::readSettings()
+{
+    const bool started = m_defaults.boolValue(didStartKey, false);
+    Settings settings;
+    if (const std::optional<QStringList> folders = m_defaults.stringList(foldersKey)) {
+        settings.folders = *folders;
+    } else {
+        const QString home = m_platform.paths().userFolder(Paths::UserFolder::Home);
+        for (const QString &root : Scanner::defaultRoots(m_platform.paths()))
+            settings.folders << tildePath(root, home);
+    }
+    const QJsonValue pdfs = m_defaults.value(includePDFsKey);
+    settings.includePDFs = pdfs.isBool() ? pdfs.toBool() : true;
+    const QJsonValue pictures = m_defaults.value(readImageTextKey);
+    settings.readImageText = pictures.isBool() ? pictures.toBool() : true;
+    if (started == m_started && settings == m_settings)
+        return;
+    m_started = started;
+    m_settings = std::move(settings);
+    Q_EMIT changed();
 }
 
 void SlideLibrary::saveSettings()
@@ -315,6 +326,8 @@ void SlideLibrary::serveKeynote()
 
 void SlideLibrary::runRequested()
 {
+    // The suite's tool and the stand-alone app share these settings.
+    readSettings();
     if (!m_started)
         return;
     if (m_running) {

@@ -267,6 +267,8 @@ private:
     void setActivity(const Activity &activity);
     void setBlocker(const Blocker &blocker);
     void setNotice(std::optional<Notice> notice);
+    // Reads "DidStart" and the settings from the store, which another process may have changed.
+    void readSettings();
     void saveSettings();
     QString deckFolder(const QString &id) const;
     QString workFolder() const;

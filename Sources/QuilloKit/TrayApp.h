@@ -32,6 +32,9 @@ public:
 
     // Launching finished.
     virtual void didFinishLaunching() {}
+    // Launched again while running: true when the app answered it itself (a window of its own
+    // shown); otherwise the hint says where the app lives.
+    virtual bool reopen() { return false; }
     // The app quits: put back what the app changed.
     virtual void applicationWillTerminate() {}
 

@@ -63,7 +63,10 @@ int runTrayApp(const ToolDescriptor &tool, int argc, char *argv[], ToolViewsHook
     };
     showTray();
     QObject::connect(app.get(), &TrayApp::trayChanged, &desktop, showTray);
-    QObject::connect(&instance, &SingleInstance::reopenRequested, &desktop, &AppDesktop::reopen);
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &desktop, [&] {
+        if (!app->reopen())
+            desktop.reopen();
+    });
     QObject::connect(&application, &QCoreApplication::aboutToQuit, app.get(), &TrayApp::applicationWillTerminate);
     QMetaObject::invokeMethod(
         app.get(),
