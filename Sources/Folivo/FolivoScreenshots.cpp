@@ -1,24 +1,52 @@
-// Renders Folivo's search window to PNG files without a display, light and dark:
+// Renders Folivo's search window and panel to PNG files without a display, light and dark:
 //   folivo-screenshots <output folder>
-// Pages: results with the inspector and word marks, a search without results, and the three
-// waiting states, over a library of sample decks made in memory. Nothing of the user's is read or
-// written. Exits non-zero when a page fails.
+// Search pages: results with the inspector and word marks, a search without results, and the
+// three waiting states, over a library of sample decks made in memory. Panel pages: the welcome,
+// the main view while scanning, indexing, reading pictures and idle, each blocker box, the
+// partial decks opened, the settings and the rebuild confirmation, over libraries of sample
+// decks written to a scratch home. Nothing of the user's is read or written. Exits non-zero when
+// a page fails.
 #include "FakeSearchLibrary.h"
 #include "FolivoImages.h"
+#include "FolivoPanelModel.h"
+#include "FolivoTool.h"
+#include "HotKey.h"
+#include "InotifyFolderWatcher.h"
+#include "JsonSettingsStore.h"
+#include "KeyEvents.h"
+#include "KeynoteBridge.h"
+#include "LoginItem.h"
+#include "LoginItemSwitch.h"
 #include "PageShots.h"
+#include "Paths.h"
+#include "Platform.h"
+#include "Processes.h"
+#include "QuilloAppContext.h"
 #include "SearchModel.h"
 #include "SearchViewModel.h"
+#include "SettingsStore.h"
+#include "SlideLibrary.h"
 #include "SystemClock.h"
+#include "TestDeck.h"
+#include "TestPdf.h"
+#include "TextRecognizer.h"
 #include "TimerScheduler.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
 #include <QPainter>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
 #include "QuilloQmlPlugins.h"
 
+#include <atomic>
+#include <cstdio>
 #include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -49,12 +77,289 @@ QImage drawSlide(const SlideRef &ref, double width)
     return image;
 }
 
+// A bridge whose app's presence the program sets, and whose folder walks and renders can be held
+// on the library's worker, so a page shows the panel while a pass is under way.
+class StagedBridge final : public KeynoteBridge
+{
+public:
+    using Outcome = std::variant<Rendered, Failure>;
+
+    StagedBridge(Processes &processes, const QString &work) : KeynoteBridge(processes, work)
+    {
+        installed = [this] {
+            holdWalk.wait(true);
+            return isInstalled.load();
+        };
+        running = [this] { return isRunning.load(); };
+    }
+    ~StagedBridge() override { release(); }
+
+    void release()
+    {
+        holdWalk = false;
+        holdWalk.notify_all();
+        holdRender = false;
+        holdRender.notify_all();
+    }
+
+    Outcome render(const QString &, const QString &, double) override
+    {
+        holdRender.wait(true);
+        return outcome ? outcome() : Outcome{Failure{Failure::Kind::notInstalled, {}}};
+    }
+    std::optional<Failure> open(const QString &, int) override { return std::nullopt; }
+    void finishedBatch() override { ownsKeynote = false; }
+
+    std::atomic<bool> isInstalled{false};
+    std::atomic<bool> isRunning{false};
+    std::atomic<bool> holdWalk{false};
+    std::atomic<bool> holdRender{false};
+    std::function<Outcome()> outcome;
+};
+
+// Keeps the pictures it is given unread, so reading them stays under way.
+class HeldRecognizer final : public TextRecognizer
+{
+public:
+    Ticket run(Job job) override
+    {
+        m_jobs.push_back(std::move(job));
+        return std::make_shared<int>(0);
+    }
+
+private:
+    std::vector<Job> m_jobs;
+};
+
+// A keyboard that takes every shortcut and sees no key, as a session's keyboard does with the
+// shortcut free.
+class QuietKeys final : public KeyEvents
+{
+public:
+    void interceptPastes(PasteGestures, PasteHandler) override {}
+    bool keepPasteHeld() override { return false; }
+    void releasePaste() override {}
+    bool postPaste(PasteGesture) override { return false; }
+    std::unique_ptr<HotKeyRegistration> registerHotKey(const Shortcut &, std::function<void()>) override
+    {
+        return std::make_unique<HotKeyRegistration>();
+    }
+    bool isHeld(Qt::KeyboardModifiers, std::optional<Qt::Key>) const override { return false; }
+    QString unavailableReason() const override { return {}; }
+};
+
+// The services Folivo's panel and library use, real except for the picture reader and the keys.
+std::unique_ptr<Platform> makePanelPlatform(const QString &configHome)
+{
+    Platform::Services services;
+    services.clock = std::make_unique<SystemClock>();
+    services.scheduler = std::make_unique<TimerScheduler>();
+    services.paths = std::make_unique<XdgPaths>();
+    services.settings = std::make_unique<JsonSettingsStores>(configHome + u"/quillo"_s);
+    services.folderWatcher = std::make_unique<InotifyFolderWatcher>();
+    services.textRecognizer = std::make_unique<HeldRecognizer>();
+    services.keyEvents = std::make_unique<QuietKeys>();
+    services.processes = std::make_unique<PosixProcesses>();
+    return std::make_unique<Platform>(std::move(services));
+}
+
+void writePptx(const QString &path, const QStringList &slideTitles)
+{
+    std::vector<TestSlide> slides;
+    for (int i = 0; i < slideTitles.size(); ++i)
+        slides.push_back({u"slide%1.xml"_s.arg(i + 1), testShape(u"title"_s, {slideTitles[i]}), {}, {}});
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(TestZip::write(testDeckEntries(slides)));
+}
+
+void writePdfDeck(const QString &path, int pages)
+{
+    std::vector<std::vector<PdfLine>> content;
+    for (int i = 0; i < pages; ++i)
+        content.push_back({{40, titles[i % titles.size()]}, {20, u"Notes for the quarter, page %1"_s.arg(i + 1)}});
+    writePdf(path, content);
+}
+
+// One library for one page: its own support folder, settings and bridge, over a folder of decks
+// in the scratch home.
+struct StagedLibrary
+{
+    StagedLibrary(Platform &platform, const QString &name, const QString &folder, bool started, bool pictureText)
+        : defaults(platform.openSettings(u"org.quillo.folivo.screenshots-"_s + name))
+        , prefs(platform.openSettings(u"org.quillo.folivo.screenshots-prefs-"_s + name))
+        , bridge(std::make_shared<StagedBridge>(platform.processes(),
+                                                platform.paths().dataHome() + u"/folivo-"_s + name + u"/Work"_s))
+    {
+        defaults->setValue(SlideLibrary::foldersKey, QJsonArray{folder});
+        defaults->setValue(SlideLibrary::didStartKey, started);
+        defaults->setValue(SlideLibrary::readImageTextKey, pictureText);
+        library = std::make_unique<SlideLibrary>(platform.paths().dataHome() + u"/folivo-"_s + name, *defaults, bridge,
+                                                 platform);
+        hotKey = std::make_unique<HotKey>(platform.keyEvents(), *prefs, platform.scheduler());
+        hotKey->registerKey();
+        model = std::make_unique<FolivoPanelModel>(*library, *hotKey, *prefs, platform);
+    }
+    ~StagedLibrary()
+    {
+        bridge->release();
+        model.reset();
+        library.reset();
+    }
+
+    // Starts the library and asks for a pass; whether `reached` held before the deadline.
+    bool pass(const std::function<bool(const SlideLibrary &)> &reached)
+    {
+        library->start();
+        library->scheduleRefresh(0);
+        if (PageShots::serveUntil([&] { return reached(*library); }, 30000))
+            return true;
+        std::fprintf(stderr, "folivo-screenshots: a library did not reach its page's state\n");
+        return false;
+    }
+
+    std::unique_ptr<SettingsStore> defaults;
+    std::unique_ptr<SettingsStore> prefs;
+    std::shared_ptr<StagedBridge> bridge;
+    std::unique_ptr<SlideLibrary> library;
+    std::unique_ptr<HotKey> hotKey;
+    std::unique_ptr<FolivoPanelModel> model;
+};
+
+bool isIdle(const SlideLibrary &library)
+{
+    return !library.running() && library.activity().kind == SlideLibrary::Activity::Kind::idle && library.lastScan();
+}
+
+bool is(const SlideLibrary &library, SlideLibrary::Activity::Kind kind)
+{
+    return library.activity().kind == kind;
+}
+
+// Folivo's panel pages, light and dark, over libraries made in the scratch home.
+bool drawPanelPages(const QString &out, const QTemporaryDir &scratch)
+{
+    const auto platform = makePanelPlatform(scratch.filePath(u"config"_s));
+    const QString home = platform->paths().userFolder(Paths::UserFolder::Home);
+    const auto folder = [&](const QString &name) {
+        QDir().mkpath(home + u'/' + name);
+        return home + u'/' + name;
+    };
+
+    // Finished decks and nine read from their text alone, LibreOffice missing.
+    const QString documents = folder(u"Documents/Decks"_s);
+    const QStringList pdfs{u"Quarterly review.pdf"_s, u"Sales kickoff.pdf"_s, u"Board meeting.pdf"_s};
+    for (int i = 0; i < pdfs.size(); ++i)
+        writePdfDeck(documents + u'/' + pdfs[i], 6 + 2 * i);
+    const QStringList partial{u"All hands.pptx"_s,     u"Budget 2027.pptx"_s,   u"Customer stories.pptx"_s,
+                              u"Hiring plan.pptx"_s,   u"Launch checklist.pptx"_s, u"Offsite.pptx"_s,
+                              u"Product roadmap.pptx"_s, u"Risks and mitigations.pptx"_s, u"Town hall.pptx"_s};
+    for (const QString &name : partial)
+        writePptx(documents + u'/' + name, {u"Agenda"_s, name.chopped(5), u"Questions"_s});
+    // Decks LibreOffice is asked to draw.
+    const QString talks = folder(u"Talks"_s);
+    writePptx(talks + u"/Q3 planning.pptx"_s, {u"Q3 planning"_s, u"Goals"_s});
+    writePptx(talks + u"/Design review.pptx"_s, {u"Design review"_s});
+    writePptx(talks + u"/Partner update.pptx"_s, {u"Partner update"_s});
+    // Decks whose pictures are read.
+    const QString pictures = folder(u"Pictures decks"_s);
+    for (int i = 0; i < 4; ++i)
+        writePdfDeck(pictures + u"/Workshop %1.pdf"_s.arg(i + 1), 5);
+
+    using Kind = SlideLibrary::Activity::Kind;
+    using Failure = KeynoteBridge::Failure;
+    bool ready = true;
+
+    StagedLibrary welcome(*platform, u"welcome"_s, u"~/Documents/Decks"_s, false, false);
+
+    StagedLibrary idle(*platform, u"idle"_s, u"~/Documents/Decks"_s, true, false);
+    ready &= idle.pass(isIdle);
+
+    StagedLibrary scanning(*platform, u"scanning"_s, u"~/Documents/Decks"_s, true, false);
+    scanning.bridge->holdWalk = true;
+    ready &= scanning.pass([](const SlideLibrary &l) { return is(l, Kind::scanning); });
+
+    StagedLibrary indexing(*platform, u"indexing"_s, u"~/Talks"_s, true, false);
+    indexing.bridge->isInstalled = true;
+    indexing.bridge->holdRender = true;
+    ready &= indexing.pass([](const SlideLibrary &l) { return is(l, Kind::indexing) && !l.activity().current.isEmpty(); });
+
+    StagedLibrary reading(*platform, u"reading"_s, u"~/Pictures decks"_s, true, true);
+    ready &= reading.pass([](const SlideLibrary &l) { return is(l, Kind::readingImages); });
+
+    StagedLibrary open(*platform, u"open"_s, u"~/Talks"_s, true, false);
+    open.bridge->isInstalled = true;
+    open.bridge->isRunning = true;
+    ready &= open.pass([](const SlideLibrary &l) { return isIdle(l) && l.blocker().kind == SlideLibrary::Blocker::Kind::keynoteOpen; });
+
+    StagedLibrary stuck(*platform, u"stuck"_s, u"~/Talks"_s, true, false);
+    stuck.bridge->isInstalled = true;
+    stuck.bridge->outcome = [bridge = stuck.bridge.get()] {
+        // The user opened LibreOffice meanwhile, and the deck timed out in it.
+        bridge->isRunning = true;
+        return StagedBridge::Outcome{Failure{Failure::Kind::timedOut, {}}};
+    };
+    ready &= stuck.pass([](const SlideLibrary &l) { return isIdle(l) && l.blocker().kind == SlideLibrary::Blocker::Kind::keynoteStuck; });
+
+    StagedLibrary denied(*platform, u"denied"_s, u"~/Talks"_s, true, false);
+    denied.bridge->isInstalled = true;
+    denied.bridge->outcome = [] { return StagedBridge::Outcome{Failure{Failure::Kind::notAuthorized, {}}}; };
+    ready &= denied.pass([](const SlideLibrary &l) { return isIdle(l) && l.blocker().kind == SlideLibrary::Blocker::Kind::notAuthorized; });
+
+    if (!ready)
+        return false;
+
+    XdgAutostartLoginItem loginItem(scratch.filePath(u"config"_s), u"org.quillo.folivo.app"_s, u"Folivo"_s,
+                                    QCoreApplication::applicationFilePath());
+    LoginItemSwitch loginSwitch(loginItem, u"Folivo"_s);
+    QuilloAppContext context(FolivoTool::descriptor().app, &loginSwitch);
+
+    const QUrl panelWindow(u"qrc:/qt/qml/Folivo/qml/FolivoPanelWindow.qml"_s);
+    return PageShots::forEachScheme(out, [&](const PageShots::Scheme &scheme) {
+        const auto page = [&](StagedLibrary &staged, const QString &name, bool settings = false,
+                              const std::function<bool(QQuickView &)> &shown = {}) {
+            return PageShots::renderPanel(scheme, panelWindow,
+                                          {{u"panel"_s, QVariant::fromValue(staged.model.get())},
+                                           {u"quilloApp"_s, QVariant::fromValue(&context)}},
+                                          u"folivo-panel-"_s + name, settings, shown);
+        };
+        const auto find = [](QQuickView &view, const char *name) {
+            return view.rootObject()->findChild<QObject *>(QLatin1String(name));
+        };
+        bool drawn = page(welcome, u"welcome"_s);
+        drawn &= page(scanning, u"scanning"_s);
+        drawn &= page(indexing, u"indexing"_s);
+        drawn &= page(reading, u"reading-pictures"_s);
+        drawn &= page(idle, u"idle"_s);
+        drawn &= page(open, u"blocker-app-open"_s);
+        drawn &= page(stuck, u"blocker-app-stuck"_s);
+        drawn &= page(denied, u"blocker-not-allowed"_s);
+        drawn &= page(idle, u"partial-decks"_s, false, [&](QQuickView &view) {
+            QObject *row = find(view, "partialDecksRow");
+            if (row)
+                row->setProperty("expanded", true);
+            return row != nullptr;
+        });
+        drawn &= page(idle, u"settings"_s, true, [&](QQuickView &) {
+            // The store's size is measured on a worker.
+            return PageShots::serveUntil([&] { return !idle.model->indexSize().isEmpty(); }, 10000);
+        });
+        drawn &= page(idle, u"rebuild"_s, true, [&](QQuickView &view) {
+            QObject *confirmation = find(view, "rebuildConfirmation");
+            if (confirmation)
+                QMetaObject::invokeMethod(confirmation, "open");
+            return confirmation && PageShots::serveUntil([&] { return confirmation->property("opened").toBool(); }, 10000);
+        });
+        return drawn;
+    });
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QTemporaryDir scratch;
-    PageShots::prepare(scratch);
+    PageShots::prepare(scratch, true);
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"Folivo"_s);
     const QString out = PageShots::outputFolder(argc, argv);
@@ -123,5 +428,6 @@ int main(int argc, char *argv[])
         library.setDecks(decks);
         return drawn;
     });
-    return ok ? 0 : 1;
+    const bool panelOk = drawPanelPages(out, scratch);
+    return ok && panelOk ? 0 : 1;
 }

@@ -6,6 +6,7 @@ import Folivo
 // The decks searchable by text only, in a list closed until the user opens it.
 ColumnLayout {
     id: root
+    objectName: "partialDecksRow"
     property FolivoPanelModel panel: null
     property bool expanded: false
 
