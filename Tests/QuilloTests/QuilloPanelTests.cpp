@@ -1,4 +1,5 @@
 #include "QtPrinters.h"
+#include "TrayAppRun.h"
 #include "X11Session.h"
 
 #include <QDeadlineTimer>
@@ -105,13 +106,7 @@ protected:
 
     void startQuillo()
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("QUILLO_REDUCE_MOTION"), QStringLiteral("1"));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        quillo.setProcessEnvironment(env);
+        quillo.setProcessEnvironment(TrayAppRun::environment(home));
         quillo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         quillo.start(QStringLiteral(QUILLO_EXECUTABLE), {});
         ASSERT_TRUE(quillo.waitForStarted(10000));
