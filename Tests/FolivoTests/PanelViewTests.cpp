@@ -7,6 +7,7 @@
 #include "ItemTree.h"
 #include "KitViews.h"
 #include "LibraryFixture.h"
+#include "PanelPage.h"
 #include "QtPrinters.h"
 #include "SearchWindow.h"
 
@@ -43,12 +44,7 @@ protected:
     QQuickItem *show(const QUrl &page, const QVariantMap &properties)
     {
         view = std::make_unique<QQuickView>(&engine, nullptr);
-        view->setInitialProperties(properties);
-        view->setSource(page);
-        EXPECT_EQ(view->status(), QQuickView::Ready)
-            << (view->errors().isEmpty() ? std::string() : view->errors().first().toString().toStdString());
-        view->show();
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(PanelPage::open(*view, page, properties));
         return view->rootObject();
     }
     QStringList texts()
@@ -56,7 +52,7 @@ protected:
         QCoreApplication::processEvents();
         return ItemTree::texts(view->contentItem()); // popups included
     }
-    QQuickItem *item(const char *name) const { return view->rootObject()->findChild<QQuickItem *>(QLatin1String(name)); }
+    QQuickItem *item(const char *name) const { return PanelPage::item(*view, QLatin1String(name)); }
     void click(const char *name)
     {
         QQuickItem *target = item(name);
