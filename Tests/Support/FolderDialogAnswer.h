@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QString>
 #include <QTimer>
 
@@ -32,9 +33,14 @@ inline void answerFolderDialog(const QString &folder, std::shared_ptr<FolderDial
         if (folder.isEmpty()) {
             dialog->reject();
         } else {
-            dialog->selectFile(folder);
+            // Typed into the name field, as a user would: selectFile() leaves that field alone
+            // once it has the keyboard focus, which it takes when the dialog's window becomes
+            // active — on a busy machine, before this answer comes.
+            if (auto *nameField = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                nameField->setText(folder);
+            else
+                dialog->selectFile(folder);
             static_cast<QDialog *>(dialog)->accept(); // the file dialog's own accept() checks the choice
-
         }
         timer->deleteLater();
         timer->stop();
