@@ -30,6 +30,8 @@ ColumnLayout {
         wrapMode: Text.Wrap
     }
 
+    // Read out by screen readers as they show: a Text is not on the accessibility bus unless
+    // it names itself there.
     component Counts: ColumnLayout {
         spacing: 4
         RowLayout {
@@ -41,17 +43,23 @@ ColumnLayout {
                 font.pixelSize: 28
                 font.weight: Font.DemiBold
                 color: QuilloPalette.primaryText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
             Text {
                 Layout.alignment: Qt.AlignBaseline
                 text: root.panel ? root.panel.slidesUnit : ""
                 font.pixelSize: 13
                 color: QuilloPalette.secondaryText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
         Caption {
             objectName: "deckLine"
             text: root.panel ? root.panel.deckLine : ""
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 
