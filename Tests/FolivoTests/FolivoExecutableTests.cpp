@@ -61,22 +61,6 @@ bool shortcutHeldElsewhere()
     return held;
 }
 
-// Whether a tray has taken the desktop's tray selection: without one the app shows its panel.
-bool trayReady()
-{
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    bool ready = false;
-    if (!xcb_connection_has_error(connection)) {
-        auto *reply = xcb_get_selection_owner_reply(
-            connection, xcb_get_selection_owner(connection, X11Session::atom(connection, "_NET_SYSTEM_TRAY_S0")),
-            nullptr);
-        ready = reply && reply->owner != 0;
-        std::free(reply);
-    }
-    xcb_disconnect(connection);
-    return ready;
-}
-
 class FolivoExecutableTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -87,7 +71,7 @@ protected:
             GTEST_SKIP() << "another program holds Ctrl+Alt+S";
         X11Session::startTray(tray);
         ASSERT_TRUE(tray.waitForStarted(10000));
-        ASSERT_TRUE(X11Session::waitFor([] { return trayReady(); }, 20000)) << "the tray did not start";
+        ASSERT_TRUE(X11Session::waitFor([] { return X11Session::trayReady(); }, 20000)) << "the tray did not start";
         // No folders to search: the test is about the shortcut and the window, not the library.
         ASSERT_TRUE(TrayAppRun::writeSettings(home, u"org.quillo.folivo.app.json"_s));
         ASSERT_TRUE(TrayAppRun::writeSettings(

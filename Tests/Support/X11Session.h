@@ -132,6 +132,21 @@ inline void xclipCopy(const QByteArray &data, const QString &type = QStringLiter
     waitFor([&] { return clipboardOwner() != before; }, 10000);
 }
 
+// Whether a tray has taken the desktop's tray selection: without one the apps show their panels.
+inline bool trayReady()
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    bool ready = false;
+    if (!xcb_connection_has_error(connection)) {
+        auto *reply = xcb_get_selection_owner_reply(
+            connection, xcb_get_selection_owner(connection, atom(connection, "_NET_SYSTEM_TRAY_S0")), nullptr);
+        ready = reply && reply->owner != 0;
+        std::free(reply);
+    }
+    xcb_disconnect(connection);
+    return ready;
+}
+
 // Returns once the server has answered a request sent after everything before it.
 inline void sync(xcb_connection_t *connection)
 {
