@@ -124,15 +124,23 @@ protected:
 TEST_F(FolivoExecutableTest, HoldsTheShortcutShowsTheWindowOnceAndGivesTheShortcutBack)
 {
     start(folivo);
-    ASSERT_TRUE(X11Session::waitFor([] { return shortcutHeldElsewhere(); }, 30000)) << "the shortcut was not taken";
     ASSERT_TRUE(X11Session::waitFor([] { return X11Session::trayIcon(u"folivo"_s, u"Folivo"_s).has_value(); }, 30000))
         << "no tray icon";
     ASSERT_FALSE(anyWindowShown());
 
+    // The app takes the shortcut just after its icon shows; a press before that goes to the
+    // focused window, so it is pressed again while no window shows. (Watching for the grab with
+    // a grab of our own would take the key from under the app's.)
     X11Session::FocusedWindow other;
     ASSERT_TRUE(X11Session::waitFor([&] { return other.hasFocus(); }));
-    press(u"ctrl+alt+s"_s);
-    ASSERT_TRUE(X11Session::waitFor([] { return searchWindowShown(); }, 20000)) << "Ctrl+Alt+S showed no window";
+    ASSERT_TRUE(X11Session::waitFor(
+        [] {
+            press(u"ctrl+alt+s"_s);
+            return X11Session::waitFor([] { return searchWindowShown(); }, 10000);
+        },
+        40000))
+        << "Ctrl+Alt+S showed no window";
+    EXPECT_TRUE(shortcutHeldElsewhere()) << "the shortcut was not taken";
     ASSERT_TRUE(X11Session::waitFor(
         [] {
             press(u"Escape"_s);
