@@ -129,8 +129,9 @@ TEST_F(TapporaExecutableTest, ADoubleClapPressesPlayPauseAndShowsTheCapsuleWitho
         X11Session::run(u"xdotool"_s, {u"mousemove"_s, QString::number(capsule->center().x()),
                                        QString::number(capsule->center().y()), u"click"_s, u"1"_s});
         clickedThrough = X11Session::windowShown(capsuleName);
-        if (clickedThrough)
+        if (clickedThrough) {
             EXPECT_TRUE(X11Session::waitFor([&] { return target.readAllStandardOutput().contains("click"); }, 10000));
+        }
         ASSERT_TRUE(clapping.waitForFinished(30000));
         ASSERT_TRUE(X11Session::waitFor([&] { return !X11Session::windowShown(capsuleName); }, 30000));
     }
