@@ -89,9 +89,10 @@ SlideLibrary::~SlideLibrary()
         delete m_pool;
 }
 
-void SlideLibrary::postToWorker(std::function<std::function<void()>()> job)
+void SlideLibrary::postToWorker(std::function<std::function<void()>()> job, bool besidePass)
 {
-    m_pool->start([mailbox = m_mailbox, job = std::move(job)] {
+    QThreadPool *pool = besidePass ? QThreadPool::globalInstance() : m_pool;
+    pool->start([mailbox = m_mailbox, job = std::move(job)] {
         if (std::function<void()> back = job())
             mailbox->post(std::move(back));
     });

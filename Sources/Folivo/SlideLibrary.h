@@ -143,8 +143,10 @@ public:
     QImage thumbnail(const SlideRef &ref) const;
     // The slide's page, for decks indexed in full.
     std::optional<Page> page(const SlideRef &ref);
-    // Puts the slide on the clipboard as one item (PDF and PNG, or the picture as PNG).
-    bool copy(const SlideRef &ref);
+    // Puts the slide on the clipboard as one item (PDF and PNG, or the picture as PNG). The slide
+    // is drawn on a worker; `done` gets whether it was copied. Of copies asked in quick
+    // succession only the last is put on the clipboard.
+    void copy(const SlideRef &ref, std::function<void(bool)> done = {});
     // Opens the deck (at the slide where the bridge's app opens it); `done` after.
     void open(const SlideRef &ref, std::function<void()> done = {});
     // Adds the slide to the deck open in the bridge's app; `done` gets whether it was added.
@@ -238,8 +240,10 @@ private:
             return [back, result] { back(std::move(*result)); };
         });
     }
-    // `job` runs on the worker; what it returns runs on the GUI thread.
-    void postToWorker(std::function<std::function<void()>()> job);
+    // `job` runs on the worker; what it returns runs on the GUI thread unless the library is gone.
+    // The worker reads one deck at a time; a job `besidePass` runs at once on another thread
+    // and must not touch the library.
+    void postToWorker(std::function<std::function<void()>()> job, bool besidePass = false);
     // Deletes a file or folder on the worker, links not followed.
     void discardLater(const QString &path);
 
@@ -270,6 +274,8 @@ private:
     // Reads "DidStart" and the settings from the store, which another process may have changed.
     void readSettings();
     void saveSettings();
+    // The stored picture of a slide; empty for a reference that names no id's own folder.
+    QString thumbnailFile(const SlideRef &ref) const;
     QString deckFolder(const QString &id) const;
     QString workFolder() const;
 
@@ -317,6 +323,7 @@ private:
     mutable QCache<QString, QImage> m_thumbnails;
 
     QThreadPool *m_pool = nullptr;
+    quint64 m_copies = 0; // copies asked: only the last one asked reaches the clipboard
     std::shared_ptr<Mailbox> m_mailbox;
     int m_storesMade = 0;
 };

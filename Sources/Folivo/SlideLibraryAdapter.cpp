@@ -129,9 +129,10 @@ std::optional<QString> SlideLibraryAdapter::dragFile(const SlideRef &ref)
 
 void SlideLibraryAdapter::copy(const SlideRef &ref, std::function<void()> done)
 {
-    m_library.copy(ref);
-    if (done)
-        done();
+    m_library.copy(ref, [done = std::move(done)](bool) {
+        if (done)
+            done();
+    });
 }
 
 void SlideLibraryAdapter::open(const SlideRef &ref)

@@ -41,6 +41,14 @@ QString fileName(const QString &path)
 
 } // namespace
 
+QString SlideLibrary::thumbnailFile(const SlideRef &ref) const
+{
+    // Only an id's own folder: no path is made from anything else.
+    if (!DeckRecord::isValidId(ref.deckID) || ref.number < 1)
+        return {};
+    return deckFolder(ref.deckID) + u"/thumbs/"_s + QString::number(ref.number) + u".jpg"_s;
+}
+
 QImage SlideLibrary::thumbnail(const SlideRef &ref) const
 {
     const QString key = ref.identity();
@@ -49,10 +57,10 @@ QImage SlideLibrary::thumbnail(const SlideRef &ref) const
         if (const QImage *cached = m_thumbnails.object(key))
             return *cached;
     }
-    // Only an id's own folder: no path is made from anything else.
-    if (!DeckRecord::isValidId(ref.deckID) || ref.number < 1)
+    const QString file = thumbnailFile(ref);
+    if (file.isEmpty())
         return {};
-    QImage image(deckFolder(ref.deckID) + u"/thumbs/"_s + QString::number(ref.number) + u".jpg"_s);
+    QImage image(file);
     if (image.isNull())
         return {};
     std::lock_guard lock(m_thumbnailsMutex);
@@ -83,25 +91,50 @@ std::optional<SlideLibrary::Page> SlideLibrary::page(const SlideRef &ref)
     return Page{document, index};
 }
 
-bool SlideLibrary::copy(const SlideRef &ref)
+void SlideLibrary::copy(const SlideRef &ref, std::function<void(bool)> done)
 {
-    PasteboardItem item;
-    if (const std::optional<Page> found = page(ref)) {
-        if (const auto pdf = PDFDeckReader::singlePagePDF(*found->document, found->index))
-            item.set(u"application/pdf"_s, *pdf);
-        if (const auto png = pngOf(PDFDeckReader::render(*found->document, found->index, copyWidth)))
+    // What the worker needs, taken here: it sees neither the library nor its open documents,
+    // which belong to the GUI thread, so a library gone meanwhile costs nothing.
+    QString pdf;
+    QString deckName;
+    if (const auto deck = m_decks.constFind(ref.deckID); deck != m_decks.cend()) {
+        deckName = DeckIndexer::deckName(deck->path);
+        if (deck->quality == DeckQuality::full)
+            pdf = pdfURL(*deck);
+    }
+    const QString picture = thumbnailFile(ref);
+    const quint64 asked = ++m_copies;
+    const auto finish = [this, asked, number = ref.number, deckName, done = std::move(done)](const PasteboardItem &item) {
+        const bool copied = !item.entries.isEmpty();
+        if (asked != m_copies) {
+            // A later copy was asked for: the clipboard is that one's.
+        } else if (!copied) {
+            setNotice(Notice{u"Couldn't copy this slide"_s, true});
+        } else {
+            m_platform.pasteboard().write(item);
+            if (!deckName.isEmpty())
+                setNotice(Notice{u"Copied slide %1 of %2"_s.arg(number).arg(deckName), false});
+        }
+        if (done)
+            done(copied && asked == m_copies);
+    };
+    const auto draw = [pdf, picture, index = int(ref.number - 1)] {
+        PasteboardItem item;
+        const std::unique_ptr<PdfDocument> document = pdf.isEmpty() ? nullptr : PdfDocument::open(pdf);
+        if (document && index >= 0 && index < document->pageCount() && document->hasPage(index)) {
+            if (const auto onePage = PDFDeckReader::singlePagePDF(*document, index))
+                item.set(u"application/pdf"_s, *onePage);
+            if (const auto png = pngOf(PDFDeckReader::render(*document, index, copyWidth)))
+                item.set(u"image/png"_s, *png);
+        } else if (const auto png = picture.isEmpty() ? std::nullopt : pngOf(QImage(picture))) {
             item.set(u"image/png"_s, *png);
-    } else if (const auto png = pngOf(thumbnail(ref))) {
-        item.set(u"image/png"_s, *png);
-    }
-    if (item.entries.isEmpty()) {
-        setNotice(Notice{u"Couldn't copy this slide"_s, true});
-        return false;
-    }
-    m_platform.pasteboard().write(item);
-    if (const auto deck = m_decks.constFind(ref.deckID); deck != m_decks.cend())
-        setNotice(Notice{u"Copied slide %1 of %2"_s.arg(ref.number).arg(DeckIndexer::deckName(deck->path)), false});
-    return true;
+        }
+        return item;
+    };
+    // Drawn beside a pass, which may be busy with one deck for minutes.
+    postToWorker([draw, finish]() -> std::function<void()> {
+        return [finish, item = draw()] { finish(item); };
+    }, true);
 }
 
 void SlideLibrary::open(const SlideRef &ref, std::function<void()> done)

@@ -180,20 +180,38 @@ TEST_F(LibraryTest, CopyPutsOneItemAndSaysWhatHappened)
     make();
     runPass();
 
-    EXPECT_TRUE(library->copy({DeckRecord::idFor(pdf), 2}));
+    // Whether a copy went to the clipboard, once it has answered.
+    const auto copy = [&](const SlideRef &ref) {
+        std::optional<bool> copied;
+        library->copy(ref, [&](bool ok) { copied = ok; });
+        EXPECT_TRUE(waitFor([&] { return copied.has_value(); }));
+        return copied.value_or(false);
+    };
+    EXPECT_TRUE(copy({DeckRecord::idFor(pdf), 2}));
     const PasteboardItem &item = platform.fakePasteboard().current();
     EXPECT_EQ(item.types(), (QStringList{u"application/pdf"_s, u"image/png"_s}));
     EXPECT_EQ(QImage::fromData(*item.data(u"image/png"_s)).width(), 1920);
     EXPECT_EQ(library->notice(), (SlideLibrary::Notice{u"Copied slide 2 of talk"_s, false}));
 
-    EXPECT_TRUE(library->copy({DeckRecord::idFor(pptx), 1}));
+    EXPECT_TRUE(copy({DeckRecord::idFor(pptx), 1}));
     EXPECT_EQ(platform.fakePasteboard().current().types(), QStringList{u"image/png"_s});
 
-    const int writes = platform.fakePasteboard().writes;
+    // Asked in quick succession, only the last copy reaches the clipboard, in one write.
+    int writes = platform.fakePasteboard().writes;
+    std::vector<bool> answers;
+    library->copy({DeckRecord::idFor(pptx), 1}, [&](bool ok) { answers.push_back(ok); });
+    EXPECT_TRUE(copy({DeckRecord::idFor(pdf), 1}));
+    EXPECT_TRUE(waitFor([&] { return answers.size() == 1; }));
+    EXPECT_EQ(answers, std::vector<bool>{false});
+    EXPECT_EQ(platform.fakePasteboard().writes, writes + 1);
+    EXPECT_EQ(platform.fakePasteboard().current().types(), (QStringList{u"application/pdf"_s, u"image/png"_s}));
+    EXPECT_EQ(library->notice(), (SlideLibrary::Notice{u"Copied slide 1 of talk"_s, false}));
+
+    writes = platform.fakePasteboard().writes;
     QDir(deckFolder(pptx) + u"/thumbs"_s).removeRecursively();
     library->clearNotice();
     make(); // no picture cached
-    EXPECT_FALSE(library->copy({DeckRecord::idFor(pptx), 1}));
+    EXPECT_FALSE(copy({DeckRecord::idFor(pptx), 1}));
     EXPECT_EQ(platform.fakePasteboard().writes, writes);
     EXPECT_EQ(library->notice(), (SlideLibrary::Notice{u"Couldn't copy this slide"_s, true}));
 }
