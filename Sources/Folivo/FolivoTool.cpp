@@ -23,6 +23,7 @@ const ToolDescriptor &FolivoTool::descriptor()
         .standAlone = {.makeApp = makeApp<FolivoApp>,
                        .panel = u"qrc:/qt/qml/Folivo/qml/FolivoPanelWindow.qml"_s,
                        .iconDescription = u"slide-and-magnifier icon"_s,
+                       .traySymbol = {},
                        .needsX11 = true},
     };
     return tool;
