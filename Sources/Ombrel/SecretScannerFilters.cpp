@@ -549,9 +549,9 @@ unsigned logfmtStep(unsigned states, char32_t c)
     const bool nameStart = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
     unsigned next = 0;
     if (states & leading)
-        next |= space ? leading : nameStart ? name : 0;
+        next |= space ? unsigned(leading) : nameStart ? unsigned(name) : 0u;
     if (states & between)
-        next |= space ? between : nameStart ? name : 0;
+        next |= space ? unsigned(between) : nameStart ? unsigned(name) : 0u;
     if (states & name) {
         if (c == u'=')
             next |= valueStart;

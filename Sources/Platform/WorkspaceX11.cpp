@@ -99,7 +99,7 @@ std::uint32_t WorkspaceX11::atom(const char *name) const
         return *known;
     xcb_intern_atom_reply_t *reply =
         xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(key.size()), name), nullptr);
-    const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     if (value != XCB_ATOM_NONE)
         m_atoms.insert(key, value);
@@ -112,7 +112,7 @@ QByteArray WorkspaceX11::property(std::uint32_t window, std::uint32_t name, std:
         return {};
     // A window may be gone by the time it is asked: the error comes back in place of the reply.
     xcb_get_property_reply_t *reply = xcb_get_property_reply(
-        m_connection, xcb_get_property(m_connection, 0, window, name, type ? type : XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
+        m_connection, xcb_get_property(m_connection, 0, window, name, type ? type : std::uint32_t(XCB_GET_PROPERTY_TYPE_ANY), 0, 4096),
         nullptr);
     if (!reply)
         return {};

@@ -155,7 +155,7 @@ TEST_P(NamerProperty, NamesAreSafeFileNamesThatFit)
             const bool allowed = QChar::isLetterOrNumber(c) || QChar::isMark(c) || QString::fromUcs4(&c, 1) == separator || c == U'-';
             EXPECT_TRUE(allowed) << "U+" << std::hex << unsigned(c);
         }
-        for (const QString ext : {u"png"_s, u"jpeg"_s, QString()}) {
+        for (const QString &ext : {u"png"_s, u"jpeg"_s, QString()}) {
             for (const int n : {1, 2, 1234567}) {
                 const QString file = ShotEngine::candidateName(suggestion->name, n, separator, ext);
                 EXPECT_TRUE(ShotEngine::isUsableName(file)) << file.toStdString();

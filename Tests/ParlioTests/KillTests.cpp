@@ -22,8 +22,9 @@ TEST(ParlioKill, AKilledRunKeepsEveryCallSavedBeforeIt)
         const int before = int(CallHistoryFile(folder + u"/calls.json"_s).load().size());
         qint64 saved = 0;
         while (saved < killAfter) {
-            if (!child.canReadLine())
+            if (!child.canReadLine()) {
                 ASSERT_TRUE(child.waitForReadyRead(60000)) << "the child stopped reporting saves";
+            }
             while (child.canReadLine())
                 saved = child.readLine().trimmed().toLongLong();
         }

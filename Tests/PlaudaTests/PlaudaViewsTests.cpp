@@ -133,9 +133,11 @@ TEST(CapsuleMotion, WithReducedMotionItStillFadesButDoesNotRise)
 
 TEST(PlaudaSymbols, EveryActionAndConfirmationHasAnIcon)
 {
-    for (CueAction action : allCueActions)
-        if (action != CueAction::Nothing)
+    for (CueAction action : allCueActions) {
+        if (action != CueAction::Nothing) {
             EXPECT_TRUE(Symbols::hasSymbol(symbol(action))) << symbol(action).toStdString();
+        }
+    }
     for (const char *name : {"hands.clap", "hands.clap.fill", "mic.slash.fill", "mic.fill", "mic.badge.xmark",
                              "speaker.wave.2.fill", "speaker.badge.exclamationmark.fill", "lock.fill", "lock",
                              "checkmark.circle.fill", "xmark.circle.fill", "mic"})
