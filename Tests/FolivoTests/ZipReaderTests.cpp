@@ -170,10 +170,25 @@ TEST(ZipReader, FileThatShrinksIsCorrupt)
     EXPECT_EQ(ZipReader::open(pipe).error, ZipReader::Error::corrupt);
 }
 
+// The address space the process holds now: mappings of earlier tests' threads (stacks, malloc
+// arenas of 64 MiB each) stay in a forked child.
+rlim_t addressSpaceInUse()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmSize:"))
+            return rlim_t(line.mid(7).trimmed().split(' ').front().toULongLong()) << 10;
+    }
+    return 0;
+}
+
 TEST(ZipReader, BombUnderAnAddressSpaceLimit)
 {
     // 128 MiB of zeros that declare themselves as such (allowed), and the same stream declaring 100
-    // bytes: both are read within a 512 MiB address space, the liar without inflating it all.
+    // bytes: both are read within 384 MiB more address space (the honest one is held while it
+    // grows), the liar giving its 100 bytes.
     constexpr qsizetype honestSize = 128 * 1024 * 1024;
     QByteArray archive;
     {
@@ -181,7 +196,8 @@ TEST(ZipReader, BombUnderAnAddressSpaceLimit)
         archive = TestZip::write({{u"honest"_s, zeros, 8}, {u"liar"_s, zeros, 8, 100}});
     }
     const auto readsWithinTheLimit = [&archive, honestSize] {
-        const rlimit limit{512ul << 20, 512ul << 20};
+        const rlim_t size = addressSpaceInUse() + (rlim_t(384) << 20);
+        const rlimit limit{size, size};
         setrlimit(RLIMIT_AS, &limit);
         const ZipReader zip = *ZipReader::fromBytes(archive).reader;
         const bool liar = zip.read(u"liar"_s).bytes == QByteArray(100, '\0');
