@@ -329,9 +329,9 @@ std::vector<SearchHit> SearchIndex::search(const QString &query, std::optional<D
     const qint64 nowMs = now.toMSecsSinceEpoch();
     // Large indexes are searched in parts on a few threads; the parts are joined in row order, so
     // the result is the same as one pass.
-    constexpr size_t rowsPerThread = 20000;
+    constexpr size_t rowsPerThread = 10000;
     const size_t threads = std::clamp<size_t>(m_rows.size() / rowsPerThread, 1,
-                                              std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
+                                              std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
     if (threads == 1) {
         searchRows(queryTokens, kind, nowMs, 0, m_rows.size(), hits);
     } else {
