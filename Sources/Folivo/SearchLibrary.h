@@ -56,6 +56,13 @@ struct LibraryNotice
     friend bool operator==(const LibraryNotice &, const LibraryNotice &) = default;
 };
 
+// A picture file of a slide written for a drag, with the PNG it holds.
+struct SlideDragFile
+{
+    QString path;
+    QByteArray png;
+};
+
 // The slide library as the search window and the tool's read-outs see it: its published state
 // and its slide services. Everything here is called on the GUI thread unless it says otherwise;
 // changed() follows every change of the state.
@@ -103,8 +110,9 @@ public:
     virtual std::function<QImage()> pageRender(const SlideRef &ref, double width) const = 0;
     // The places of the words on the slide's page, as fractions of it from its top-left corner.
     virtual QList<QRectF> highlights(const SlideRef &ref, const QStringList &words) const = 0;
-    // A picture file of the slide for a drag, written now; nothing when it cannot be written.
-    virtual std::optional<QString> dragFile(const SlideRef &ref) = 0;
+    // Writes a picture file of the slide for a drag, drawn off the GUI thread; `done` gets it on
+    // the GUI thread, or nothing when it cannot be written.
+    virtual void dragFile(const SlideRef &ref, std::function<void(std::optional<SlideDragFile>)> done) = 0;
     // Copy and insert set the notice and then call `done` on the GUI thread (perhaps later).
     virtual void copy(const SlideRef &ref, std::function<void()> done) = 0;
     virtual void open(const SlideRef &ref) = 0;

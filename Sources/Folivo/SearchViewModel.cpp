@@ -3,10 +3,10 @@
 #include "SearchModel.h"
 #include "SearchTexts.h"
 
-#include <QBuffer>
 #include <QDrag>
-#include <QFile>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPointer>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -292,33 +292,26 @@ std::optional<SlideRef> SearchViewModel::refOf(const QString &identity) const
     return std::nullopt;
 }
 
-QMimeData *SearchViewModel::dragData(const QString &identity)
+QMimeData *SearchViewModel::dragData(const SlideDragFile &file)
 {
     auto *data = new QMimeData;
-    const std::optional<SlideRef> ref = refOf(identity);
-    const std::optional<QString> file = ref ? m_library.dragFile(*ref) : std::nullopt;
-    if (!file)
-        return data;
-    QFile picture(*file);
-    if (!picture.open(QIODevice::ReadOnly))
-        return data;
-    QByteArray bytes = picture.readAll();
-    if (!file->endsWith(u".png"_s, Qt::CaseInsensitive)) {
-        QBuffer png;
-        png.open(QIODevice::WriteOnly);
-        if (!QImage::fromData(bytes).save(&png, "PNG"))
-            return data;
-        bytes = png.data();
-    }
-    data->setUrls({QUrl::fromLocalFile(*file)});
-    data->setData(u"image/png"_s, bytes);
+    data->setUrls({QUrl::fromLocalFile(file.path)});
+    data->setData(u"image/png"_s, file.png);
     return data;
 }
 
 void SearchViewModel::drag(const QString &identity, QObject *source)
 {
-    auto *drag = new QDrag(source ? source : this);
-    drag->setMimeData(dragData(identity));
-    drag->exec(Qt::CopyAction);
-    drag->deleteLater();
+    const std::optional<SlideRef> ref = refOf(identity);
+    if (!ref)
+        return;
+    m_library.dragFile(*ref, [origin = QPointer<QObject>(source ? source : this)](std::optional<SlideDragFile> file) {
+        // A button let go while the slide was drawn ended the gesture before the drag began.
+        if (!file || !origin || !(QGuiApplication::mouseButtons() & Qt::LeftButton))
+            return;
+        auto *drag = new QDrag(origin);
+        drag->setMimeData(dragData(*file));
+        drag->exec(Qt::CopyAction);
+        drag->deleteLater();
+    });
 }

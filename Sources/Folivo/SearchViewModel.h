@@ -104,11 +104,12 @@ public:
     Q_INVOKABLE QString thumbnailSource(const QString &identity) const;
     // Selects the slide and opens it.
     Q_INVOKABLE void openIdentity(const QString &identity);
-    // Drags the slide's picture out of the window: the file written now, offered as its address
-    // and as PNG data. Nothing is offered when the file cannot be written or read.
+    // Drags the slide's picture out of the window: a file written when the drag starts, offered
+    // as its address and as PNG data. It is drawn off the GUI thread; the drag begins once the
+    // file is there if the mouse button is still down, and not at all when it cannot be written.
     Q_INVOKABLE void drag(const QString &identity, QObject *source);
-    // What a drag of the slide carries; empty when there is nothing to offer.
-    QMimeData *dragData(const QString &identity);
+    // What a drag of the file carries.
+    static QMimeData *dragData(const SlideDragFile &file);
 
 Q_SIGNALS:
     void changed();

@@ -153,8 +153,9 @@ public:
     void insert(const SlideRef &ref, std::function<void(bool)> done = {});
     // Shows the deck file in the file manager.
     void reveal(const SlideRef &ref);
-    // A PNG file of the slide in "Drag", for dragging out.
-    std::optional<QString> dragFile(const SlideRef &ref);
+    // Writes a PNG file of the slide into "Drag", for dragging out. The slide is drawn and the
+    // file written on a worker; `done` gets it, or nothing when it cannot be written.
+    void dragFile(const SlideRef &ref, std::function<void(std::optional<SlideDragFile>)> done);
     std::optional<SlideRecord> slide(const SlideRef &ref) const;
     // Where the words stand on the slide's page, in unit coordinates of the page, origin at the
     // top left; one rectangle per line an occurrence spans.

@@ -122,9 +122,9 @@ QList<QRectF> SlideLibraryAdapter::highlights(const SlideRef &ref, const QString
     return m_library.highlights(ref, words);
 }
 
-std::optional<QString> SlideLibraryAdapter::dragFile(const SlideRef &ref)
+void SlideLibraryAdapter::dragFile(const SlideRef &ref, std::function<void(std::optional<SlideDragFile>)> done)
 {
-    return m_library.dragFile(ref);
+    m_library.dragFile(ref, std::move(done));
 }
 
 void SlideLibraryAdapter::copy(const SlideRef &ref, std::function<void()> done)

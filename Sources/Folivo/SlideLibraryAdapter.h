@@ -32,7 +32,7 @@ public:
     QImage thumbnail(const SlideRef &ref) const override;
     std::function<QImage()> pageRender(const SlideRef &ref, double width) const override;
     QList<QRectF> highlights(const SlideRef &ref, const QStringList &words) const override;
-    std::optional<QString> dragFile(const SlideRef &ref) override;
+    void dragFile(const SlideRef &ref, std::function<void(std::optional<SlideDragFile>)> done) override;
     void copy(const SlideRef &ref, std::function<void()> done) override;
     void open(const SlideRef &ref) override;
     void insert(const SlideRef &ref, std::function<void()> done) override;

@@ -34,6 +34,28 @@ std::optional<QByteArray> pngOf(const QImage &image)
     return bytes;
 }
 
+// A slide drawn for the clipboard or a drag, on any thread: from the deck's PDF (opened here, since
+// the library's open documents belong to the GUI thread), else from its stored small picture.
+struct DrawnSlide
+{
+    std::optional<QByteArray> png;
+    std::optional<QByteArray> onePagePdf;
+};
+
+DrawnSlide drawSlide(const QString &pdf, const QString &picture, int index, bool withPdf)
+{
+    DrawnSlide drawn;
+    const std::unique_ptr<PdfDocument> document = pdf.isEmpty() ? nullptr : PdfDocument::open(pdf);
+    if (document && index >= 0 && index < document->pageCount() && document->hasPage(index)) {
+        if (withPdf)
+            drawn.onePagePdf = PDFDeckReader::singlePagePDF(*document, index);
+        drawn.png = pngOf(PDFDeckReader::render(*document, index, copyWidth));
+    } else if (!picture.isEmpty()) {
+        drawn.png = pngOf(QImage(picture));
+    }
+    return drawn;
+}
+
 QString fileName(const QString &path)
 {
     return QFileInfo(path).fileName();
@@ -120,15 +142,11 @@ void SlideLibrary::copy(const SlideRef &ref, std::function<void(bool)> done)
     };
     const auto draw = [pdf, picture, index = int(ref.number - 1)] {
         PasteboardItem item;
-        const std::unique_ptr<PdfDocument> document = pdf.isEmpty() ? nullptr : PdfDocument::open(pdf);
-        if (document && index >= 0 && index < document->pageCount() && document->hasPage(index)) {
-            if (const auto onePage = PDFDeckReader::singlePagePDF(*document, index))
-                item.set(u"application/pdf"_s, *onePage);
-            if (const auto png = pngOf(PDFDeckReader::render(*document, index, copyWidth)))
-                item.set(u"image/png"_s, *png);
-        } else if (const auto png = picture.isEmpty() ? std::nullopt : pngOf(QImage(picture))) {
-            item.set(u"image/png"_s, *png);
-        }
+        const DrawnSlide drawn = drawSlide(pdf, picture, index, true);
+        if (drawn.onePagePdf)
+            item.set(u"application/pdf"_s, *drawn.onePagePdf);
+        if (drawn.png)
+            item.set(u"image/png"_s, *drawn.png);
         return item;
     };
     // Drawn beside a pass, which may be busy with one deck for minutes.
@@ -212,24 +230,26 @@ void SlideLibrary::reveal(const SlideRef &ref)
         m_platform.workspace().reveal({deck->path});
 }
 
-std::optional<QString> SlideLibrary::dragFile(const SlideRef &ref)
+void SlideLibrary::dragFile(const SlideRef &ref, std::function<void(std::optional<SlideDragFile>)> done)
 {
     const auto deck = m_decks.constFind(ref.deckID);
-    if (deck == m_decks.cend())
-        return std::nullopt;
+    if (deck == m_decks.cend()) {
+        done(std::nullopt);
+        return;
+    }
     const QString folder = m_supportDirectory + u"/Drag"_s;
-    QDir().mkpath(folder);
-    const QString name = DeckIndexer::deckName(deck->path) + u" \u2013 slide "_s + QString::number(ref.number) + u".png"_s;
-    QImage drawn;
-    if (const std::optional<Page> found = page(ref))
-        drawn = PDFDeckReader::render(*found->document, found->index, copyWidth);
-    const std::optional<QByteArray> png = pngOf(drawn.isNull() ? thumbnail(ref) : drawn);
-    if (!png)
-        return std::nullopt;
-    const QString path = folder + u'/' + name;
-    if (!DeckIndexer::writeFile(path, *png))
-        return std::nullopt;
-    return path;
+    const QString path = folder + u'/' + DeckIndexer::deckName(deck->path) + u" \u2013 slide "_s + QString::number(ref.number)
+        + u".png"_s;
+    const QString pdf = deck->quality == DeckQuality::full ? pdfURL(*deck) : QString();
+    const QString picture = thumbnailFile(ref);
+    // Drawn beside a pass, as a copy is: the drag starts once the file is there.
+    postToWorker([folder, path, pdf, picture, index = int(ref.number - 1), done = std::move(done)]() -> std::function<void()> {
+        std::optional<SlideDragFile> file;
+        if (const std::optional<QByteArray> png = drawSlide(pdf, picture, index, false).png;
+            png && QDir().mkpath(folder) && DeckIndexer::writeFile(path, *png))
+            file = SlideDragFile{path, *png};
+        return [done, file] { done(file); };
+    }, true);
 }
 
 std::optional<SlideRecord> SlideLibrary::slide(const SlideRef &ref) const

@@ -99,7 +99,11 @@ public:
     {
         return words.isEmpty() ? QList<QRectF>() : marks;
     }
-    std::optional<QString> dragFile(const SlideRef &) override { return dragPath; }
+    void dragFile(const SlideRef &ref, std::function<void(std::optional<SlideDragFile>)> done) override
+    {
+        dragged.push_back(ref);
+        done(dragAnswer);
+    }
     void copy(const SlideRef &ref, std::function<void()> done) override
     {
         copied.push_back(ref);
@@ -131,10 +135,10 @@ public:
     QImage thumbnailPicture;
     std::function<QImage(const SlideRef &)> thumbnailFor; // any thread
     QList<QRectF> marks;
-    std::optional<QString> dragPath;
+    std::optional<SlideDragFile> dragAnswer;
     std::vector<double> refreshRequests;
     std::vector<double> staleChecks;
-    std::vector<SlideRef> copied, opened, inserted, revealed;
+    std::vector<SlideRef> copied, opened, inserted, revealed, dragged;
 
 private:
     QHash<QString, DeckRecord> m_decks;

@@ -293,22 +293,22 @@ TEST_F(SearchWindowTest, NoticeSymbolTellsFailureFromSuccess)
     EXPECT_FALSE(shown(u"notice"_s));
 }
 
-TEST_F(SearchWindowTest, DragOffersTheFileAndItsPicture)
+TEST_F(SearchWindowTest, DragAsksForTheSlidesFileAndOffersItAndItsPicture)
 {
     show();
-    QTemporaryDir folder;
-    QImage picture(32, 18, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    library.dragPath = folder.filePath(u"slide.png"_s);
-    picture.save(*library.dragPath, "PNG");
     const QString identity = model().selectionIdentity();
-    std::unique_ptr<QMimeData> data(controller->viewModel()->dragData(identity));
-    EXPECT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile(*library.dragPath)});
-    EXPECT_EQ(QImage::fromData(data->data(u"image/png"_s)).size(), QSize(32, 18));
+    // The file comes back with no mouse button down: the gesture is over, and no drag starts
+    // (one would hold this test in its event loop).
+    library.dragAnswer = SlideDragFile{u"/tmp/Drag/slide.png"_s, QByteArray("\x89PNG")};
+    controller->viewModel()->drag(identity, nullptr);
+    ASSERT_EQ(library.dragged.size(), 1u);
+    EXPECT_EQ(library.dragged.front().identity(), identity);
+    controller->viewModel()->drag(u"no such slide"_s, nullptr);
+    EXPECT_EQ(library.dragged.size(), 1u) << "nothing is drawn for a slide the window does not show";
 
-    library.dragPath = folder.filePath(u"missing.png"_s);
-    data.reset(controller->viewModel()->dragData(identity));
-    EXPECT_TRUE(data->formats().isEmpty()) << "nothing is offered";
+    std::unique_ptr<QMimeData> data(SearchViewModel::dragData(*library.dragAnswer));
+    EXPECT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile(u"/tmp/Drag/slide.png"_s)});
+    EXPECT_EQ(data->data(u"image/png"_s), QByteArray("\x89PNG"));
 }
 
 TEST(SlideThumbView, MarksSitOverTheWordsOfTheDrawnPicture)

@@ -1,5 +1,6 @@
 #include "LibraryFixture.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 
@@ -281,9 +282,21 @@ TEST_F(LibraryTest, DragFileIsNamedAfterTheDeckAndSlide)
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old");
     old.close();
-    EXPECT_EQ(library->dragFile({DeckRecord::idFor(pdf), 3}), expected);
-    EXPECT_EQ(QImage(expected).width(), 1920);
-    EXPECT_FALSE(library->dragFile({u"00000000000000000000"_s, 1}));
+    // The file, once the worker has written it.
+    const auto drag = [&](const SlideRef &ref) {
+        std::optional<std::optional<SlideDragFile>> answer;
+        library->dragFile(ref, [&](std::optional<SlideDragFile> file) { answer = std::move(file); });
+        EXPECT_TRUE(waitFor([&] { return answer.has_value(); }));
+        return answer.value_or(std::nullopt);
+    };
+    const std::optional<SlideDragFile> file = drag({DeckRecord::idFor(pdf), 3});
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->path, expected);
+    QFile written(expected);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), file->png) << "the drag offers the bytes the file holds";
+    EXPECT_EQ(QImage::fromData(file->png).width(), 1920);
+    EXPECT_FALSE(drag({u"00000000000000000000"_s, 1}));
 }
 
 TEST_F(LibraryTest, HighlightsFindFoldedWordsLineByLine)
