@@ -6,14 +6,15 @@
 // partial decks opened, the settings and the rebuild confirmation, over libraries of sample
 // decks written to a scratch home. Nothing of the user's is read or written. Exits non-zero when
 // a page fails.
+#include "FakeKeyEvents.h"
 #include "FakeSearchLibrary.h"
+#include "FakeTextRecognizer.h"
 #include "FolivoImages.h"
 #include "FolivoPanelModel.h"
 #include "FolivoTool.h"
 #include "HotKey.h"
 #include "InotifyFolderWatcher.h"
 #include "JsonSettingsStore.h"
-#include "KeyEvents.h"
 #include "KeynoteBridge.h"
 #include "LoginItem.h"
 #include "LoginItemSwitch.h"
@@ -29,7 +30,6 @@
 #include "SystemClock.h"
 #include "TestDeck.h"
 #include "TestPdf.h"
-#include "TextRecognizer.h"
 #include "TimerScheduler.h"
 
 #include <QApplication>
@@ -117,38 +117,9 @@ public:
     std::function<Outcome()> outcome;
 };
 
-// Keeps the pictures it is given unread, so reading them stays under way.
-class HeldRecognizer final : public TextRecognizer
-{
-public:
-    Ticket run(Job job) override
-    {
-        m_jobs.push_back(std::move(job));
-        return std::make_shared<int>(0);
-    }
-
-private:
-    std::vector<Job> m_jobs;
-};
-
-// A keyboard that takes every shortcut and sees no key, as a session's keyboard does with the
-// shortcut free.
-class QuietKeys final : public KeyEvents
-{
-public:
-    void interceptPastes(PasteGestures, PasteHandler) override {}
-    bool keepPasteHeld() override { return false; }
-    void releasePaste() override {}
-    bool postPaste(PasteGesture) override { return false; }
-    std::unique_ptr<HotKeyRegistration> registerHotKey(const Shortcut &, std::function<void()>) override
-    {
-        return std::make_unique<HotKeyRegistration>();
-    }
-    bool isHeld(Qt::KeyboardModifiers, std::optional<Qt::Key>) const override { return false; }
-    QString unavailableReason() const override { return {}; }
-};
-
-// The services Folivo's panel and library use, real except for the picture reader and the keys.
+// The services Folivo's panel and library use, real except for the picture reader (which keeps the
+// pictures it is given unread, so reading them stays under way) and the keyboard (which takes every
+// shortcut, as a session's does with the shortcut free).
 std::unique_ptr<Platform> makePanelPlatform(const QString &configHome)
 {
     Platform::Services services;
@@ -157,8 +128,8 @@ std::unique_ptr<Platform> makePanelPlatform(const QString &configHome)
     services.paths = std::make_unique<XdgPaths>();
     services.settings = std::make_unique<JsonSettingsStores>(configHome + u"/quillo"_s);
     services.folderWatcher = std::make_unique<InotifyFolderWatcher>();
-    services.textRecognizer = std::make_unique<HeldRecognizer>();
-    services.keyEvents = std::make_unique<QuietKeys>();
+    services.textRecognizer = std::make_unique<FakeTextRecognizer>();
+    services.keyEvents = std::make_unique<FakeKeyEvents>();
     services.processes = std::make_unique<PosixProcesses>();
     return std::make_unique<Platform>(std::move(services));
 }

@@ -67,8 +67,6 @@ bool SlideLibrary::insideRoot(const QString &path, const QString &root)
 
 void SlideLibrary::beginPass()
 {
-    // Under the store's lock: folders the other process added meanwhile are walked, not dropped.
-    readSettings();
     m_pass = std::make_unique<PassState>();
     m_pass->generation = m_generation;
     setActivity(Activity::scanning());

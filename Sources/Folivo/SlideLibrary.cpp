@@ -327,7 +327,8 @@ void SlideLibrary::serveKeynote()
 
 void SlideLibrary::runRequested()
 {
-    // The suite's tool and the stand-alone app share these settings.
+    // The suite's tool and the stand-alone app share these settings: read again as the pass takes
+    // the store's lock, so folders the other process added meanwhile are walked, not dropped.
     readSettings();
     if (!m_started)
         return;
@@ -352,6 +353,7 @@ void SlideLibrary::passDone()
     m_imageTicket.reset();
     if (m_rerun && m_started) {
         m_rerun = false;
+        readSettings(); // as runRequested() does: the pass that follows keeps the lock
         beginPass();
         return;
     }

@@ -232,14 +232,15 @@ public:
     static bool insideRoot(const QString &path, const QString &root);
 
 private:
-    // Runs `job` on the worker; `back` gets its result on the GUI thread unless the library is gone.
+    // Runs `job` on the worker (or `besidePass`, as postToWorker does); `back` gets its result on
+    // the GUI thread unless the library is gone.
     template<typename Result>
-    void onWorker(std::function<Result()> job, std::function<void(Result)> back)
+    void onWorker(std::function<Result()> job, std::function<void(Result)> back, bool besidePass = false)
     {
         postToWorker([job = std::move(job), back = std::move(back)]() -> std::function<void()> {
             auto result = std::make_shared<Result>(job());
             return [back, result] { back(std::move(*result)); };
-        });
+        }, besidePass);
     }
     // `job` runs on the worker; what it returns runs on the GUI thread unless the library is gone.
     // The worker reads one deck at a time; a job `besidePass` runs at once on another thread

@@ -150,9 +150,7 @@ void SlideLibrary::copy(const SlideRef &ref, std::function<void(bool)> done)
         return item;
     };
     // Drawn beside a pass, which may be busy with one deck for minutes.
-    postToWorker([draw, finish]() -> std::function<void()> {
-        return [finish, item = draw()] { finish(item); };
-    }, true);
+    onWorker<PasteboardItem>(draw, finish, true);
 }
 
 void SlideLibrary::open(const SlideRef &ref, std::function<void()> done)
@@ -243,13 +241,14 @@ void SlideLibrary::dragFile(const SlideRef &ref, std::function<void(std::optiona
     const QString pdf = deck->quality == DeckQuality::full ? pdfURL(*deck) : QString();
     const QString picture = thumbnailFile(ref);
     // Drawn beside a pass, as a copy is: the drag starts once the file is there.
-    postToWorker([folder, path, pdf, picture, index = int(ref.number - 1), done = std::move(done)]() -> std::function<void()> {
-        std::optional<SlideDragFile> file;
-        if (const std::optional<QByteArray> png = drawSlide(pdf, picture, index, false).png;
-            png && QDir().mkpath(folder) && DeckIndexer::writeFile(path, *png))
-            file = SlideDragFile{path, *png};
-        return [done, file] { done(file); };
-    }, true);
+    onWorker<std::optional<SlideDragFile>>(
+        [folder, path, pdf, picture, index = int(ref.number - 1)]() -> std::optional<SlideDragFile> {
+            const std::optional<QByteArray> png = drawSlide(pdf, picture, index, false).png;
+            if (!png || !QDir().mkpath(folder) || !DeckIndexer::writeFile(path, *png))
+                return std::nullopt;
+            return SlideDragFile{path, *png};
+        },
+        std::move(done), true);
 }
 
 std::optional<SlideRecord> SlideLibrary::slide(const SlideRef &ref) const

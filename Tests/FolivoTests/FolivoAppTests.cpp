@@ -1,27 +1,16 @@
+#include "CountingWindow.h"
 #include "FakeKeyEvents.h"
 #include "FolivoApp.h"
 #include "FolivoParts.h"
 #include "FolivoTool.h"
 #include "LibraryFixture.h"
 #include "QtPrinters.h"
-#include "SearchWindow.h"
 
 #include <QJsonArray>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Shows of the search window, counted.
-class CountingWindow final : public SearchWindow
-{
-public:
-    void show() override { ++shown; }
-    void hide() override { ++hidden; }
-    void toggle() override {}
-    int shown = 0;
-    int hidden = 0;
-};
 
 // The stand-alone app and the suite's tool on one platform: settings domains and the support
 // folder are shared between them, as between two processes of one user.

@@ -1,7 +1,7 @@
+#include "CountingWindow.h"
 #include "FakePlatform.h"
 #include "FolivoTool.h"
 #include "QtPrinters.h"
-#include "SearchWindow.h"
 #include "SettingsStore.h"
 #include "SlideLibrary.h"
 
@@ -10,18 +10,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Counts what the tool asks of its window.
-class CountingWindow final : public SearchWindow
-{
-public:
-    void show() override { ++shown; }
-    void hide() override { ++hidden; }
-    void toggle() override { ++toggled; }
-    int shown = 0;
-    int hidden = 0;
-    int toggled = 0;
-};
 
 class FolivoToolTest : public ::testing::Test
 {
