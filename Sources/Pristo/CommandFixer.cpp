@@ -69,6 +69,38 @@ bool closes(Quote open, Quote quote)
     return false;
 }
 
+// Zero width space and byte order mark: spaces no one types, gone inside quotes too.
+bool isInvisibleSpace(char16_t unit)
+{
+    return unit == 0x200B || unit == 0xFEFF;
+}
+
+// Whether the typographic quote at `pos`, inside quotes of the kind `around`, becomes straight:
+// only where the straight quote is text to the shell and does not end the quoted text. Inside
+// single quotes that is a double quote (JSON's quotes in curl's data, the quotes of a command
+// for "sh -c"); inside double quotes a single quote that is no apostrophe in a word ("it’s"
+// stays), and a double quote the copy already escaped with a backslash.
+bool straightensInside(QStringView text, const Graphemes &characters, qsizetype previousStart, qsizetype pos,
+                       char16_t around)
+{
+    const char16_t unit = single(characters.at(pos));
+    const auto straight = CommandFixer::quotes().constFind(unit);
+    if (straight == CommandFixer::quotes().constEnd())
+        return false;
+    if (around == u'\'')
+        return *straight == u'"';
+    if (*straight == u'"') {
+        qsizetype backslashes = 0;
+        while (pos - backslashes > 0 && text[pos - backslashes - 1] == u'\\')
+            ++backslashes;
+        return backslashes % 2 == 1;
+    }
+    const qsizetype end = characters.next(pos);
+    const bool letterBefore = previousStart >= 0 && PlainText::isLetter(characters.at(previousStart));
+    const bool letterAfter = end < text.size() && PlainText::isLetter(characters.at(end));
+    return !(letterBefore && letterAfter);
+}
+
 } // namespace
 
 const QSet<QString> &CommandFixer::commands()
@@ -120,7 +152,7 @@ const QSet<char32_t> &CommandFixer::invisible()
 // outside quotes, or inside double quotes, takes the next character as it is. Invisible characters
 // count for nothing here, so the quotes pair up alike before and after they are removed. Each kind
 // of quote is searched to the end at most once, so the scan stays linear.
-std::vector<bool> CommandFixer::quotedUnits(QStringView text)
+std::vector<char16_t> CommandFixer::enclosingQuotes(QStringView text)
 {
     // Past a backslash and the unit it escapes.
     const auto escaped = [&](qsizetype backslash) {
@@ -129,7 +161,7 @@ std::vector<bool> CommandFixer::quotedUnits(QStringView text)
             ++pos;
         return pos + 1;
     };
-    std::vector<bool> quoted(size_t(text.size()), false);
+    std::vector<char16_t> around(size_t(text.size()), 0);
     std::array<bool, 5> unpaired{}; // no partner of this kind anywhere after a quote seen earlier
     qsizetype pos = 0;
     while (pos < text.size()) {
@@ -151,10 +183,16 @@ std::vector<bool> CommandFixer::quotedUnits(QStringView text)
             ++pos;
             continue;
         }
-        std::fill(quoted.begin() + pos + 1, quoted.begin() + close, true);
+        std::fill(around.begin() + pos + 1, around.begin() + close, escapes ? u'"' : u'\'');
         pos = close + 1;
     }
-    return quoted;
+    return around;
+}
+
+std::vector<bool> CommandFixer::quotedUnits(QStringView text)
+{
+    const std::vector<char16_t> around = enclosingQuotes(text);
+    return std::vector<bool>(around.begin(), around.end());
 }
 
 qsizetype CommandFixer::promptLength(QStringView line)
@@ -171,15 +209,17 @@ std::optional<CommandFixer::Result> CommandFixer::fix(const QString &text) const
     if (text.isEmpty() || (text.size() > 4000 && Graphemes::count(text) > 4000))
         return std::nullopt;
 
-    // Invisible characters go first, as code points (all of them are single code units). Text
-    // inside quotes is the user's own (a joiner inside an emoji, a dash in a sentence) and stays
-    // as it is, here and in the character pass.
+    // Invisible characters go first, as code points (all of them are single code units). Inside
+    // quotes only the spaces among them go: a joiner inside an emoji or a soft hyphen in a word
+    // is the user's own, a zero width space or a byte order mark breaks the JSON or the name it
+    // stands in.
     const std::vector<bool> quotedInCopy = quotedUnits(text);
     QString visible;
     visible.reserve(text.size());
     qsizetype invisibleCount = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!quotedInCopy[size_t(i)] && invisible().contains(text[i].unicode()))
+        const char16_t unit = text[i].unicode();
+        if (invisible().contains(unit) && (!quotedInCopy[size_t(i)] || isInvisibleSpace(unit)))
             ++invisibleCount;
         else
             visible += text[i];
@@ -219,7 +259,7 @@ std::optional<CommandFixer::Result> CommandFixer::fix(const QString &text) const
     }
 
     const QString joined = lines.join(u'\n');
-    const std::vector<bool> quoted = quotedUnits(joined);
+    const std::vector<char16_t> quoted = enclosingQuotes(joined);
     const Graphemes characters(joined);
     QString out;
     out.reserve(joined.size());
@@ -232,8 +272,17 @@ std::optional<CommandFixer::Result> CommandFixer::fix(const QString &text) const
         const qsizetype end = characters.next(pos);
         const QStringView character = QStringView(joined).mid(pos, end - pos);
         const char16_t unit = single(character);
-        if (quoted[size_t(pos)]) {
-            out += character;
+        if (const char16_t around = quoted[size_t(pos)]) {
+            // Prose punctuation stays; what the shell or JSON cannot take is mended.
+            if (spaces().contains(unit)) {
+                out += u' ';
+                ++spaceCount;
+            } else if (straightensInside(joined, characters, previousStart, pos, around)) {
+                out += QChar(quotes().value(unit));
+                ++quoteCount;
+            } else {
+                out += character;
+            }
         } else if (quotes().contains(unit)) {
             out += QChar(quotes().value(unit));
             ++quoteCount;

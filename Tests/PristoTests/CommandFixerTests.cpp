@@ -77,6 +77,51 @@ INSTANTIATE_TEST_SUITE_P(
         FixCase{"blank_text", u"  \n\t"_s, std::nullopt}),
     RowName());
 
+// Commands copied from web pages and chats with their quoted arguments: inside quotes what the
+// shell or JSON cannot take is mended (no-break and other unusual spaces, zero width spaces,
+// typographic quotes that the straight quote replaces as text), prose punctuation stays.
+INSTANTIATE_TEST_SUITE_P(
+    QuotedArguments, CommandFix,
+    ::testing::Values(
+        FixCase{"git_message_with_no_break_spaces", u"git commit -m \"Fix\u00A0login\u00A0redirect\""_s,
+                fixed(u"git commit -m \"Fix login redirect\""_s, {u"Replaced 2 invisible characters"_s})},
+        FixCase{"git_message_in_curly_quotes_with_a_narrow_space", u"$ git commit -am \u201CWIP:\u202Fparser\u201D"_s,
+                fixed(u"git commit -am \"WIP: parser\""_s,
+                      {u"Removed 1 prompt"_s, u"Straightened 2 curly quotes"_s, u"Replaced 1 invisible character"_s})},
+        FixCase{"git_message_keeps_apostrophes_in_words", u"git commit -m \"Don\u2019t drop the user\u2019s session\""_s,
+                std::nullopt},
+        FixCase{"git_message_quoting_a_name", u"git commit -m \"Rename \u2018master\u2019 to main\""_s,
+                fixed(u"git commit -m \"Rename 'master' to main\""_s, {u"Straightened 2 curly quotes"_s})},
+        FixCase{"docker_environment_values",
+                u"docker run --rm -e \"GREETING=Hello\u2009world\" -e 'FLAGS=\u201C--fast\u201D' alpine env"_s,
+                fixed(u"docker run --rm -e \"GREETING=Hello world\" -e 'FLAGS=\"--fast\"' alpine env"_s,
+                      {u"Straightened 2 curly quotes"_s, u"Replaced 1 invisible character"_s})},
+        FixCase{"docker_exec_shell_command", u"docker exec -it web sh -c \"ls\u00A0-la /srv\""_s,
+                fixed(u"docker exec -it web sh -c \"ls -la /srv\""_s, {u"Replaced 1 invisible character"_s})},
+        FixCase{"curl_json_in_single_quotes",
+                u"curl -X POST https://api.example.com/users -H 'Content-Type: application/json' --data '{\u201Cname\u201D: \u201Ctest\u201D}'"_s,
+                fixed(u"curl -X POST https://api.example.com/users -H 'Content-Type: application/json' --data '{\"name\": \"test\"}'"_s,
+                      {u"Straightened 4 curly quotes"_s})},
+        FixCase{"curl_json_with_every_quote_curled", u"curl --data \u2018{\u201Cname\u201D:\u00A0\u201Ctest\u201D}\u2019 localhost:8080"_s,
+                fixed(u"curl --data '{\"name\": \"test\"}' localhost:8080"_s,
+                      {u"Straightened 6 curly quotes"_s, u"Replaced 1 invisible character"_s})},
+        FixCase{"curl_json_with_a_zero_width_space", u"curl -d '{\"id\":\u200B7}' localhost"_s,
+                fixed(u"curl -d '{\"id\":7}' localhost"_s, {u"Replaced 1 invisible character"_s})},
+        FixCase{"curl_escaped_json_in_double_quotes", u"curl -d \"{\\\u201Cid\\\u201D: 7}\" localhost"_s,
+                fixed(u"curl -d \"{\\\"id\\\": 7}\" localhost"_s, {u"Straightened 2 curly quotes"_s})},
+        FixCase{"kubectl_patch_json", u"kubectl patch deploy web -p '{\u201Cspec\u201D:{\u201Creplicas\u201D:3}}'"_s,
+                fixed(u"kubectl patch deploy web -p '{\"spec\":{\"replicas\":3}}'"_s, {u"Straightened 4 curly quotes"_s})},
+        FixCase{"sh_c_with_a_quoted_word", u"sh -c 'echo \u201Cready\u201D'"_s,
+                fixed(u"sh -c 'echo \"ready\"'"_s, {u"Straightened 2 curly quotes"_s})},
+        FixCase{"bash_c_with_every_quote_curled", u"bash -c \u2018echo \u201Cready\u201D && exit\u2019"_s,
+                fixed(u"bash -c 'echo \"ready\" && exit'"_s, {u"Straightened 4 curly quotes"_s})},
+        FixCase{"echo_keeps_prose_dashes_and_ellipses", u"echo \"Build done \u2014 pages 5\u20137 next\u2026\""_s, std::nullopt},
+        FixCase{"echo_prose_dash_after_a_no_break_space", u"echo \"Deploy\u00A0\u2014 done\""_s,
+                fixed(u"echo \"Deploy \u2014 done\""_s, {u"Replaced 1 invisible character"_s})},
+        FixCase{"single_quotes_inside_single_quotes_stay", u"echo 'it\u2019s \u2018fine\u2019'"_s, std::nullopt},
+        FixCase{"soft_hyphen_in_a_quoted_word_stays", u"echo \"hyphen\u00ADation\""_s, std::nullopt}),
+    RowName());
+
 TEST(CommandFixerTest, Limits)
 {
     const QString line = u"ls \u201Cx\u201D\n"_s;
