@@ -71,7 +71,7 @@ bool FreedesktopTrash::forgetRestored(const QString &pathInTrash)
     return ::unlink(QFile::encodeName(info).constData()) == 0;
 }
 
-std::optional<Trash::Place> FreedesktopTrash::reserve(const QString &path)
+std::optional<Trash::Place> FreedesktopTrash::reserve(const QString &path, const Announce &announce)
 {
     const QString trash = homeTrash();
     const QByteArray files = QFile::encodeName(trash + QStringLiteral("/files"));
@@ -97,6 +97,8 @@ std::optional<Trash::Place> FreedesktopTrash::reserve(const QString &path)
             continue;
         // The info file is made first and exclusively: its name is the reservation.
         const QByteArray infoPath = info + '/' + candidate + ".trashinfo";
+        if (announce && !announce(Place{QFile::decodeName(file), QFile::decodeName(infoPath)}))
+            return std::nullopt;
         const int fd = ::open(infoPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST)

@@ -9,7 +9,7 @@ class FreedesktopTrash final : public Trash
 {
 public:
     std::optional<QString> moveToTrash(const QString &path) override;
-    std::optional<Place> reserve(const QString &path) override;
+    std::optional<Place> reserve(const QString &path, const Announce &announce) override;
     void release(const Place &place) override;
     bool holds(const QString &path) const override;
     bool forgetRestored(const QString &pathInTrash) override;

@@ -13,10 +13,11 @@ class Trash;
 //
 // A clean writes its journal ("last-clean.journal") as it goes, each line on disk before the step
 // it announces: a line before each folder it makes, before each move (with the target, and for
-// the Trash the info record of the place taken there) and one after each move with where the item
-// went. A clean cut short (the process killed, the machine down) leaves the journal behind; the
-// next holder of the lock finishes or undoes the move that was under way, removes half-made copies
-// and turns the journal into the record, so undo puts back what was done. A finished clean writes
+// the Trash the info record of the place taken there, before the Trash writes that record) and one
+// after each move with where the item went. A clean cut short (the process killed, the machine
+// down) leaves the journal behind; the next holder of the lock finishes or undoes the move that was
+// under way, removes half-made copies and the Trash's records of places never reached, and turns
+// the journal into the record, so undo puts back what was done. A finished clean writes
 // "last-clean.json" and removes the journal. An undo journals each target before it moves an item
 // back, so the half-made copies of an undo cut short are found too; its record stays on disk until
 // the undo is done.

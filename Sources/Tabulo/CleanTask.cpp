@@ -109,24 +109,32 @@ CleanOutput clean(const CleanInput &input, CleanJournal &journal, Trash &trash)
     int index = 0;
 
     for (const QByteArray &installer : input.installers) {
+        const int at = index++;
         // The Trash takes text paths; a name that is not valid UTF-8 cannot reach it.
         const QString path = QFile::decodeName(installer);
-        const auto place = QFile::encodeName(path) == installer ? trash.reserve(path) : std::nullopt;
-        if (!place)
+        if (QFile::encodeName(path) != installer)
             continue;
-        const QByteArray to = QFile::encodeName(place->file);
-        if (!journal.noteTrash(index, installer, to, QFile::encodeName(place->info))) {
-            trash.release(*place);
+        // The place is journalled before the Trash writes its record there: a clean cut short
+        // between the two leaves a record the journal names, which recovery releases, never one
+        // that nothing names and the Trash lists without its file.
+        bool noted = true;
+        const auto place = trash.reserve(path, [&](const Trash::Place &chosen) {
+            noted = journal.noteTrash(at, installer, QFile::encodeName(chosen.file), QFile::encodeName(chosen.info));
+            return noted;
+        });
+        if (!noted) {
             journalling = false;
             break;
         }
+        if (!place)
+            continue;
+        const QByteArray to = QFile::encodeName(place->file);
         if (FileMover::move(installer, to) != FileMover::Outcome::Moved) {
             trash.release(*place);
-            ++index;
             continue;
         }
         const auto identity = FileIdentity::of(to);
-        journal.noteDone(index++, to, identity);
+        journal.noteDone(at, to, identity);
         record.moves.append({installer, to, identity});
         ++out.trashed;
     }

@@ -23,7 +23,10 @@ public:
         return refused.contains(path) ? std::nullopt : m_trash.moveToTrash(path);
     }
     bool forgetRestored(const QString &path) override { return m_trash.forgetRestored(path); }
-    std::optional<Place> reserve(const QString &path) override { return m_trash.reserve(path); }
+    std::optional<Place> reserve(const QString &path, const Announce &announce) override
+    {
+        return m_trash.reserve(path, announce);
+    }
     void release(const Place &place) override { m_trash.release(place); }
     bool holds(const QString &path) const override { return m_trash.holds(path); }
 

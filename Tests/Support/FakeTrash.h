@@ -36,7 +36,7 @@ public:
         return target;
     }
 
-    std::optional<Place> reserve(const QString &path) override
+    std::optional<Place> reserve(const QString &path, const Announce &announce) override
     {
         if (failing || !FileMover::exists(QFile::encodeName(path)))
             return std::nullopt;
@@ -46,6 +46,8 @@ public:
         QString target = filesFolder() + QLatin1Char('/') + name;
         for (int n = 2; QFileInfo::exists(target) || QFileInfo::exists(infoPath(target)); ++n)
             target = filesFolder() + QLatin1Char('/') + name + QLatin1Char('.') + QString::number(n);
+        if (announce && !announce(Place{target, infoPath(target)}))
+            return std::nullopt;
         QFile info(infoPath(target));
         if (!info.open(QIODevice::NewOnly))
             return std::nullopt;

@@ -4,7 +4,9 @@
 //          "stop-after-<n>": the child stops itself (SIGSTOP) once <n> items have left the Desktop,
 //          holding the record's lock, for the test to start a second clean and kill this one;
 //          "kill-after-<n>": it kills itself (SIGKILL) once <n> items have left the Desktop;
-//          "kill-in-copy": it kills itself once a hidden half-made copy appears in the Trash.
+//          "kill-in-copy": it kills itself once a hidden half-made copy appears in the Trash;
+//          "kill-at-reservation": it kills itself as soon as the Trash has written the record of
+//          the first place it takes, before the clean's next step.
 //   "installers": installers of installed apps go to the Trash.
 // It prints "waiting" when it finds the record's lock held by another clean, and "done" when its
 // clean has ended.
@@ -22,6 +24,27 @@
 #include <unistd.h>
 
 namespace {
+// The test's Trash, killing this process the moment it has written the record of a place.
+class KillingTrash final : public Trash
+{
+public:
+    explicit KillingTrash(const QString &folder) : m_trash(folder) {}
+    std::optional<QString> moveToTrash(const QString &path) override { return m_trash.moveToTrash(path); }
+    std::optional<Place> reserve(const QString &path, const Announce &announce) override
+    {
+        auto place = m_trash.reserve(path, announce);
+        if (place && QFile::exists(place->info))
+            ::raise(SIGKILL);
+        return place;
+    }
+    void release(const Place &place) override { m_trash.release(place); }
+    bool holds(const QString &path) const override { return m_trash.holds(path); }
+    bool forgetRestored(const QString &path) override { return m_trash.forgetRestored(path); }
+
+private:
+    FakeTrash m_trash;
+};
+
 void watch(const QString &folder, uint32_t mask, int signal, int after, bool hiddenOnly)
 {
     if (!signalAfterEvents(folder, mask, signal, after, hiddenOnly))
@@ -46,7 +69,10 @@ int main(int argc, char **argv)
     services.paths = std::make_unique<XdgPaths>();
     services.settings = std::make_unique<FakeSettingsStores>();
     services.folderWatcher = std::make_unique<FakeFolderWatcher>();
-    services.trash = std::make_unique<FakeTrash>(trashFolder);
+    if (when == "kill-at-reservation")
+        services.trash = std::make_unique<KillingTrash>(trashFolder);
+    else
+        services.trash = std::make_unique<FakeTrash>(trashFolder);
     auto catalog = std::make_unique<FakeAppCatalog>();
     catalog->folders = {root + QStringLiteral("/applications")};
     services.appCatalog = std::move(catalog);

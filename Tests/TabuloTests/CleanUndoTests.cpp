@@ -470,7 +470,7 @@ TEST_F(CleanTest, RecoveryFinishesOrUndoesTheMoveUnderWay)
     write(images(".copied.png.quillo-abc"), "half");    // an older attempt's half-made copy
     write(images("moved.png"), "moved");                // moved, its done line lost
     write(desk("waiting.dmg"), "installer");            // its place in the Trash taken, not reached
-    const auto place = platform.fakeTrash().reserve(QFile::decodeName(desk("waiting.dmg")));
+    const auto place = platform.fakeTrash().reserve(QFile::decodeName(desk("waiting.dmg")), {});
     ASSERT_TRUE(place);
     write(homePath + "/.outside.png.quillo-x", "not ours");
     write(homePath + "/outside.png", "not ours either");

@@ -179,9 +179,10 @@ TEST_F(CrashTest, AWaitingCleanKeepsTheMovesOfTheKilledOneAndOneUndoRestoresBoth
     EXPECT_FALSE(QFile::exists(childSupport() + u"/last-clean.json"_s));
 }
 
-// Killed while an installer goes to the Trash: recovery finishes or undoes that move, removes a
-// half-made copy and the Trash's record of a place never reached, and undo brings the installer
-// back with no record left in the Trash.
+// Killed while an installer goes to the Trash (as soon as its place there is reserved, after the
+// move, or in a copy): recovery finishes or undoes that move, removes a half-made copy and the
+// Trash's record of a place never reached, and undo brings the installer back with no record left
+// in the Trash.
 struct TrashKillCase
 {
     const char *name;
@@ -231,7 +232,8 @@ TEST_P(CrashWhileTrashing, UndoBringsTheInstallerBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CrashWhileTrashing,
-                         ::testing::Values(TrashKillCase{"after_the_move", u"kill-after-1"_s, false},
+                         ::testing::Values(TrashKillCase{"at_the_reservation", u"kill-at-reservation"_s, false},
+                                           TrashKillCase{"after_the_move", u"kill-after-1"_s, false},
                                            TrashKillCase{"in_a_copy_across_file_systems", u"kill-in-copy"_s, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
