@@ -1,14 +1,13 @@
 #include "CleanRecord.h"
 
 #include "FileMover.h"
+#include "PathBytes.h"
 #include "Trash.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include <climits>
-#include <cstdlib>
 #include <sys/stat.h>
 
 namespace {
@@ -161,26 +160,15 @@ std::optional<CleanRecord> CleanRecord::fromJson(const QByteArray &json)
 }
 
 namespace {
-std::optional<QByteArray> realPath(const QByteArray &path)
-{
-    char resolved[PATH_MAX];
-    if (!::realpath(path.constData(), resolved))
-        return std::nullopt;
-    return QByteArray(resolved);
-}
-
-bool sameOrInside(const QByteArray &path, const QByteArray &folder)
-{
-    return FileMover::normalized(path) == FileMover::normalized(folder) || FileMover::isInside(path, folder);
-}
+using PathBytes::sameOrInside;
 
 // Inside by name, and the folder holding the path, where it exists, inside once links are followed.
 bool insideOnDisk(const QByteArray &path, const QByteArray &root)
 {
     if (root.isEmpty() || !FileMover::isInside(path, root))
         return false;
-    const auto holder = realPath(FileMover::folderOf(*FileMover::normalized(path)));
-    const auto resolvedRoot = realPath(root);
+    const auto holder = PathBytes::resolved(FileMover::folderOf(*FileMover::normalized(path)));
+    const auto resolvedRoot = PathBytes::resolved(root);
     if (!holder || !resolvedRoot)
         return true; // nothing there to lead elsewhere
     return sameOrInside(*holder, *resolvedRoot);

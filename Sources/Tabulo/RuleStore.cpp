@@ -1,5 +1,7 @@
 #include "RuleStore.h"
 
+#include "FileMover.h"
+#include "PathBytes.h"
 #include "Paths.h"
 
 #include <QDir>
@@ -10,6 +12,25 @@
 
 #include <algorithm>
 #include <map>
+
+namespace {
+// Whether `path`, inside `source` by name, is still inside it once symbolic links are followed:
+// the deepest part of it that exists is resolved (a link that leads nowhere counts as out).
+bool staysInside(const QString &path, const QString &source)
+{
+    const QByteArray root = PathBytes::native(source);
+    const auto resolvedRoot = PathBytes::resolved(root);
+    if (!resolvedRoot)
+        return true; // no source folder: nothing there to lead elsewhere
+    QByteArray existing = PathBytes::native(path);
+    while (FileMover::isInside(existing, root) && !FileMover::exists(existing))
+        existing = FileMover::folderOf(existing);
+    if (!FileMover::isInside(existing, root))
+        return true;
+    const auto resolved = PathBytes::resolved(existing);
+    return resolved && PathBytes::sameOrInside(*resolved, *resolvedRoot);
+}
+}
 
 RuleStore::RuleStore(const QString &supportDirectory, const Paths &paths, QObject *parent)
     : QObject(parent)
@@ -92,10 +113,34 @@ QString RuleStore::folderNameRefusal()
                           "or contain \"/\".");
 }
 
+std::optional<QString> RuleStore::resolveDestination(const QString &text, const QString &source, const QString &home)
+{
+    if (text == QLatin1String("~") || text.startsWith(QLatin1String("~/")) || text.startsWith(QLatin1Char('/')))
+        return SortRule::expandTilde(text, home);
+    // A relative path (only a hand-edited file holds one) names a folder inside the source folder,
+    // never one beside the program's working folder.
+    QStringList inside;
+    for (const QString &part : text.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (inside.isEmpty())
+                return std::nullopt;
+            inside.removeLast();
+            continue;
+        }
+        inside << part;
+    }
+    const QString folder = QDir::cleanPath(source + QLatin1Char('/') + inside.join(QLatin1Char('/')));
+    if (!staysInside(folder, source))
+        return std::nullopt;
+    return folder;
+}
+
 std::optional<QString> RuleStore::destination(const SortRule &rule) const
 {
     if (rule.customDestination)
-        return SortRule::expandTilde(*rule.customDestination, m_home);
+        return resolveDestination(*rule.customDestination, m_source, m_home);
     // A name from a hand-edited file could lead anywhere; such a rule moves nothing.
     if (!isFolderName(rule.name))
         return std::nullopt;

@@ -28,7 +28,8 @@ public:
     std::optional<SortRule> rule(const QString &extension) const; // by extension, any case
     std::optional<SortRule> rule(const QUuid &id) const;
     // The folder the rule's files move to; it need not exist. Nothing when the rule's name would
-    // lead out of the source folder (empty, ".", "..", or with a "/").
+    // lead out of the source folder (empty, ".", "..", or with a "/"), or its own destination is
+    // relative and leads out (see resolveDestination).
     std::optional<QString> destination(const SortRule &rule) const;
     QString displayDestination(const SortRule &rule) const;
 
@@ -45,6 +46,11 @@ public:
     void removeExtension(const QString &extension, const QUuid &id);
     void restoreDefaults();
 
+    // A rule's own destination as a folder: "~" and "~/..." inside the home folder, an absolute
+    // path as it stands, both cleaned. A relative path lies inside `source`: its components are
+    // taken one by one from there, and nothing is the answer when a ".." or a symbolic link on
+    // the way leads out of it.
+    static std::optional<QString> resolveDestination(const QString &text, const QString &source, const QString &home);
     static QStringList parseExtensions(const QString &typed);
     static bool isFolderName(const QString &name);
     static QString folderNameRefusal();

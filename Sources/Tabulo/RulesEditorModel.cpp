@@ -99,8 +99,19 @@ bool RulesEditorModel::pointsAtSource() const
     return folder && *folder == m_rules->source();
 }
 
+bool RulesEditorModel::needsAttention() const
+{
+    return hasDetail() && (!destinationFolder() || pointsAtSource());
+}
+
 QString RulesEditorModel::destinationCaption() const
 {
+    if (hasDetail() && !destinationFolder()) {
+        if (!hasCustomDestination())
+            return RuleStore::folderNameRefusal();
+        return QStringLiteral("This folder leads out of the folder being cleaned, so this rule won't move anything. "
+                              "Choose another folder.");
+    }
     if (pointsAtSource())
         return QStringLiteral("This rule points at the folder being cleaned, so it won't move anything. Choose another folder.");
     return hasCustomDestination() ? QStringLiteral("A folder you chose. Tabulo creates it the first time it's needed.")

@@ -33,6 +33,7 @@ class RulesEditorModel : public QObject
     Q_PROPERTY(bool hasCustomDestination READ hasCustomDestination NOTIFY changed FINAL)
     Q_PROPERTY(bool canShowDestination READ canShowDestination NOTIFY changed FINAL)
     Q_PROPERTY(bool pointsAtSource READ pointsAtSource NOTIFY changed FINAL)
+    Q_PROPERTY(bool needsAttention READ needsAttention NOTIFY changed FINAL)
     Q_PROPERTY(QString destinationCaption READ destinationCaption NOTIFY changed FINAL)
     Q_PROPERTY(QString useDefaultHelp READ useDefaultHelp NOTIFY changed FINAL)
     Q_PROPERTY(QStringList extensions READ extensions NOTIFY changed FINAL)
@@ -60,6 +61,8 @@ public:
     bool hasCustomDestination() const;
     bool canShowDestination() const;
     bool pointsAtSource() const;
+    // The selected rule moves nothing: it points at the source folder, or its folder is refused.
+    bool needsAttention() const;
     QString destinationCaption() const;
     QString useDefaultHelp() const;
     QStringList extensions() const;

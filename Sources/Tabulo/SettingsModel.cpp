@@ -32,7 +32,9 @@ QVariantList SettingsModel::ruleRows() const
                             {QStringLiteral("symbol"), rule.symbol},
                             {QStringLiteral("name"), rule.name},
                             {QStringLiteral("destination"), store.displayDestination(rule)},
-                            {QStringLiteral("canShow"), destination && existsAt(*destination)}};
+                            {QStringLiteral("canShow"), destination && existsAt(*destination)},
+                            // Its folder is refused, so it moves nothing.
+                            {QStringLiteral("refused"), !destination}};
     }
     return rows;
 }

@@ -15,8 +15,8 @@ SortRule make(const char *name, const char *symbol, std::initializer_list<const 
 
 const QList<SortRule> &SortRule::defaults()
 {
-    // The Linux installer kinds follow the three of the original list, so a kept .deb or
-    // AppImage is put away with the disk images.
+    // Installers takes the packages and images of Linux (.deb, .rpm, AppImage, Flatpak references)
+    // beside disk images and installer packages, so a kept installer of any kind is put away.
     static const QList<SortRule> rules{
         make("Images", "photo", {"png", "jpg", "jpeg", "heic", "heif", "gif", "webp", "tiff", "tif", "bmp"}),
         make("Documents", "doc.text",

@@ -172,6 +172,31 @@ TEST_F(CleanTest, ADeepCustomFolderIsMadeWithItsParentsAndUndoRemovesThoseLeftEm
     EXPECT_FALSE(cleaner().lastClean());
 }
 
+// A relative destination from a hand-edited file lies inside the folder being cleaned; one that
+// leads out moves nothing, neither beside that folder nor beside the program's working folder.
+TEST_F(CleanTest, ARelativeDestinationLandsInsideTheFolderOrMovesNothing)
+{
+    const QString workingFolder = QDir::currentPath();
+    QDir().mkpath(home() + u"/work"_s);
+    ASSERT_TRUE(QDir::setCurrent(home() + u"/work"_s));
+    QList<SortRule> list = rules().rules();
+    list[0].customDestination = u"Sorted/images"_s;
+    list[1].customDestination = u"../escaped-documents"_s;
+    rules().setRules(list);
+    write(desk("a.png"));
+    write(desk("b.pdf"));
+    cleaner().clean();
+    QDir::setCurrent(workingFolder);
+    EXPECT_EQ(cleaner().status(), DesktopCleaner::Status::cleaned(1, 0, 0));
+    EXPECT_TRUE(exists(desk("Sorted/images/a.png")));
+    EXPECT_TRUE(exists(desk("b.pdf")));
+    EXPECT_FALSE(exists(QFile::encodeName(home()) + "/escaped-documents"));
+    EXPECT_FALSE(exists(QFile::encodeName(home()) + "/work/escaped-documents"));
+    cleaner().undo();
+    EXPECT_EQ(cleaner().status(), DesktopCleaner::Status::undone(1, 0));
+    EXPECT_FALSE(exists(desk("Sorted")));
+}
+
 TEST_F(CleanTest, UndoKeepsTheUsersFilesInCreatedFolders)
 {
     write(desk("a.png"));

@@ -249,6 +249,68 @@ TEST_F(RuleStoreTest, NamesThatLeaveTheSourceFolderAreRefused)
     EXPECT_EQ(rules().destination(escaping), std::nullopt);
 }
 
+// A rule's own destination is absolute, in the home folder ("~"), or inside the source folder:
+// a relative one is taken from the source folder component by component, never from the working
+// folder, and refused where it leads out of it, by ".." or through a symbolic link.
+struct DestinationCase
+{
+    const char *name;
+    QString stored;
+    enum Base { Source, Home, Root, Refused } base;
+    QString rest; // after the base folder
+};
+
+class RuleStoreDestination : public RuleStoreTest, public ::testing::WithParamInterface<DestinationCase>
+{
+};
+
+TEST_P(RuleStoreDestination, LandsInsideOrIsRefused)
+{
+    const QByteArray desktopPath = QFile::encodeName(desktop());
+    QDir().mkpath(home() + u"/Elsewhere"_s);
+    QDir().mkpath(desktop() + u"/Real"_s);
+    ASSERT_EQ(::symlink("../Elsewhere", (desktopPath + "/out").constData()), 0);    // leads out of the Desktop
+    ASSERT_EQ(::symlink("Real", (desktopPath + "/inner").constData()), 0);          // stays inside it
+    ASSERT_EQ(::symlink("/nowhere/at/all", (desktopPath + "/dead").constData()), 0); // leads nowhere
+    SortRule rule = rules().rules().at(0);
+    rule.customDestination = GetParam().stored;
+
+    const auto expected = [&]() -> std::optional<QString> {
+        switch (GetParam().base) {
+        case DestinationCase::Source:
+            return desktop() + GetParam().rest;
+        case DestinationCase::Home:
+            return home() + GetParam().rest;
+        case DestinationCase::Root:
+            return GetParam().rest;
+        case DestinationCase::Refused:
+            break;
+        }
+        return std::nullopt;
+    }();
+    EXPECT_EQ(rules().destination(rule), expected);
+    EXPECT_EQ(rules().displayDestination(rule), GetParam().stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RuleStoreDestination,
+    ::testing::Values(DestinationCase{"plain_name", u"images"_s, DestinationCase::Source, u"/images"_s},
+                      DestinationCase{"dot_slash", u"./images"_s, DestinationCase::Source, u"/images"_s},
+                      DestinationCase{"deeper_with_slashes", u"Sorted//images/"_s, DestinationCase::Source, u"/Sorted/images"_s},
+                      DestinationCase{"dot_dot_back_inside", u"a/../images"_s, DestinationCase::Source, u"/images"_s},
+                      DestinationCase{"the_source_itself", u"."_s, DestinationCase::Source, QString()},
+                      DestinationCase{"dot_dot_out", u"../x"_s, DestinationCase::Refused, {}},
+                      DestinationCase{"dot_dot_out_after_a_folder", u"a/../../x"_s, DestinationCase::Refused, {}},
+                      DestinationCase{"escaped_images", u"../escaped-images"_s, DestinationCase::Refused, {}},
+                      DestinationCase{"home_relative", u"~/x"_s, DestinationCase::Home, u"/x"_s},
+                      DestinationCase{"home_itself", u"~"_s, DestinationCase::Home, QString()},
+                      DestinationCase{"absolute", u"/srv/shared/images/../x"_s, DestinationCase::Root, u"/srv/shared/x"_s},
+                      DestinationCase{"link_leading_out", u"out/x"_s, DestinationCase::Refused, {}},
+                      DestinationCase{"link_leading_out_itself", u"out"_s, DestinationCase::Refused, {}},
+                      DestinationCase{"link_leading_nowhere", u"dead/x"_s, DestinationCase::Refused, {}},
+                      DestinationCase{"link_staying_inside", u"inner/x"_s, DestinationCase::Source, u"/inner/x"_s}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(RuleStoreTest, RestoringTheDefaultsGivesNewIdsEachTime)
 {
     rules().addRule();

@@ -180,6 +180,25 @@ TEST_F(RulesEditorTest, DestinationCaptionsFollowTheRule)
     editor().useDefaultDestination();
     EXPECT_FALSE(editor().hasCustomDestination());
     EXPECT_FALSE(editor().pointsAtSource());
+    EXPECT_FALSE(editor().needsAttention());
+}
+
+// A relative destination from a hand-edited file that leads out of the folder being cleaned is
+// refused: the rule is shown as needing attention, and says why.
+TEST_F(RulesEditorTest, ADestinationLeadingOutOfTheFolderNeedsAttention)
+{
+    QList<SortRule> list = rules().rules();
+    list[0].customDestination = u"../escaped-images"_s;
+    rules().setRules(list);
+    editor().select(idAt(0));
+    EXPECT_EQ(editor().destination(), u"../escaped-images"_s);
+    EXPECT_TRUE(editor().needsAttention());
+    EXPECT_FALSE(editor().canShowDestination());
+    EXPECT_EQ(editor().destinationCaption(),
+              u"This folder leads out of the folder being cleaned, so this rule won't move anything. Choose another folder."_s);
+
+    editor().select(idAt(1));
+    EXPECT_FALSE(editor().needsAttention());
 }
 
 TEST_F(RulesEditorTest, ANameThatCannotBeAFolderIsRefusedWithWhy)

@@ -127,6 +127,7 @@ TEST_F(SettingsModelTest, AFolderIsShownOnlyOnceItExists)
     EXPECT_EQ(row(0).value(u"name"_s).toString(), u"Images"_s);
     EXPECT_EQ(row(0).value(u"destination"_s).toString(), u"~/Desktop/Images"_s);
     EXPECT_FALSE(row(0).value(u"canShow"_s).toBool());
+    EXPECT_FALSE(row(0).value(u"refused"_s).toBool());
     settings().show(row(0).value(u"id"_s).toString());
     EXPECT_TRUE(desktopActions.revealed.isEmpty());
 
@@ -136,6 +137,13 @@ TEST_F(SettingsModelTest, AFolderIsShownOnlyOnceItExists)
     settings().show(row(0).value(u"id"_s).toString());
     EXPECT_EQ(desktopActions.revealed, QStringList{desktop() + u"/Images"_s});
     EXPECT_EQ(settings().shareContent().summary(), u"This week: 1 file sorted"_s);
+
+    // A folder that leads out of the folder being cleaned is refused, and the row says so.
+    QList<SortRule> list = rules().rules();
+    list[1].customDestination = u"../Papers"_s;
+    rules().setRules(list);
+    EXPECT_TRUE(row(1).value(u"refused"_s).toBool());
+    EXPECT_FALSE(row(1).value(u"canShow"_s).toBool());
 }
 
 } // namespace

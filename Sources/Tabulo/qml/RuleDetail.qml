@@ -97,7 +97,7 @@ ScrollView {
                 Layout.fillWidth: true
                 spacing: 4
                 SymbolIcon { Layout.preferredWidth: size; Layout.preferredHeight: size;
-                    visible: root.editor.pointsAtSource
+                    visible: root.editor.needsAttention
                     Layout.alignment: Qt.AlignTop
                     symbol: "exclamationmark.triangle.fill"
                     size: 11
@@ -108,7 +108,7 @@ ScrollView {
                     text: root.editor.destinationCaption
                     wrapMode: Text.Wrap
                     font.pixelSize: 10
-                    color: root.editor.pointsAtSource ? QuilloPalette.amber : QuilloPalette.secondaryText
+                    color: root.editor.needsAttention ? QuilloPalette.amber : QuilloPalette.secondaryText
                 }
             }
         }

@@ -119,7 +119,7 @@ ColumnLayout {
                         maximumLineCount: 1
                         font.pixelSize: 10
                         font.family: "monospace"
-                        color: QuilloPalette.secondaryText
+                        color: ruleRow.modelData.refused ? QuilloPalette.amber : QuilloPalette.secondaryText
                     }
                 }
                 QuickButton {
