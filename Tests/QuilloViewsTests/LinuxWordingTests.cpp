@@ -151,33 +151,26 @@ TEST(LinuxWordingTest, NoTextNamesAnotherSystem)
          {PanelTexts::aiAppsNote(), PanelTexts::aiSitesNote(), PanelTexts::terminalsNote(), PanelTexts::editorsNote()})
         texts.push_back({u"Veilo's panel"_s, note});
 
-    int qmlFiles = 0;
-    QDirIterator it(QStringLiteral(QUILLO_FIXTURES "/../../Sources"), {u"*.qml"_s}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-        for (const QString &string : qmlStrings(QString::fromUtf8(file.readAll())))
-            texts.push_back({QDir::cleanPath(path).section(u'/', -3), string});
-        ++qmlFiles;
-    }
-    EXPECT_GT(qmlFiles, 60);
-
+    // The literals of every source file named by `patterns` that `keep` accepts; how many files.
+    const auto readSources = [&](const QStringList &patterns, QStringList (*literals)(const QString &),
+                                 bool (*keep)(const QString &)) {
+        int files = 0;
+        QDirIterator it(QStringLiteral(QUILLO_FIXTURES "/../../Sources"), patterns, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+            for (const QString &string : literals(QString::fromUtf8(file.readAll())))
+                if (keep(string))
+                    texts.push_back({QDir::cleanPath(path).section(u'/', -3), string});
+            ++files;
+        }
+        return files;
+    };
+    EXPECT_GT(readSources({u"*.qml"_s}, qmlStrings, [](const QString &) { return true; }), 60);
     // A C++ literal with a space in it is a sentence someone reads; names and keys have none.
-    int cppFiles = 0;
-    QDirIterator sources(QStringLiteral(QUILLO_FIXTURES "/../../Sources"), {u"*.cpp"_s, u"*.h"_s}, QDir::Files,
-                         QDirIterator::Subdirectories);
-    while (sources.hasNext()) {
-        const QString path = sources.next();
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-        for (const QString &string : cppStrings(QString::fromUtf8(file.readAll())))
-            if (string.contains(u' '))
-                texts.push_back({QDir::cleanPath(path).section(u'/', -3), string});
-        ++cppFiles;
-    }
-    EXPECT_GT(cppFiles, 300);
+    EXPECT_GT(readSources({u"*.cpp"_s, u"*.h"_s}, cppStrings, [](const QString &string) { return string.contains(u' '); }),
+              300);
 
     static const QRegularExpression foreign(
         u"[⌘⌃⌥⇧]|\\bMac\\b|\\bmacOS\\b|\\bFinder\\b|\\bFaceTime\\b|\\bSystem Settings\\b|(?i:\\bmenu bar\\b)"_s);
