@@ -14,8 +14,8 @@
 class SettingsStore;
 
 // Folivo's global search shortcut: S with one of four modifier pairs, the choice stored under
-// "Shortcut" as the index of its row. The pair's bits are the original's modifier bits, read
-// through the kit's mask table.
+// "Shortcut" as the index of its row. The pair's bits are the kit's modifier bits (ModifierMask),
+// the same Kadrix stores its pair in.
 class HotKey : public QObject
 {
     Q_OBJECT

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-// The presenter notes of a deck of the macOS presentation app (a ".key" package folder or
-// file), read in process with libetonyek. The library reports no skip marks, so none are read.
+// The presenter notes of a Keynote deck (a ".key" package folder or file), read in process with
+// libetonyek. The library reports no skip marks, so none are read.
 namespace KeyReader {
 
 struct Deck

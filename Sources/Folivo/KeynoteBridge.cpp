@@ -57,9 +57,6 @@ QString KeynoteBridge::appName()
 KeynoteBridge::KeynoteBridge(Processes &processes, QString workDirectory)
     : installed([] { return !QStandardPaths::findExecutable(program()).isEmpty(); })
     , running([this] { return m_conversions.load() > 0; })
-    , launchHidden([] { return true; })
-    , forceQuit([] {})
-    , quit([] {})
     , openFile([](const QString &path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); })
     , m_processes(processes)
     , m_workDirectory(std::move(workDirectory))
@@ -104,11 +101,8 @@ std::variant<KeynoteBridge::Rendered, KeynoteBridge::Failure> KeynoteBridge::ren
 {
     if (!installed())
         return Failure{Failure::Kind::notInstalled, {}};
-    if (!running()) {
-        if (!launchHidden())
-            return Failure::failed(appName() + u" didn't start"_s);
+    if (!running())
         ownsKeynote = true;
-    }
     ++m_conversions;
     QString folder;
     const QString copy = freshCopy(deck, &folder);
@@ -130,10 +124,9 @@ std::variant<KeynoteBridge::Rendered, KeynoteBridge::Failure> KeynoteBridge::ren
                                                   filter, u"--outdir"_s, out, copy},
                                                  {}, timeout);
     if (const std::optional<Failure> failure = classify(result)) {
-        if (failure->kind == Failure::Kind::timedOut && ownsKeynote) {
-            forceQuit();
+        // The runner ended the conversion's whole process group: nothing of ours runs on.
+        if (failure->kind == Failure::Kind::timedOut)
             ownsKeynote = false;
-        }
         return finish(*failure);
     }
     const QString converted = out + u'/' + QFileInfo(copy).completeBaseName() + u".pdf"_s;
@@ -145,9 +138,7 @@ std::variant<KeynoteBridge::Rendered, KeynoteBridge::Failure> KeynoteBridge::ren
 
 std::optional<KeynoteBridge::Failure> KeynoteBridge::open(const QString &deck, int slide)
 {
-    Q_UNUSED(slide); // the desktop's app opens a deck at its first slide
-    if (!installed())
-        return Failure{Failure::Kind::notInstalled, {}};
+    Q_UNUSED(slide);
     if (!openFile(deck))
         return Failure::failed(appName() + u" returned an error"_s);
     ownsKeynote = false;
@@ -158,8 +149,6 @@ std::variant<QString, KeynoteBridge::Failure> KeynoteBridge::insert(const QStrin
 {
     Q_UNUSED(deck);
     Q_UNUSED(slide);
-    if (!installed())
-        return Failure{Failure::Kind::notInstalled, {}};
     return Failure::failed(u"NO_DECK"_s);
 }
 
@@ -174,28 +163,12 @@ void KeynoteBridge::finishedBatch()
     ownsKeynote = false;
 }
 
-KeynoteBridge::Rendered KeynoteBridge::parseRenderOutput(const QString &output)
-{
-    Rendered rendered;
-    const QStringList parts = output.split(fieldSeparator);
-    for (QChar flag : parts.value(0))
-        rendered.skipped.push_back(flag == u'1');
-    const QStringList notes = parts.size() > 1 ? parts[1].split(recordSeparator) : QStringList();
-    for (size_t i = 0; i < rendered.skipped.size(); ++i)
-        rendered.notes.append(notes.value(qsizetype(i)));
-    return rendered;
-}
-
 std::optional<KeynoteBridge::Failure> KeynoteBridge::classify(const ScriptResult &result)
 {
     if (result.status == 0 && !result.timedOut)
         return std::nullopt;
-    if (result.error.contains(u"-1743"_s) || result.error.contains(u"Not authorized"_s))
-        return Failure{Failure::Kind::notAuthorized, {}};
-    if (result.timedOut || result.error.contains(u"-1712"_s))
+    if (result.timedOut)
         return Failure{Failure::Kind::timedOut, {}};
-    if (result.error.contains(u"NO_DECK"_s))
-        return Failure::failed(u"NO_DECK"_s);
     if (!result.error.isEmpty())
         return Failure::failed(result.error);
     return Failure::failed(appName() + u" returned an error"_s);

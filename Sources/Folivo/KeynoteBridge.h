@@ -12,11 +12,15 @@
 #include <variant>
 #include <vector>
 
-// Gives presentation decks their slide pictures. The macOS presentation app cannot be driven
-// here, so a deck is converted to PDF by LibreOffice running headless (every slide, hidden ones
-// included), on a fresh copy in "Work", with a private profile, in its own process group and
-// under the caller's time limit; notes and skip marks are read in process (PowerPoint decks by
-// PPTXReader, ".key" decks by KeyReader). The user's own LibreOffice is never touched.
+// Gives presentation decks their slide pictures: a deck is converted to PDF by LibreOffice
+// running headless (every slide, hidden ones included), on a fresh copy in "Work", with a private
+// profile, in its own process group and under the caller's time limit; notes and skip marks are
+// read in process (PowerPoint decks by PPTXReader, Keynote ".key" decks by KeyReader). The user's
+// own LibreOffice is never touched.
+//
+// A running Impress cannot be reached from here (LibreOffice takes remote calls only on a listener
+// a normal start does not open), so the bridge never names a front deck, never adds a slide to one
+// and opens a deck at its first slide, in the desktop's app for it.
 //
 // render() waits for the conversion: call it off the GUI thread.
 class KeynoteBridge
@@ -40,8 +44,6 @@ public:
         friend bool operator==(const Failure &, const Failure &) = default;
     };
 
-    static constexpr QChar fieldSeparator = QChar(0x1F);
-    static constexpr QChar recordSeparator = QChar(0x1E);
     // The program this bridge runs; the name the tool shows for it.
     static QString appName();
     // The desktop entry of the app, as the desktop's MIME associations name it.
@@ -53,22 +55,25 @@ public:
     // Replaceable operations; the defaults suit this system.
     std::function<bool()> installed;                  // "soffice" is on the PATH
     std::function<bool()> running;                    // a conversion of ours is under way
-    std::function<bool()> launchHidden;               // nothing to launch: true
-    std::function<void()> forceQuit;                  // nothing of ours outlives its run
-    std::function<void()> quit;
     std::function<bool(const QString &path)> openFile; // shows the deck in the desktop's app for it
 
+    // A conversion of ours is what runs LibreOffice: set when a render starts none running, cleared
+    // when the batch ends, a render times out (its process group is gone) or a deck is opened.
     bool ownsKeynote = false;
 
     virtual std::variant<Rendered, Failure> render(const QString &deck, const QString &pdf, double timeout);
-    // Opens the deck at its first slide; nothing on success.
+    // Opens the deck in the desktop's app for it, at its first slide: `slide` cannot be passed on.
+    // Nothing on success.
     virtual std::optional<Failure> open(const QString &deck, int slide);
-    // No document of another app can be added to here: always failed("NO_DECK"), nothing run.
+    // Always failed("NO_DECK"): there is no deck of the user's to add to. Nothing is run.
     virtual std::variant<QString, Failure> insert(const QString &deck, int slide);
+    // Always nothing, so the search window never offers to add a slide.
     std::optional<QString> frontDeckName();
     virtual void finishedBatch();
 
-    static Rendered parseRenderOutput(const QString &output);
+    // A conversion's outcome: nothing when it succeeded, else timed out or failed with the
+    // program's error text. `notInstalled` comes from render() itself; `notAuthorized` never
+    // happens here, since running LibreOffice needs no one's leave.
     static std::optional<Failure> classify(const ScriptResult &result);
 
 private:

@@ -3,7 +3,7 @@
 #include <Qt>
 
 // The search window's keys: what a key press in the window does, before the focused control
-// sees it. Ctrl stands for the original's Command key.
+// sees it. Ctrl is the modifier of the window's own shortcuts, as in the desktop's other apps.
 namespace SearchKeys {
 
 enum class Action {

@@ -254,8 +254,8 @@ QString SearchViewModel::addTooltip() const
 
 QString SearchViewModel::openTitle() const
 {
-    const auto current = selected();
-    return current && current->deck.kind == DeckKind::pdf ? u"Open Deck"_s : u"Open at Slide"_s;
+    // Every deck opens at its first slide: the desktop's apps take no slide to open at.
+    return u"Open Deck"_s;
 }
 
 int SearchViewModel::columnsFor(double width) const

@@ -21,8 +21,8 @@ class SettingsStore;
 // The pair is a setting with five allowed values; changing it through setModifierMask() stores it
 // and emits changed(), and registered shortcuts are taken again under the new pair.
 //
-// The masks keep the values of the original's modifier bits, so stored choices stay valid:
-// Command is Super, Option is Alt, Control is Ctrl.
+// The masks are the kit's modifier bits (ModifierMask), whose values settings files hold, so a
+// stored choice stays valid: `commandBit` is Super, `optionBit` Alt, `controlBit` Ctrl.
 class HotKeys : public QObject
 {
     Q_OBJECT
@@ -39,12 +39,12 @@ public:
     struct Key
     {
         int id;        // the shortcut's number: 100 for V, else its digit
-        int keyCode;   // the original's virtual key code, kept to name the key
+        int keyCode;   // the key's number in digitKeyCodes' numbering (V is 9), not an X key code
         Qt::Key key;
         int position;  // handed to onPaste: 0 is the newest
     };
 
-    // The original's modifier bits.
+    // The modifier bits the stored masks are built from.
     static constexpr quint32 commandBit = ModifierMask::command;
     static constexpr quint32 shiftBit = ModifierMask::shift;
     static constexpr quint32 optionBit = ModifierMask::option;
@@ -55,7 +55,8 @@ public:
     static const std::vector<Choice> &choices();
     // The choices for the picker: each a map of "symbol" and "mask".
     static QVariantList choiceList();
-    // The virtual key codes of the digits 1 to 9 on the ANSI layout.
+    // The numbers of the digit keys 1 to 9 by their place on the ANSI layout (5 and 6, 8 and 9 are
+    // not in ascending order); shortcuts are taken by `Key::key`, so the layout does not matter.
     static constexpr std::array<int, 9> digitKeyCodes{18, 19, 20, 21, 23, 22, 26, 28, 25};
     // The ten shortcuts in registration order: V first, then 1 to 9.
     static const std::array<Key, 10> &keys();

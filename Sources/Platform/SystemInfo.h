@@ -18,7 +18,7 @@ struct OperatingSystemVersion
         return std::tie(a.major, a.minor, a.patch) <=> std::tie(b.major, b.minor, b.patch);
     }
 
-    // "14.0", "13.6.1": major and minor always, the patch only when it is 1 or more.
+    // "1.0", "2.4.1": major and minor always, the patch only when it is 1 or more.
     QString text() const
     {
         QString out = QString::number(major) + QLatin1Char('.') + QString::number(minor);
@@ -28,9 +28,9 @@ struct OperatingSystemVersion
     }
 };
 
-// What the system can run. The tools were written against versioned platform features; this
-// desktop has every one of them, so the real backend meets any minimum, and tests drive a fake
-// version to check the "not supported" paths.
+// What the system can run. Each tool declares the oldest system version it needs; every Linux
+// desktop this suite runs on has all the features a tool may ask for, so the real backend meets
+// any minimum, and tests drive a fake version to check the "not supported" paths.
 class SystemInfo
 {
 public:

@@ -18,9 +18,10 @@ public:
     KeyboardNavigation(Suite &suite, QWindow &window, QObject *parent = nullptr);
     ~KeyboardNavigation() override;
 
-    // The suite's key code of a Qt key; nothing for keys the suite does not know.
+    // The suite's number for a Qt key (Suite::KeyCode, the panel's own numbering, not an X key
+    // code); nothing for keys the suite does not know.
     static std::optional<quint16> keyCode(int qtKey);
-    // Ctrl alone (Ctrl is the command key inside our windows).
+    // Ctrl alone: the modifier of the panel's own shortcuts (Ctrl+, Ctrl+[ Ctrl+Q).
     static bool isCommand(Qt::KeyboardModifiers modifiers);
 
 protected:

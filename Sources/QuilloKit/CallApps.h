@@ -5,9 +5,9 @@
 
 #include <vector>
 
-// A program people make calls with. Its processes are known by app id (the prefixes: the original
-// bundle identifiers, then the flatpak and desktop-entry ids of the same app) or by the name of
-// the binary the sound server reports for them.
+// A program people make calls with. Its processes are known by app id (the prefixes: the
+// reverse-domain ids its maker publishes, then the flatpak and desktop-entry ids of the same app)
+// or by the name of the binary the sound server reports for them.
 struct CallApp
 {
     QString name;         // the name the app shows
@@ -22,6 +22,8 @@ struct CallApp
 
 // The call apps both sound tools look for, in the order that decides which app wins when several
 // use the sound at once. Teams has no Linux app of its own: its calls come through the browsers.
+// The few rows with only reverse-domain ids (FaceTime, Arc, Safari) name apps that have no build
+// for this desktop and so match nothing here; they stay so that both tools keep one table.
 class CallApps
 {
 public:

@@ -6,8 +6,9 @@
 #include <optional>
 
 // Which apps are terminals, code editors and AI chat apps, by app id. An id is the app's
-// desktop-entry id or, without one, its WM_CLASS; the original bundle identifiers of the same apps
-// are kept so records made elsewhere still match. Matching is exact: no case folding, no prefixes.
+// desktop-entry id or, without one, its WM_CLASS. Each app is also listed under the reverse-domain
+// id its maker publishes for it ("com.mitchellh.ghostty"), so a stored record or setting naming an
+// app by that id keeps matching. Matching is exact: no case folding, no prefixes.
 class HostApps
 {
 public:

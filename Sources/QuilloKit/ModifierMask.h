@@ -3,9 +3,11 @@
 #include <QString>
 #include <Qt>
 
-// The modifier masks that stored shortcut choices are written in. The values are the original's
-// modifier bits, so a stored choice keeps its meaning; on this desktop Command is Super, Option is
-// Alt and Control is Ctrl. Kadrix's pair of keys and Folivo's search shortcut both use them.
+// The modifier masks that stored shortcut choices are written in, one bit per modifier key:
+// `command` is Super, `shift` Shift, `option` Alt and `control` Ctrl. The bit values never change,
+// since settings files hold masks built from them (Kadrix's "ShortcutModifiers", 4352 for
+// Ctrl+Super): a choice stored by any version keeps its meaning. Kadrix's pair of keys and
+// Folivo's search shortcut both use them.
 namespace ModifierMask {
 
 constexpr quint32 command = 0x0100;

@@ -30,6 +30,8 @@ const QHash<QString, QString> &table()
         {QStringLiteral("mic.slash.fill"), QStringLiteral("mic-off")},
         {QStringLiteral("airpods"), QStringLiteral("headphones")},
         {QStringLiteral("speaker.wave.2"), QStringLiteral("volume-2")},
+        {QStringLiteral("speaker.slash"), QStringLiteral("volume-x")},
+        {QStringLiteral("waveform"), QStringLiteral("audio-waveform")},
         {QStringLiteral("arrow.uturn.backward"), QStringLiteral("undo-2")},
         {QStringLiteral("tray.and.arrow.down.fill"), QStringLiteral("inbox")},
         {QStringLiteral("text.viewfinder"), QStringLiteral("scan-text")},

@@ -3,9 +3,10 @@
 #include <QQuickImageProvider>
 #include <QString>
 
-// The symbol names the views use (the original's system symbol names) drawn with one freely
-// licensed icon set kept in the resources. One table maps each name to its file; a name without
-// an entry draws a neutral circle rather than nothing.
+// The symbols the views and tool records ask for by name: dotted names that say what is drawn
+// ("mic.slash", "gearshape"), one vocabulary for every module, drawn with one freely licensed icon
+// set kept in the resources. One table maps each name to its file; a name without an entry draws
+// a neutral circle rather than nothing.
 class Symbols
 {
 public:

@@ -13,10 +13,10 @@
 
 class SettingsStore;
 
-// The base of every tool. The suite knows the tools only through it: it turns a tool on and off
-// with activate()/deactivate(), asks for its status, attention, tally, quick action, menu-bar
-// override and panel, and tells it when the application quits. A tool overrides start(), stop()
-// and the read-outs; everything else is fixed here so the ordering guarantees hold for all.
+// The base of every tool. The suite knows it only through this: activate()/deactivate() turn it
+// on and off; it asks for its status, attention, tally, quick action, tray icon override and panel,
+// and tells it when the application quits. A tool overrides start(), stop() and the read-outs;
+// everything else is fixed here so the ordering guarantees hold for all.
 class ToolModule : public QObject
 {
     Q_OBJECT

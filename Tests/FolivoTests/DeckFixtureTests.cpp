@@ -139,13 +139,10 @@ TEST_F(DeckFixtures, TimedOutRenderLeavesNoProcessOfOursAndTheUsersRunsOn)
     PosixProcesses processes;
     const QString work = dir.filePath(u"Work"_s);
     KeynoteBridge bridge(processes, work);
-    bridge.ownsKeynote = false;
-    int forced = 0;
-    bridge.forceQuit = [&] { ++forced; };
     const auto result = bridge.render(s_decks.pptx, dir.filePath(u"deck.pdf"_s), 0.3);
     ASSERT_TRUE(std::holds_alternative<KeynoteBridge::Failure>(result));
     EXPECT_EQ(std::get<KeynoteBridge::Failure>(result).kind, KeynoteBridge::Failure::Kind::timedOut);
-    EXPECT_EQ(forced, 1); // the bridge started that conversion itself
+    EXPECT_FALSE(bridge.ownsKeynote) << "the conversion it started is gone";
     EXPECT_FALSE(QFile::exists(dir.filePath(u"deck.pdf"_s)));
     EXPECT_TRUE(waitUntil([&] { return processesNaming(work).isEmpty(); }));
     EXPECT_TRUE(QDir(work).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
@@ -178,54 +175,34 @@ TEST(KeynoteBridge, MissingDeckCannotBeRead)
     EXPECT_TRUE(QDir(dir.filePath(u"Work"_s)).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
 }
 
+// The user's running Impress cannot be reached: a deck opens in the desktop's app for it, no deck
+// is ever named as the front one and adding a slide runs nothing.
 TEST(KeynoteBridge, OtherOperations)
 {
     QTemporaryDir dir;
     PosixProcesses processes;
     KeynoteBridge bridge(processes, dir.path());
     bridge.installed = [] { return true; };
-    QString opened;
+    QStringList opened;
+    bool opens = true;
     bridge.openFile = [&](const QString &path) {
-        opened = path;
-        return true;
+        opened << path;
+        return opens;
     };
     bridge.ownsKeynote = true;
     EXPECT_EQ(bridge.open(u"/d/deck.pptx"_s, 3), std::nullopt);
-    EXPECT_EQ(opened, u"/d/deck.pptx"_s);
+    EXPECT_EQ(opened, QStringList{u"/d/deck.pptx"_s});
     EXPECT_FALSE(bridge.ownsKeynote);
+    opens = false;
+    EXPECT_EQ(bridge.open(u"/d/deck.pptx"_s, 1), KeynoteBridge::Failure::failed(u"LibreOffice returned an error"_s));
     EXPECT_EQ(std::get<KeynoteBridge::Failure>(bridge.insert(u"/d/deck.pptx"_s, 1)), KeynoteBridge::Failure::failed(u"NO_DECK"_s));
+    EXPECT_EQ(opened.size(), 2) << "adding a slide opens nothing";
     EXPECT_EQ(bridge.frontDeckName(), std::nullopt);
     bridge.ownsKeynote = true;
     bridge.finishedBatch();
     EXPECT_FALSE(bridge.ownsKeynote);
-    bridge.installed = [] { return false; };
-    EXPECT_EQ(bridge.open(u"/d/deck.pptx"_s, 1)->kind, KeynoteBridge::Failure::Kind::notInstalled);
+    EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
-
-struct ParseCase
-{
-    const char *name;
-    QString output;
-    std::vector<bool> skipped;
-    QStringList notes;
-};
-class ParseRenderOutputTable : public ::testing::TestWithParam<ParseCase>
-{
-};
-TEST_P(ParseRenderOutputTable, SplitsFlagsAndNotes)
-{
-    const KeynoteBridge::Rendered rendered = KeynoteBridge::parseRenderOutput(GetParam().output);
-    EXPECT_EQ(rendered.skipped, GetParam().skipped);
-    EXPECT_EQ(rendered.notes, GetParam().notes);
-}
-INSTANTIATE_TEST_SUITE_P(Cases, ParseRenderOutputTable,
-    ::testing::Values(ParseCase{"empty", {}, {}, {}},
-                      ParseCase{"three_slides", u"010\u001fa\u001e\u001ec"_s, {false, true, false}, {u"a"_s, {}, u"c"_s}},
-                      ParseCase{"fewer_notes", u"01\u001fa"_s, {false, true}, {u"a"_s, {}}},
-                      ParseCase{"more_notes", u"0\u001fa\u001eb"_s, {false}, {u"a"_s}},
-                      ParseCase{"no_separator", u"01"_s, {false, true}, {{}, {}}},
-                      ParseCase{"other_flag", u"x1\u001f\u001e\u001fignored"_s, {false, true}, {{}, {}}}),
-    [](const auto &info) { return std::string(info.param.name); });
 
 struct ClassifyCase
 {
@@ -242,12 +219,9 @@ TEST_P(ClassifyTable, SortsFailures)
 }
 using Kind = KeynoteBridge::Failure::Kind;
 INSTANTIATE_TEST_SUITE_P(Cases, ClassifyTable,
-    ::testing::Values(ClassifyCase{"success_whatever_the_error", {0, {}, u"-1743"_s, false}, std::nullopt},
-                      ClassifyCase{"not_authorized_beats_time_out", {1, {}, u"error -1743"_s, true}, KeynoteBridge::Failure{Kind::notAuthorized, {}}},
-                      ClassifyCase{"not_authorized_text", {1, {}, u"Not authorized to send"_s, false}, KeynoteBridge::Failure{Kind::notAuthorized, {}}},
+    ::testing::Values(ClassifyCase{"success_whatever_the_error", {0, {}, u"Warning: failed to launch javaldx"_s, false}, std::nullopt},
                       ClassifyCase{"timed_out_with_status_0", {0, {}, {}, true}, KeynoteBridge::Failure{Kind::timedOut, {}}},
-                      ClassifyCase{"event_timed_out", {1, {}, u"(-1712)"_s, false}, KeynoteBridge::Failure{Kind::timedOut, {}}},
-                      ClassifyCase{"no_deck", {1, {}, u"error: NO_DECK (9001)"_s, false}, KeynoteBridge::Failure::failed(u"NO_DECK"_s)},
-                      ClassifyCase{"error_text", {1, {}, u"Source file could not be loaded"_s, false}, KeynoteBridge::Failure::failed(u"Source file could not be loaded"_s)},
+                      ClassifyCase{"timed_out_beats_the_error", {9, {}, u"Error: source file could not be loaded"_s, true}, KeynoteBridge::Failure{Kind::timedOut, {}}},
+                      ClassifyCase{"error_text", {1, {}, u"Error: source file could not be loaded"_s, false}, KeynoteBridge::Failure::failed(u"Error: source file could not be loaded"_s)},
                       ClassifyCase{"empty_error", {1, {}, {}, false}, KeynoteBridge::Failure::failed(u"LibreOffice returned an error"_s)}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -275,7 +275,7 @@ TEST_F(SearchWindowTest, AddRowNamesTheFrontDeckForPresentationsOnly)
     search(u"costs"_s);
     EXPECT_TRUE(shown(u"addRow"_s));
     EXPECT_EQ(item(u"addRow"_s)->property("title").toString(), u"Add to “Quarterly review”"_s);
-    EXPECT_EQ(item(u"openRow"_s)->property("title").toString(), u"Open at Slide"_s);
+    EXPECT_EQ(item(u"openRow"_s)->property("title").toString(), u"Open Deck"_s) << "a deck opens at its first slide";
     search(u"beta"_s);
     EXPECT_FALSE(shown(u"addRow"_s)) << "not for a PDF deck";
     EXPECT_EQ(item(u"openRow"_s)->property("title").toString(), u"Open Deck"_s);

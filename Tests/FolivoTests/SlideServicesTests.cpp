@@ -262,12 +262,14 @@ TEST_F(LibraryTest, InsertReportsEachFailure)
     EXPECT_EQ(added, false);
     EXPECT_EQ(library->notice(), std::nullopt);
 
-    library->insert({DeckRecord::idFor(pptx), 1}, [&](bool ok) { added = ok; });
-    EXPECT_EQ(library->notice(), (SlideLibrary::Notice{u"LibreOffice couldn't add the slide. Copy it instead (Ctrl+C)."_s, true}));
-    bridge->isInstalled = true;
-    library->insert({DeckRecord::idFor(pptx), 1}, [&](bool ok) { added = ok; });
-    EXPECT_EQ(added, false);
-    EXPECT_EQ(library->notice(), (SlideLibrary::Notice{u"Open the deck you're working on in LibreOffice first"_s, true}));
+    // The bridge has no deck of the user's to add to, with LibreOffice installed or not.
+    for (const bool installed : {false, true}) {
+        bridge->isInstalled = installed;
+        added.reset();
+        library->insert({DeckRecord::idFor(pptx), 1}, [&](bool ok) { added = ok; });
+        EXPECT_EQ(added, false);
+        EXPECT_EQ(library->notice(), (SlideLibrary::Notice{u"Open the deck you're working on in LibreOffice first"_s, true}));
+    }
     EXPECT_FALSE(library->keynoteInUse());
 }
 

@@ -4,10 +4,13 @@
 #include "KitViews.h"
 #include "ParlioTool.h"
 #include "QtPrinters.h"
+#include "Symbols.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QElapsedTimer>
 #include <QQuickView>
+#include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <gtest/gtest.h>
@@ -41,6 +44,18 @@ protected:
         QCoreApplication::processEvents();
         return ItemTree::texts(view->rootObject());
     }
+    // The symbols of the live page's notes, each drawn from the kit's icons.
+    QStringList noteSymbols() const
+    {
+        QCoreApplication::processEvents();
+        QStringList symbols;
+        for (QQuickItem *item : ItemTree::named(view->rootObject(), u"noteSymbol"_s)) {
+            const QString symbol = item->property("symbol").toString();
+            EXPECT_TRUE(Symbols::hasSymbol(symbol)) << symbol.toStdString();
+            symbols << symbol;
+        }
+        return symbols;
+    }
 
     FakePlatform platform;
     ParlioTool tool{platform};
@@ -54,6 +69,8 @@ TEST_F(ParlioPanelTest, NoCallsYet)
     load();
     EXPECT_TRUE(texts().contains(u"No calls yet"_s));
     EXPECT_TRUE(texts().contains(u"Waiting for a call"_s));
+    EXPECT_TRUE(texts().contains(u"Join a call in Zoom, Google Meet, Teams, Slack or Discord. Parlio starts on its own when "
+                                 u"the call app opens your mic, and shows your share of the talking here and in the tray."_s));
     EXPECT_FALSE(texts().contains(u"Copy Share Card"_s));
 }
 
@@ -69,6 +86,9 @@ TEST_F(ParlioPanelTest, ALiveCallShowsItsTitleAndTheClosedMicNote)
     EXPECT_TRUE(shown.contains(u"On a Zoom call"_s)) << shown.join(u" | "_s).toStdString();
     EXPECT_TRUE(shown.contains(u"Zoom has your mic closed, so your talking isn't counted until you unmute."_s));
     EXPECT_TRUE(shown.contains(u"Everyone else"_s));
+    EXPECT_TRUE(noteSymbols().contains(u"mic.slash"_s));
+    EXPECT_TRUE(Symbols::hasSymbol(u"waveform"_s)) << "the talking mark";
+    EXPECT_TRUE(Symbols::hasSymbol(u"exclamationmark.bubble"_s)) << "the nudge note";
     tool.deactivate();
 }
 
@@ -88,9 +108,42 @@ TEST_F(ParlioPanelTest, TheLastCallAndTheSettingsPage)
     EXPECT_TRUE(texts().contains(u"40%"_s));
     EXPECT_TRUE(texts().contains(u"Copy Share Card"_s));
     EXPECT_TRUE(texts().contains(u"1 call · 40% you · 2 interruptions"_s));
+
+    // The copy button's help shows while the pointer rests on it.
+    const QList<QQuickItem *> copyButtons = ItemTree::named(view->rootObject(), u"copyShareCard"_s);
+    ASSERT_EQ(copyButtons.size(), 1);
+    QQuickItem *copy = copyButtons.first();
+    const QString help = u"Copies a picture of this call's numbers. Nothing else is in it."_s;
+    const auto helpShown = [&] {
+        QCoreApplication::processEvents();
+        return ItemTree::texts(view->contentItem()).contains(help);
+    };
+    EXPECT_FALSE(helpShown());
+    QTest::mouseMove(view.get(), copy->mapToScene(QPointF(copy->width() / 2, copy->height() / 2)).toPoint());
+    QTRY_VERIFY_WITH_TIMEOUT(helpShown(), 30000);
+
+    // "Copied" ends a set time after the press that showed it, however often it is pressed again
+    // meanwhile (the time is shortened here from its 2 seconds).
+    QObject *reset = copy->findChild<QObject *>(u"copiedTimer"_s);
+    ASSERT_NE(reset, nullptr);
+    reset->setProperty("interval", 300);
+    QMetaObject::invokeMethod(copy, "clicked");
+    EXPECT_EQ(copy->property("text").toString(), u"Copied. Paste It Anywhere"_s);
+    QElapsedTimer pressing;
+    pressing.start();
+    bool ended = false;
+    while (!ended && pressing.elapsed() < 30000) {
+        QTest::qWait(20);
+        ended = copy->property("text").toString() == u"Copy Share Card"_s;
+        if (!ended)
+            QMetaObject::invokeMethod(copy, "clicked");
+    }
+    EXPECT_TRUE(ended) << "pressing again held the label";
+
     view->rootObject()->setProperty("showingSettings", true);
     EXPECT_TRUE(texts().contains(u"1 call saved, numbers only"_s));
     EXPECT_TRUE(texts().contains(u"Measure calls in browsers"_s));
+    EXPECT_TRUE(texts().contains(u"Show my share in the tray"_s));
 }
 
 TEST_F(ParlioPanelTest, TheNoCallAudioNoteOpensTheSoundSettingsWhereThereAreAny)
@@ -117,6 +170,7 @@ TEST_F(ParlioPanelTest, TheNoCallAudioNoteOpensTheSoundSettingsWhereThereAreAny)
     };
     EXPECT_TRUE(texts().contains(
         u"Parlio isn't hearing anyone else. Check that the call plays through your default output."_s));
+    EXPECT_TRUE(noteSymbols().contains(u"speaker.slash"_s));
     ASSERT_NE(button(), nullptr);
     EXPECT_EQ(button()->property("text").toString(), u"Open Volume Control"_s);
     QMetaObject::invokeMethod(button(), "clicked");

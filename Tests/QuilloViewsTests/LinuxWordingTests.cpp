@@ -51,15 +51,63 @@ QStringList qmlStrings(const QString &source)
     return strings;
 }
 
+// The string literals of a C++ file, its comments, character literals and digit separators left out;
+// raw strings are read whole.
+QStringList cppStrings(const QString &source)
+{
+    QStringList strings;
+    for (qsizetype i = 0; i < source.size(); ++i) {
+        const QChar c = source[i];
+        if (source.mid(i, 2) == u"//"_s) {
+            i = source.indexOf(u'\n', i);
+            if (i < 0)
+                break;
+        } else if (source.mid(i, 2) == u"/*"_s) {
+            i = source.indexOf(u"*/"_s, i + 2);
+            if (i < 0)
+                break;
+            ++i;
+        } else if (c == u'R' && source.mid(i + 1, 1) == u"\""_s
+                   && (i == 0 || !(source[i - 1].isLetterOrNumber() || source[i - 1] == u'_'))) {
+            const qsizetype open = source.indexOf(u'(', i + 2);
+            if (open < 0)
+                break;
+            const QString end = u')' + source.mid(i + 2, open - i - 2) + u'"';
+            const qsizetype close = source.indexOf(end, open + 1);
+            if (close < 0)
+                break;
+            strings << source.mid(open + 1, close - open - 1);
+            i = close + end.size() - 1;
+        } else if (c == u'\'') {
+            // A character literal is one character or one escape; any other quote separates digits.
+            const qsizetype close = source.indexOf(u'\'', i + (source.mid(i + 1, 1) == u"\\"_s ? 3 : 2));
+            if (close >= 0 && (close == i + 2 || source[i + 1] == u'\\'))
+                i = close;
+        } else if (c == u'"') {
+            QString literal;
+            for (++i; i < source.size() && source[i] != u'"'; ++i) {
+                if (source[i] == u'\\' && i + 1 < source.size())
+                    ++i;
+                literal += source[i];
+            }
+            strings << literal;
+        }
+    }
+    return strings;
+}
+
 TEST(QmlStringsTest, ReadsLiteralsAndSkipsComments)
 {
     EXPECT_EQ(qmlStrings(u"// \"not this\"\ntext: \"Press \\\"Ctrl\\\"\" /* 'nor this' */ + 'and' + `that`"_s),
               (QStringList{u"Press \"Ctrl\""_s, u"and"_s, u"that"_s}));
+    EXPECT_EQ(cppStrings(u"// \"not this\"\nf(u'\"', '\\'', 1'000'000, u\"Open \\\"it\\\"\"_s /* \"nor this\" */, R\"x(a \"b\")x\");"_s),
+              (QStringList{u"Open \"it\""_s, u"a \"b\""_s}));
 }
 
-// Every text the user reads in the catalog, the tools' rows and notices, Veilo's panel sentences
-// and the views of every module names this desktop's keys and places: no key symbols of another
-// system, and not its name or its file manager's.
+// Every text the user reads in the catalog, the tools' rows and notices, Veilo's panel sentences,
+// the views of every module and the sentences the C++ code writes names this desktop's keys and
+// places: no key symbols of another system, not its name, its file manager's, its settings app's,
+// its call app's or its menu bar (here it is the tray).
 TEST(LinuxWordingTest, NoTextNamesAnotherSystem)
 {
     std::vector<Text> texts;
@@ -103,20 +151,29 @@ TEST(LinuxWordingTest, NoTextNamesAnotherSystem)
          {PanelTexts::aiAppsNote(), PanelTexts::aiSitesNote(), PanelTexts::terminalsNote(), PanelTexts::editorsNote()})
         texts.push_back({u"Veilo's panel"_s, note});
 
-    int qmlFiles = 0;
-    QDirIterator it(QStringLiteral(QUILLO_FIXTURES "/../../Sources"), {u"*.qml"_s}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-        for (const QString &string : qmlStrings(QString::fromUtf8(file.readAll())))
-            texts.push_back({QDir::cleanPath(path).section(u'/', -3), string});
-        ++qmlFiles;
-    }
-    EXPECT_GT(qmlFiles, 60);
+    // The literals of every source file named by `patterns` that `keep` accepts; how many files.
+    const auto readSources = [&](const QStringList &patterns, QStringList (*literals)(const QString &),
+                                 bool (*keep)(const QString &)) {
+        int files = 0;
+        QDirIterator it(QStringLiteral(QUILLO_FIXTURES "/../../Sources"), patterns, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+            for (const QString &string : literals(QString::fromUtf8(file.readAll())))
+                if (keep(string))
+                    texts.push_back({QDir::cleanPath(path).section(u'/', -3), string});
+            ++files;
+        }
+        return files;
+    };
+    EXPECT_GT(readSources({u"*.qml"_s}, qmlStrings, [](const QString &) { return true; }), 60);
+    // A C++ literal with a space in it is a sentence someone reads; names and keys have none.
+    EXPECT_GT(readSources({u"*.cpp"_s, u"*.h"_s}, cppStrings, [](const QString &string) { return string.contains(u' '); }),
+              300);
 
-    static const QRegularExpression foreign(u"[⌘⌃⌥⇧]|\\bMac\\b|\\bmacOS\\b|\\bFinder\\b"_s);
+    static const QRegularExpression foreign(
+        u"[⌘⌃⌥⇧]|\\bMac\\b|\\bmacOS\\b|\\bFinder\\b|\\bFaceTime\\b|\\bSystem Settings\\b|(?i:\\bmenu bar\\b)"_s);
     for (const Text &text : texts)
         EXPECT_FALSE(foreign.match(text.text).hasMatch()) << text.where.toStdString() << ": " << text.text.toStdString();
 }

@@ -140,6 +140,7 @@ TEST_F(SordivaPanelTest, TheRefusedPageOffersTheDesktopsSoundSettingsOnlyWhereTh
     ASSERT_TRUE(shown("openSoundSettings"));
     EXPECT_TRUE(texts().contains(u"Sordiva can't hear a cough without it. Allow it the microphone in GNOME Settings, then "
                                  u"open this panel again."_s));
+    EXPECT_TRUE(texts().contains(u"Open GNOME Settings"_s)) << "the button names the settings the text names";
     click("openSoundSettings");
     EXPECT_EQ(platform.fakeWorkspace().soundSettingsOpened, 1);
     tool->deactivate();

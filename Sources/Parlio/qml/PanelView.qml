@@ -96,11 +96,11 @@ ColumnLayout {
                 Layout.fillWidth: true
                 Switch {
                     objectName: "showShare"
-                    text: qsTr("Show my share in the menu bar")
+                    text: qsTr("Show my share in the tray")
                     checked: parlio.showsShare
                     onToggled: parlio.showsShare = checked
                 }
-                Caption { Layout.leftMargin: 20; text: qsTr("During a call, the menu bar shows your share of the talking next to the icon.") }
+                Caption { Layout.leftMargin: 20; text: qsTr("During a call, the tray shows your share of the talking next to the icon.") }
             }
             ColumnLayout {
                 spacing: 4
@@ -249,7 +249,7 @@ ColumnLayout {
                                 spacing: 6
                                 Rectangle { width: 8; height: 8; radius: 4; color: modelData.color }
                                 Text { text: modelData.title; font.pixelSize: 12; font.weight: Font.Medium; color: QuilloPalette.primaryText }
-                                SymbolIcon { visible: modelData.talking; symbol: "speaker.wave.2"; color: modelData.color; size: 11; Accessible.name: qsTr("talking now") }
+                                SymbolIcon { visible: modelData.talking; symbol: "waveform"; color: modelData.color; size: 11; Accessible.name: qsTr("talking now") }
                             }
                             Text { Layout.leftMargin: 14; text: modelData.time; font.pixelSize: 17; font.weight: Font.DemiBold; color: QuilloPalette.primaryText }
                         }
@@ -265,7 +265,7 @@ ColumnLayout {
                     spacing: 8
                     RowLayout {
                         Layout.fillWidth: true
-                        SymbolIcon { symbol: modelData.symbol === "exclamationmark.triangle" ? "exclamationmark.triangle" : (modelData.symbol === "mic.slash" ? "mic" : (modelData.symbol === "speaker.slash" ? "speaker.wave.2" : "info.circle")); color: QuilloPalette.secondaryText; size: 12 }
+                        SymbolIcon { objectName: "noteSymbol"; symbol: modelData.symbol; color: QuilloPalette.secondaryText; size: 12 }
                         Caption { objectName: "note"; text: modelData.text }
                     }
                     Button {
@@ -327,16 +327,23 @@ ColumnLayout {
                     Rectangle { height: 6; radius: 3; width: parlio.barWidth(parlio.lastCallShare, bar.width); color: QuilloPalette.quillo }
                 }
                 Rows { items: parlio.lastCallRows }
+                // "Copied" ends 2 seconds after the press that showed it: pressing again meanwhile
+                // copies again but does not hold the label longer.
                 PrimaryButton {
                     id: copyButton
+                    objectName: "copyShareCard"
                     property bool copied: false
                     text: copied ? qsTr("Copied. Paste It Anywhere") : qsTr("Copy Share Card")
+                    hoverEnabled: true
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
                     ToolTip.text: qsTr("Copies a picture of this call's numbers. Nothing else is in it.")
                     onClicked: {
                         copied = ShareCards.copy(root.quilloApp ? root.quilloApp.app : root.tool.app, parlio.lastCallCard)
-                        copiedTimer.restart()
+                        if (!copiedTimer.running)
+                            copiedTimer.start()
                     }
-                    Timer { id: copiedTimer; interval: 2000; onTriggered: copyButton.copied = false }
+                    Timer { id: copiedTimer; objectName: "copiedTimer"; interval: 2000; onTriggered: copyButton.copied = false }
                 }
                 RowLayout {
                     Layout.fillWidth: true
@@ -352,7 +359,7 @@ ColumnLayout {
                 Layout.bottomMargin: 4
                 spacing: 6
                 Text { text: qsTr("No calls yet"); font.pixelSize: 13; font.weight: Font.DemiBold; color: QuilloPalette.primaryText }
-                Caption { text: qsTr("Join a call in Zoom, Google Meet, Teams, Slack, FaceTime or Discord. Parlio starts on its own when the call app opens your mic, and shows your share of the talking here and in the menu bar.") }
+                Caption { text: qsTr("Join a call in Zoom, Google Meet, Teams, Slack or Discord. Parlio starts on its own when the call app opens your mic, and shows your share of the talking here and in the tray.") }
             }
         }
     }

@@ -189,7 +189,7 @@ ColumnLayout {
             PrimaryButton {
                 objectName: "openSoundSettings"
                 visible: root.soundSettings !== null && root.soundSettings.name !== ""
-                text: qsTr("Open System Settings")
+                text: qsTr("Open %1").arg(root.soundSettings ? root.soundSettings.name : "")
                 onClicked: root.soundSettings.open()
             }
         }
