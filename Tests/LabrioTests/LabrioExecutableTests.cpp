@@ -55,7 +55,8 @@ protected:
         QFile in(history());
         if (!in.open(QIODevice::ReadOnly))
             return {};
-        return RenameHistory::decode(in.readAll()).value_or(QList<RenameRecord>());
+        const auto read = RenameHistory::decode(in.readAll());
+        return read ? read->records : QList<RenameRecord>();
     }
 
     QTemporaryDir home{QStringLiteral(QUILLO_BINARY_DIR "/labrio-app-XXXXXX")};
