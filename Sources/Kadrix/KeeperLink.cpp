@@ -38,10 +38,16 @@ bool KeeperLink::isRunning() const
 
 void KeeperLink::hold(const PasteboardItem &saved, const QByteArray &png, std::function<void()> then)
 {
-    // A keeper that ended (it crashed, or was killed) is started again for this paste.
-    if (m_started && !isRunning())
-        start();
-    if (!isRunning() || !m_input->write(KeeperProtocol::hold(saved, png))) {
+    // A keeper that ended (it crashed, or was killed) is started again for this paste, before
+    // anything touches the clipboard; one that ends between that look and our write, once more.
+    const QByteArray message = KeeperProtocol::hold(saved, png);
+    bool sent = false;
+    for (int attempt = 0; attempt < 2 && m_started && !sent; ++attempt) {
+        if (!isRunning())
+            start();
+        sent = isRunning() && m_input->write(message);
+    }
+    if (!sent) {
         m_holding = false;
         then();
         return;

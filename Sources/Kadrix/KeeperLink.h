@@ -12,8 +12,9 @@ struct PasteboardItem;
 
 // Kadrix's side of its clipboard keeper, the program "kadrix-keeper" beside ours: it runs while
 // the hot keys are taken, and holds the user's copy while a paste has it off the clipboard, so
-// that the copy comes back even if Kadrix is killed before its restore. Without a keeper (it
-// could not be started) pastes go on as before.
+// that the copy comes back even if Kadrix is killed before its restore. A keeper that has ended
+// (crashed, killed) is seen at once through its pipe and started again before the next paste
+// touches the clipboard. Without a keeper (it could not be started) pastes go on as before.
 class KeeperLink
 {
 public:
@@ -29,6 +30,7 @@ public:
     void start();
     // Ends it: its input closes with nothing held, so it leaves.
     void stop();
+    // Whether a keeper runs now: asks the pipe, never waits.
     bool isRunning() const;
 
     // Hands the user's copy and the picture about to go over it to the keeper; `then` runs once

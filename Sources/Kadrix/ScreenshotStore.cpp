@@ -14,10 +14,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <dirent.h>
@@ -135,6 +135,7 @@ ScreenshotStore::ScreenshotStore(Services services, QString supportDirectory, QS
     : QObject(parent)
     , m_services(services)
     , m_supportDirectory(std::move(supportDirectory))
+    , m_historyFile(QDir(m_supportDirectory).filePath(QStringLiteral("history.json")))
     , m_home(QDir::cleanPath(home))
     , m_trashHome(QDir::cleanPath(trashHome))
     , m_startedAt(std::move(startedAt))
@@ -192,7 +193,7 @@ QString ScreenshotStore::displayFolder() const
 
 QString ScreenshotStore::historyPath() const
 {
-    return QDir(m_supportDirectory).filePath(QStringLiteral("history.json"));
+    return m_historyFile.path();
 }
 
 QImage ScreenshotStore::thumbnail(const QString &id) const
@@ -462,34 +463,32 @@ bool ScreenshotStore::isInTrash(const QString &path) const
     return FreedesktopTrash::isInTrash(path, m_trashHome);
 }
 
+namespace {
+std::optional<ShotEntry> entryFrom(const QJsonValue &value)
+{
+    const QJsonObject object = value.toObject();
+    const QJsonValue id = object.value(QStringLiteral("id"));
+    const QJsonValue path = object.value(QStringLiteral("path"));
+    const QJsonValue bookmark = object.value(QStringLiteral("bookmark"));
+    const QJsonValue fileID = object.value(QStringLiteral("fileID"));
+    const QJsonValue added = object.value(QStringLiteral("added"));
+    if (!value.isObject() || !id.isString() || !path.isString() || !bookmark.isString() || !fileID.isString()
+        || !added.isDouble() || !std::isfinite(added.toDouble()) || std::abs(added.toDouble()) > 1e11)
+        return std::nullopt;
+    const QUuid uuid(id.toString());
+    const auto bytes = QByteArray::fromBase64Encoding(bookmark.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (uuid.isNull() || !bytes)
+        return std::nullopt;
+    return ShotEntry{uuid, path.toString(), *bytes, fileID.toString(), referenceDate.addMSecs(qint64(added.toDouble() * 1000.0))};
+}
+}
+
 void ScreenshotStore::load()
 {
-    QFile file(historyPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    if (!document.isArray())
-        return;
-    std::vector<ShotEntry> entries;
-    const QJsonArray array = document.array();
-    for (const QJsonValue &value : array) {
-        const QJsonObject object = value.toObject();
-        const QJsonValue id = object.value(QStringLiteral("id"));
-        const QJsonValue path = object.value(QStringLiteral("path"));
-        const QJsonValue bookmark = object.value(QStringLiteral("bookmark"));
-        const QJsonValue fileID = object.value(QStringLiteral("fileID"));
-        const QJsonValue added = object.value(QStringLiteral("added"));
-        if (!value.isObject() || !id.isString() || !path.isString() || !bookmark.isString() || !fileID.isString()
-            || !added.isDouble())
-            return; // one damaged entry rejects the file; the next save replaces it
-        const QUuid uuid(id.toString());
-        const auto bytes = QByteArray::fromBase64Encoding(bookmark.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-        if (uuid.isNull() || !bytes)
-            return;
-        entries.push_back({uuid, path.toString(), *bytes, fileID.toString(),
-                           referenceDate.addMSecs(qint64(added.toDouble() * 1000.0))});
-    }
-    m_entries = std::move(entries);
+    // An entry that does not read costs only itself; the file, which holds it, is set aside at
+    // the next save instead of being written over.
+    const QList<ShotEntry> entries = m_historyFile.readArray<ShotEntry>(entryFrom);
+    m_entries.assign(entries.cbegin(), entries.cend());
     for (const ShotEntry &entry : m_entries) {
         if (const auto bookmark = ShotBookmark::decode(entry.bookmark))
             m_seen.insert(bookmark->identity);
@@ -498,7 +497,6 @@ void ScreenshotStore::load()
 
 void ScreenshotStore::save()
 {
-    QDir().mkpath(m_supportDirectory);
     // Keys in the order the history has always had, compact, each "/" written as "\/".
     QByteArray out = "[";
     for (size_t i = 0; i < m_entries.size(); ++i) {
@@ -514,9 +512,7 @@ void ScreenshotStore::save()
     }
     out += ']';
     out.replace("/", "\\/");
-    QSaveFile file(historyPath());
-    if (file.open(QIODevice::WriteOnly) && file.write(out) == out.size())
-        file.commit();
+    m_historyFile.write(out);
 }
 
 void ScreenshotStore::requestThumbnail(const QUuid &id, int attempt)

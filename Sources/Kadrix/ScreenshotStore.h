@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecordFile.h"
 #include "Scheduler.h"
 #include "Screenshots.h"
 
@@ -175,6 +176,7 @@ private:
 
     Services m_services;
     const QString m_supportDirectory;
+    RecordFile m_historyFile;
     const QString m_home;
     const QString m_trashHome;
     const QDateTime m_startedAt;

@@ -1,7 +1,6 @@
 #include "RenameRecord.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QUrl>
@@ -87,20 +86,14 @@ std::optional<RenameRecord> recordFrom(const QJsonValue &value)
 
 namespace RenameHistory {
 
-std::optional<QList<RenameRecord>> decode(const QByteArray &json)
+std::optional<RecordList<RenameRecord>> decode(const QByteArray &json)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
-        return std::nullopt;
-    QList<RenameRecord> records;
-    for (const QJsonValue &value : document.array()) {
-        const auto record = recordFrom(value);
-        if (!record)
-            return std::nullopt;
-        records << *record;
-    }
-    return records;
+    return RecordFile::decodeArray<RenameRecord>(json, recordFrom);
+}
+
+QList<RenameRecord> read(RecordFile &file)
+{
+    return file.readArray<RenameRecord>(recordFrom);
 }
 
 QByteArray encode(const QList<RenameRecord> &records)

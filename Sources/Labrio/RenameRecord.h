@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Namer.h"
+#include "RecordFile.h"
 #include "Screenshots.h"
 
 #include <QByteArray>
@@ -33,7 +34,11 @@ struct RenameRecord
 // "history.json": one compact JSON array, every key of every object required; forward slashes
 // escaped, dates in seconds since 2001-01-01 UTC.
 namespace RenameHistory {
-// Nothing when the text is not a whole, valid history.
-std::optional<QList<RenameRecord>> decode(const QByteArray &json);
+// The records that read, in file order: a record missing a key or holding a value of the wrong
+// type is skipped (and counted), so one bad record costs only itself. Nothing when the text is no
+// JSON array.
+std::optional<RecordList<RenameRecord>> decode(const QByteArray &json);
+// The readable records of the file; `file` is left marked damaged when anything in it did not read.
+QList<RenameRecord> read(RecordFile &file);
 QByteArray encode(const QList<RenameRecord> &records);
 }

@@ -53,6 +53,7 @@ ShotEngine::ShotEngine(Services services, SettingsStore &prefs, QString supportD
     , m_home(std::move(home))
     , m_startedAt(std::move(startedAt))
     , m_frontmostApp(std::move(frontmostApp))
+    , m_historyFile(QDir(m_supportDirectory).filePath(historyFile))
     , m_stats(prefs, services.clock)
 {
     m_folders = m_services.screenshots.folders();
@@ -244,7 +245,7 @@ bool ShotEngine::isUsableName(const QString &name)
 }
 
 std::optional<QString> ShotEngine::moveToFreeName(const QString &from, const QString &folder, const QString &base,
-                                                  const QString &ext)
+                                                  const QString &ext, const std::function<void(const QString &)> &beforeMove)
 {
     const QString separator = NamingOptions::separator(m_options.style);
     const QString currentName = QFileInfo(from).fileName();
@@ -256,6 +257,11 @@ std::optional<QString> ShotEngine::moveToFreeName(const QString &from, const QSt
         if (candidate == currentName)
             continue;
         const QString target = folder + u'/' + candidate;
+        if (beforeMove) {
+            if (FileMover::exists(QFile::encodeName(target)))
+                continue;
+            beforeMove(candidate);
+        }
         switch (FileMover::move(QFile::encodeName(from), QFile::encodeName(target))) {
         case FileMover::Outcome::Moved:
             return candidate;
@@ -283,6 +289,8 @@ void ShotEngine::start()
     }
     m_status = Status::Watching;
     applyStatusRule();
+    if (!m_recovered)
+        recoverMarkedRenames();
     Q_EMIT changed();
 }
 
@@ -458,26 +466,48 @@ void ShotEngine::rename(const Handling &handling, const NameSuggestion &suggesti
     const QString ext = info.suffix();
     const QString folder = info.absolutePath();
     m_seen.insert(handling.identity);
-    const auto newName = moveToFreeName(handling.path, folder, suggestion.name, ext);
-    if (!newName)
-        return;
-    const QString target = folder + u'/' + *newName;
 
     RenameRecord record;
     record.id = QUuid::createUuid();
     record.folder = folder;
     record.originalName = previousName;
-    record.newName = *newName;
     record.date = m_services.clock.now();
     record.method = suggestion.method;
-    if (m_services.screenshots.setMarker(target, previousName) != Screenshots::MarkResult::Marked)
+    // The earlier name goes onto the file before it moves: the mark travels with the file, so a
+    // rename cut short before its record was saved (a kill, a crash) is found by it at the next
+    // start and recorded then (recoverMarkedRenames).
+    std::optional<QString> newName;
+    if (m_services.screenshots.setMarker(handling.path, previousName) == Screenshots::MarkResult::Marked) {
+        newName = moveToFreeName(handling.path, folder, suggestion.name, ext);
+        if (!newName)
+            return;
+        record.newName = *newName;
+        addRecord(record);
+    } else {
+        // Without a mark the history is the only trace of the rename: its record is saved before
+        // each try of a name, and taken out again when no move happened.
         record.identity = handling.identity;
+        newName = moveToFreeName(handling.path, folder, suggestion.name, ext, [&](const QString &candidate) {
+            m_history.removeIf([&](const RenameRecord &r) { return r.id == record.id; });
+            record.newName = candidate;
+            addRecord(record);
+        });
+        if (!newName) {
+            if (m_history.removeIf([&](const RenameRecord &r) { return r.id == record.id; }) > 0)
+                saveHistory();
+            return;
+        }
+    }
     m_lastSkipped.reset();
+    m_stats.record(1);
+}
+
+void ShotEngine::addRecord(const RenameRecord &record)
+{
     m_history.prepend(record);
     if (m_history.size() > historyLimit)
         m_history.resize(historyLimit);
     saveHistory();
-    m_stats.record(1);
 }
 
 bool ShotEngine::undo(const QUuid &id)
@@ -515,19 +545,60 @@ bool ShotEngine::undo(const QUuid &id)
 void ShotEngine::loadHistory()
 {
     QDir().mkpath(m_supportDirectory);
-    QFile in(QDir(m_supportDirectory).filePath(historyFile));
-    if (!in.open(QIODevice::ReadOnly))
-        return;
-    if (const auto records = RenameHistory::decode(in.readAll()))
-        m_history = *records;
+    // What does not read stays in the file, which is set aside at the next save.
+    m_history = RenameHistory::read(m_historyFile);
 }
 
 void ShotEngine::saveHistory()
 {
-    QDir().mkpath(m_supportDirectory);
-    QSaveFile out(QDir(m_supportDirectory).filePath(historyFile));
-    if (!out.open(QIODevice::WriteOnly))
+    m_historyFile.write(RenameHistory::encode(m_history));
+}
+
+void ShotEngine::recoverMarkedRenames()
+{
+    m_recovered = true;
+    QList<RenameRecord> found;
+    for (const auto &[folder, watch] : m_watches) {
+        const QDir dir(folder);
+        const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+        for (const QFileInfo &entry : entries) {
+            if (!hasImageExtension(entry.fileName()))
+                continue;
+            const auto marker = m_services.screenshots.marker(entry.filePath());
+            // Marked with its own name: the move never happened, there is nothing to undo.
+            if (!marker || *marker == entry.fileName() || !isUsableName(*marker))
+                continue;
+            // The folder as a rename writes it.
+            const QString where = entry.absolutePath();
+            const bool known = std::any_of(m_history.cbegin(), m_history.cend(), [&](const RenameRecord &r) {
+                return r.folder == where && (r.newName == entry.fileName() || r.currentName() == entry.fileName());
+            });
+            if (known)
+                continue;
+            RenameRecord record;
+            record.id = QUuid::createUuid();
+            record.folder = where;
+            record.originalName = *marker;
+            record.newName = entry.fileName();
+            // When the mark and the new name were given: the file's last change of its metadata.
+            record.date = entry.metadataChangeTime().toUTC();
+            found << record;
+        }
+    }
+    // A record saved before a move that then never happened (a file system without marks, and a
+    // kill between the two): the file still has its earlier name.
+    const qsizetype unmade = m_history.removeIf([&](const RenameRecord &r) {
+        if (r.undone || !r.identity || m_services.screenshots.identity(r.currentPath()) == r.identity)
+            return false;
+        return m_services.screenshots.identity(r.folder + u'/' + r.originalName) == r.identity;
+    });
+    if (found.isEmpty() && unmade == 0)
         return;
-    out.write(RenameHistory::encode(m_history));
-    out.commit();
+    m_history << found;
+    std::stable_sort(m_history.begin(), m_history.end(),
+                     [](const RenameRecord &a, const RenameRecord &b) { return a.date > b.date; });
+    if (m_history.size() > historyLimit)
+        m_history.resize(historyLimit);
+    saveHistory();
+    Q_EMIT changed();
 }

@@ -25,8 +25,9 @@ class Workspace;
 
 // Watches the screenshot folders, and names each new screenshot from its text: once the file has
 // stopped growing, its text is read and a name made on the recogniser's worker, then the file is
-// renamed (never over another file), marked with its earlier name and recorded in
-// "history.json", from which each rename can be undone. All state lives on the GUI thread.
+// marked with its earlier name, renamed (never over another file) and recorded in "history.json",
+// from which each rename can be undone. The mark goes on before the move, so a rename whose record
+// a kill cut off is still found, and recorded at the next start. All state lives on the GUI thread.
 class ShotEngine : public QObject
 {
     Q_OBJECT
@@ -165,9 +166,16 @@ private:
     void finish(quint64 handlingId, std::optional<NameSuggestion> suggestion);
     void drop(quint64 handlingId);
     void rename(const Handling &handling, const NameSuggestion &suggestion);
-    // Moves `from` into `folder` under the first free candidate; the name it got.
+    void addRecord(const RenameRecord &record);
+    // Moves `from` into `folder` under the first free candidate; the name it got. `beforeMove`,
+    // when given, is told each free name just before the move to it is tried.
     std::optional<QString> moveToFreeName(const QString &from, const QString &folder, const QString &base,
-                                          const QString &ext);
+                                          const QString &ext,
+                                          const std::function<void(const QString &)> &beforeMove = {});
+    // Once, at the first start that watches: records the marked files of the watched folders that
+    // the history lacks (renamed by a run that ended before it saved its record), and drops records
+    // of moves that never happened.
+    void recoverMarkedRenames();
 
     Services m_services;
     SettingsStore &m_prefs;
@@ -179,6 +187,8 @@ private:
     QString m_folder;
 
     QList<RenameRecord> m_history;
+    RecordFile m_historyFile;
+    bool m_recovered = false;
     Status m_status = Status::Watching;
     int m_working = 0;
     std::optional<QString> m_lastSkipped;

@@ -9,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <QSaveFile>
 #include <QSet>
 #include <QTimeZone>
 
@@ -108,18 +107,9 @@ QByteArray CallHistory::encode(const QList<CallRecord> &records)
     return QJsonDocument(array).toJson(QJsonDocument::Indented);
 }
 
-std::optional<QList<CallRecord>> CallHistory::decode(const QByteArray &json)
+std::optional<RecordList<CallRecord>> CallHistory::decode(const QByteArray &json)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
-        return std::nullopt;
-    QList<CallRecord> records;
-    for (const QJsonValue &value : document.array()) {
-        if (auto record = recordFrom(value))
-            records.append(std::move(*record));
-    }
-    return records;
+    return RecordFile::decodeArray<CallRecord>(json, recordFrom);
 }
 
 std::optional<double> CallHistory::share(const TalkMeter::Tally &tally)
@@ -149,10 +139,8 @@ CallSummary CallHistory::summary(const QList<CallRecord> &records, const QDateTi
 
 QList<CallRecord> CallHistoryFile::load() const
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return CallHistory::decode(file.readAll()).value_or(QList<CallRecord>{});
+    RecordFile file(m_path);
+    return file.readArray<CallRecord>(recordFrom);
 }
 
 CallHistoryFile::Result CallHistoryFile::append(const QList<CallRecord> &records, QList<CallRecord> &merged) const
@@ -162,21 +150,12 @@ CallHistoryFile::Result CallHistoryFile::append(const QList<CallRecord> &records
     if (!lock.held())
         return lock.busy() ? Result::Busy : Result::Failed;
 
-    QList<CallRecord> onDisk;
-    QFile file(m_path);
-    if (file.open(QIODevice::ReadOnly)) {
-        const auto decoded = CallHistory::decode(file.readAll());
-        file.close();
-        if (decoded) {
-            onDisk = *decoded;
-        } else {
-            // Keep what cannot be read for the user instead of writing over it.
-            const QString aside = m_path + u".damaged-"_s
-                + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss-zzz"_s);
-            if (!QFile::rename(m_path, aside))
-                return Result::Failed;
-        }
-    }
+    // Under the lock: what another Parlio saved since our last look is kept, and a file holding
+    // anything that does not read is set aside whole before we write, never written over.
+    RecordFile file(m_path);
+    QList<CallRecord> onDisk = file.readArray<CallRecord>(recordFrom);
+    if (!file.setAsideIfDamaged())
+        return Result::Failed;
 
     QSet<QUuid> known;
     for (const CallRecord &record : onDisk)
@@ -201,16 +180,17 @@ CallHistoryFile::Result CallHistoryFile::clear() const
     const FileLock lock(m_path);
     if (!lock.held())
         return lock.busy() ? Result::Busy : Result::Failed;
+    // Clearing drops the calls we know, not what we could not read: that is set aside.
+    RecordFile file(m_path);
+    file.readArray<CallRecord>(recordFrom);
+    if (!file.setAsideIfDamaged())
+        return Result::Failed;
     return write({});
 }
 
 CallHistoryFile::Result CallHistoryFile::write(const QList<CallRecord> &records) const
 {
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Result::Failed;
-    file.write(CallHistory::encode(records));
-    return file.commit() ? Result::Saved : Result::Failed;
+    return RecordFile(m_path).write(CallHistory::encode(records)) ? Result::Saved : Result::Failed;
 }
 
 QString Format::duration(double seconds)

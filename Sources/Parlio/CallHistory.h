@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecordFile.h"
 #include "TalkMeter.h"
 
 #include <QByteArray>
@@ -40,9 +41,9 @@ constexpr int maximumRecords = 500;
 
 QByteArray encode(const QList<CallRecord> &records);
 // The readable records of the file, in file order: a record missing a key, holding a value of the
-// wrong type, a number that is not finite or a date in another form is skipped, so one bad record
-// costs only itself. Nothing when the text is not a JSON array at all.
-std::optional<QList<CallRecord>> decode(const QByteArray &json);
+// wrong type, a number that is not finite or a date in another form is skipped (and counted), so
+// one bad record costs only itself. Nothing when the text is not a JSON array at all.
+std::optional<RecordList<CallRecord>> decode(const QByteArray &json);
 
 // The user's share of the talking, once more than half a second was talked in all.
 std::optional<double> share(const TalkMeter::Tally &tally);
@@ -53,7 +54,9 @@ CallSummary summary(const QList<CallRecord> &records, const QDateTime &now, int 
 
 // The file on disk, shared by every Parlio of the user (the suite's and the stand-alone one):
 // every save happens under a lock, reads what the file holds and adds to it, so no process drops
-// another's calls.
+// another's calls. A file holding anything that does not read (junk, a record of the wrong type,
+// a file far too large) is set aside whole as "calls.json.damaged-<time>" before the save, and the
+// calls that did read are carried on (see RecordFile).
 class CallHistoryFile
 {
 public:
@@ -62,13 +65,12 @@ public:
     explicit CallHistoryFile(QString path) : m_path(std::move(path)) {}
     QString path() const { return m_path; }
 
-    // Empty when the file is missing or no JSON array.
+    // The calls that read; empty when the file is missing or no JSON array. Changes nothing.
     QList<CallRecord> load() const;
     // Adds the records the file lacks (by id), keeps the newest `maximumRecords` and writes the
-    // result, which `merged` receives. A file that is no JSON array is first set aside as
-    // "calls.json.damaged-<time>". Busy when another process holds the lock: try again later.
+    // result, which `merged` receives. Busy when another process holds the lock: try again later.
     Result append(const QList<CallRecord> &records, QList<CallRecord> &merged) const;
-    // Leaves an empty array.
+    // Leaves an empty array (a damaged file set aside first).
     Result clear() const;
 
 private:

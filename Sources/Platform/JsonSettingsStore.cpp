@@ -1,15 +1,11 @@
 #include "JsonSettingsStore.h"
 
-#include <QDateTime>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 
-JsonSettingsStore::JsonSettingsStore(QString filePath) : m_filePath(std::move(filePath))
+JsonSettingsStore::JsonSettingsStore(QString filePath) : m_filePath(std::move(filePath)), m_file(m_filePath)
 {
     reloadIfChanged();
 }
@@ -33,22 +29,21 @@ void JsonSettingsStore::reloadIfChanged() const
     if (!stamp.exists)
         return;
 
-    QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return; // unreadable for now: start empty, keep the file as it is
-    const QByteArray bytes = file.readAll();
-    file.close();
-
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error == QJsonParseError::NoError && doc.isObject()) {
-        m_values = doc.object();
-        return;
+    RecordFile &file = m_file;
+    const std::optional<QByteArray> bytes = file.read();
+    if (bytes) {
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &error);
+        if (error.error == QJsonParseError::NoError && doc.isObject()) {
+            m_values = doc.object();
+            return;
+        }
+        file.markDamaged();
     }
-    // Keep the damaged file for the user instead of overwriting it on the next write.
-    const QString aside = m_filePath + QStringLiteral(".damaged-")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    QFile::rename(m_filePath, aside);
+    // Keep what we could not read (junk, a file far too large, one we may not read) for the user
+    // instead of writing over it on the next change; should that fail, no change is written until
+    // it can be set aside.
+    file.setAsideIfDamaged();
     m_stamp = stampOnDisk();
 }
 
@@ -86,13 +81,8 @@ QStringList JsonSettingsStore::keys() const
 
 bool JsonSettingsStore::save(const QJsonObject &object)
 {
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
-    if (!file.commit())
+    if (!m_file.write(QJsonDocument(object).toJson(QJsonDocument::Indented),
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     m_values = object;
     m_stamp = stampOnDisk();

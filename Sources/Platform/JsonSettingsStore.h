@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecordFile.h"
 #include "SettingsStore.h"
 
 #include <QJsonObject>
@@ -7,8 +8,8 @@
 #include <sys/types.h>
 
 // A settings domain kept as one JSON object in one file, written whole and atomically on every
-// change. A file that is not a JSON object is moved aside as "<name>.damaged-<time>" and the
-// store starts empty. Another process (a tool's stand-alone app) may share the file: a change
+// change. A file that is not a JSON object (or cannot be read, or is far too large for settings)
+// is set aside as "<name>.damaged-<time>" (see RecordFile) and the store starts empty. Another process (a tool's stand-alone app) may share the file: a change
 // on disk since our last look is read again before any read or write, so neither side drops the
 // other's keys.
 class JsonSettingsStore final : public SettingsStore
@@ -39,6 +40,7 @@ private:
     bool save(const QJsonObject &object);
 
     QString m_filePath;
+    mutable RecordFile m_file;
     mutable QJsonObject m_values;
     mutable Stamp m_stamp;
 };

@@ -191,7 +191,15 @@ public:
         if (m_fd < 0 || m_written == m_queue.size())
             settle();
     }
-    bool isOpen() const override { return m_fd >= 0; }
+    bool isOpen() const override
+    {
+        if (m_fd < 0)
+            return false;
+        // Our end stays open after the program has ended; the pipe itself says, at once, whether
+        // anyone still holds the reading end.
+        pollfd end{m_fd, POLLOUT, 0};
+        return !(::poll(&end, 1, 0) > 0 && (end.revents & (POLLERR | POLLHUP)));
+    }
 
 private:
     void flush()

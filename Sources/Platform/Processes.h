@@ -33,6 +33,8 @@ public:
     // program gets it even if we end now; or once the program has stopped reading. At once when
     // nothing waits. A later call replaces an earlier one still waiting.
     virtual void whenWritten(std::function<void()> done) = 0;
+    // Whether the program still reads its input: false once it has ended, whether or not we
+    // wrote since. Never waits.
     virtual bool isOpen() const = 0;
 };
 

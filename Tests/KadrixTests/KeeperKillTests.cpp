@@ -55,8 +55,8 @@ protected:
             ::kill(pid_t(keeper), SIGTERM);
     }
 
-    // Kadrix pastes the screenshot while the test's copy is on the clipboard.
-    void pasteInChild()
+    // Kadrix starts with its keeper.
+    void startChild()
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"XDG_CONFIG_HOME"_s, scratch.filePath(u"config"_s));
@@ -64,6 +64,16 @@ protected:
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QStringLiteral(KADRIX_PASTE_CHILD), {shot, QStringLiteral(KADRIX_KEEPER)});
+        ASSERT_TRUE(X11Session::waitFor([&] { return child.canReadLine() || child.state() == QProcess::NotRunning; }, 20000));
+        ASSERT_EQ(child.readLine().trimmed(), "started");
+        ASSERT_TRUE(X11Session::waitFor([&] { return (keeper = keeperOf(child.processId())) > 0; }, 10000));
+    }
+    // Kadrix pastes the screenshot while the test's copy is on the clipboard.
+    void pasteInChild()
+    {
+        if (child.state() == QProcess::NotRunning)
+            startChild();
+        child.write("paste\n");
         ASSERT_TRUE(X11Session::waitFor([&] { return child.canReadLine() || child.state() == QProcess::NotRunning; }, 20000));
         ASSERT_EQ(child.readLine().trimmed(), "pasted");
         ASSERT_EQ(X11Session::paste(u"image/png"_s), fileText(shot));
@@ -123,5 +133,29 @@ TEST_F(KeeperKillTest, CopyMadeAfterOurWriteIsKept)
     EXPECT_TRUE(X11Session::waitFor([&] { return gone(keeper); }, 20000));
     EXPECT_EQ(X11Session::paste(), "copied after");
 }
+
+// The keeper died (crashed, killed) while Kadrix ran: the next paste sees it through the pipe and
+// starts a new one before it touches the clipboard, so a kill right after that paste still gives
+// the user's copy back.
+class KeeperGoneFirst : public KeeperKillTest, public ::testing::WithParamInterface<std::pair<const char *, int>> {};
+TEST_P(KeeperGoneFirst, TheNextPasteStartsANewKeeperAndTheCopyComesBack)
+{
+    startChild();
+    const qint64 first = keeper;
+    ::kill(pid_t(first), GetParam().second);
+    ASSERT_TRUE(X11Session::waitFor([&] { return gone(first); }, 10000));
+    X11Session::xclipCopy("copied by the test");
+    ASSERT_EQ(X11Session::paste(), "copied by the test");
+
+    pasteInChild();
+    EXPECT_NE(keeper, first);
+    killChild();
+    EXPECT_TRUE(X11Session::waitFor([] { return X11Session::paste() == "copied by the test"; }, 20000))
+        << X11Session::paste().toStdString();
+}
+INSTANTIATE_TEST_SUITE_P(Signals, KeeperGoneFirst,
+                         ::testing::Values(std::pair{"kill", SIGKILL}, std::pair{"term", SIGTERM},
+                                           std::pair{"segv", SIGSEGV}),
+                         [](const auto &info) { return std::string(info.param.first); });
 
 } // namespace

@@ -1,6 +1,7 @@
-// The child of the keeper's kill tests: Kadrix with the real services pastes one screenshot (the
-// first argument) with its keeper (the second) and then only serves the clipboard, its restore
-// far off, until the test kills it. Prints "pasted" once its picture is on the clipboard.
+// The child of the keeper's kill tests: Kadrix with the real services starts with its keeper (the
+// second argument) and prints "started"; at a line on its standard input it pastes one screenshot
+// (the first argument) and then only serves the clipboard, its restore far off, until the test
+// kills it. Prints "pasted" once its picture is on the clipboard.
 #include "KadrixEngine.h"
 #include "Pasteboard.h"
 #include "Platform.h"
@@ -9,9 +10,11 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cstdio>
+#include <unistd.h>
 
 int main(int argc, char *argv[])
 {
@@ -29,10 +32,20 @@ int main(int argc, char *argv[])
     std::unique_ptr<SettingsStore> settings = platform->openSettings(QStringLiteral("org.quillo.kadrix"));
     KadrixEngine engine(*platform, *settings, 3600.0, QFile::decodeName(argv[2]));
     engine.start();
-    if (engine.paster()->paste(shot) != Paster::Outcome::Pasted)
-        return 3;
+    std::printf("started\n");
+    std::fflush(stdout);
 
     QTimer poll;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        input.setEnabled(false);
+        char line[64];
+        if (::read(STDIN_FILENO, line, sizeof line) <= 0 || engine.paster()->paste(shot) != Paster::Outcome::Pasted) {
+            QCoreApplication::exit(3);
+            return;
+        }
+        poll.start(10);
+    });
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
         if (platform->pasteboard().data(Paster::pngType) == png) {
             std::printf("pasted\n");
@@ -40,6 +53,5 @@ int main(int argc, char *argv[])
             poll.stop();
         }
     });
-    poll.start(10);
     return QGuiApplication::exec();
 }

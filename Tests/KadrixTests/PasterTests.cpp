@@ -412,6 +412,19 @@ TEST_F(PasterTest, UsersOwnCopyDropsTheHeldCopy)
     EXPECT_EQ(told(*processes.inputs[0]).back().kind, Kind::Drop);
 }
 
+TEST_F(PasterTest, KeeperThatEndsAsWeWriteIsStartedOnceMoreBeforeTheClipboardIsTouched)
+{
+    keeper.start();
+    processes.inputs[0]->endsOnWrite = true;
+    paster.paste(png);
+    ASSERT_EQ(processes.inputs.size(), 2u);
+    const auto messages = told(*processes.inputs[1]);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, Kind::Hold);
+    EXPECT_EQ(messages[0].saved, before);
+    EXPECT_EQ(clipboardPng(), fileBytes(png));
+}
+
 TEST_F(PasterTest, EndedKeeperIsStartedAgainElsePastesGoOnWithout)
 {
     keeper.start();

@@ -388,17 +388,65 @@ TEST_F(ScreenshotStoreTest, FileInAVolumeTrashIsNotResolved)
     EXPECT_FALSE(store().url(moved).has_value());
 }
 
-TEST_F(ScreenshotStoreTest, DamagedHistoryStartsEmptyAndIsReplaced)
+struct DamagedHistory
 {
+    const char *name;
+    QByteArray before; // bytes before the sound entry ("sparse": 50 MB of zeros instead)
+    QByteArray after;  // bytes after it
+    bool keepsSound;   // the sound entry reads and is carried on
+};
+class ScreenshotStoreDamage : public ScreenshotStoreTest, public ::testing::WithParamInterface<DamagedHistory> {};
+
+// A history that does not read whole is never written over: the entries that read are carried
+// on, and the file is set aside as it was at the next save.
+TEST_P(ScreenshotStoreDamage, KeepsWhatReadsAndSetsTheFileAside)
+{
+    const DamagedHistory &c = GetParam();
+    writePicture(shot(u"old.png"_s));
+    screenshots.createdOverride.insert(u"old.png"_s, startedAt.addSecs(-3600)); // from an earlier run
+    const FileId identity = *screenshots.identity(shot(u"old.png"_s));
+    const QJsonObject sound{{u"id"_s, u"6F2C0A9E-1B7D-4C3A-9E8F-0123456789AB"_s},
+                            {u"path"_s, shot(u"old.png"_s)},
+                            {u"bookmark"_s, QString::fromLatin1(ShotBookmark{shot(u"old.png"_s), identity}.encoded().toBase64())},
+                            {u"fileID"_s, ScreenshotStore::fileID(identity)},
+                            {u"added"_s, 100.0}};
     QDir().mkpath(support());
-    writeBytes(QDir(support()).filePath(u"history.json"_s),
-               R"([{"id":"6F2C0A9E-1B7D-4C3A-9E8F-0123456789AB","path":"\/x.png","bookmark":"e30=","added":1.0}])");
+    const QString path = QDir(support()).filePath(u"history.json"_s);
+    const QByteArray bytes = c.before + QJsonDocument(sound).toJson(QJsonDocument::Compact) + c.after;
+    if (c.before == "sparse") {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(50LL * 1024 * 1024));
+    } else {
+        writeBytes(path, bytes);
+    }
     store().start();
-    EXPECT_TRUE(store().entries().empty());
+    EXPECT_EQ(names(), c.keepsSound ? QStringList{u"old.png"_s} : QStringList{});
     writePicture(shot(u"new.png"_s));
     settle();
-    EXPECT_EQ(history().size(), 1);
+    EXPECT_EQ(names(), c.keepsSound ? (QStringList{u"new.png"_s, u"old.png"_s}) : QStringList{u"new.png"_s});
+    EXPECT_EQ(history().size(), c.keepsSound ? 2 : 1);
+    const QStringList aside = QDir(support()).entryList({u"history.json.damaged-*"_s});
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(QDir(support()).filePath(aside.first()));
+    if (c.before == "sparse") {
+        EXPECT_EQ(kept.size(), 50LL * 1024 * 1024);
+    } else {
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), bytes);
+    }
 }
+INSTANTIATE_TEST_SUITE_P(
+    Files, ScreenshotStoreDamage,
+    ::testing::Values(
+        DamagedHistory{"missing_key",
+                       R"([{"id":"6F2C0A9E-1B7D-4C3A-9E8F-0123456789AC","path":"\/x.png","bookmark":"e30=","added":1.0},)", "]", true},
+        DamagedHistory{"wrong_types", "[", R"(,{"id":1,"path":["\/x.png"],"bookmark":"e30=","fileID":"1:2","added":"now"}])", true},
+        DamagedHistory{"bookmark_not_base64", "[", R"(,{"id":"6F2C0A9E-1B7D-4C3A-9E8F-0123456789AC","path":"\/x.png","bookmark":"***","fileID":"1:2","added":1.0}])", true},
+        DamagedHistory{"truncated", "[", R"(,{"id":"6F2C0A9E-1B7D-4C3A)", false},
+        DamagedHistory{"not_json", "history: ", "", false},
+        DamagedHistory{"fifty_megabytes_of_junk", "sparse", "", false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ScreenshotStoreTest, ReusedInodeIsANewFileNeverTheOldEntry)
 {

@@ -55,7 +55,8 @@ protected:
         QFile in(history());
         if (!in.open(QIODevice::ReadOnly))
             return {};
-        return RenameHistory::decode(in.readAll()).value_or(QList<RenameRecord>());
+        const auto read = RenameHistory::decode(in.readAll());
+        return read ? read->records : QList<RenameRecord>();
     }
 
     QTemporaryDir home{QStringLiteral(QUILLO_BINARY_DIR "/labrio-app-XXXXXX")};
@@ -107,6 +108,45 @@ TEST_F(LabrioExecutableTest, RenamesANewScreenshotMarksRecordsAndUndoesIt)
 
     ASSERT_TRUE(TrayAppRun::end(labrio, SIGTERM));
     EXPECT_EQ(labrio.exitCode(), 0);
+}
+
+// What a killed run and a damaged disk leave: a screenshot renamed and marked but not recorded,
+// and a history holding one record that reads and one that does not. labrio records the marked
+// file at its start, carries the sound record on, and sets the history file aside whole before it
+// saves, never writing over it.
+TEST_F(LabrioExecutableTest, RecordsAMarkedFileTheHistoryLacksAndKeepsADamagedHistory)
+{
+    const QString marked = shots() + u"/harbour-report.png"_s;
+    {
+        QFile file(marked);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\x89PNG\r\n\x1a\n");
+    }
+    ASSERT_EQ(FileAttributes::setAttribute(marked, "user.org.quillo.labrio.original", "Screenshot from 2026-12-17 09-00-00.png"),
+              Screenshots::MarkResult::Marked);
+    const QByteArray damaged =
+        R"([{"id":"6F9619FF-8B86-D011-B42D-00C04FC964F0","folder":"file:\/\/\/nowhere\/","originalName":"a.png","newName":"b.png","date":1,"method":"text","undone":false},)"
+        R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964F1","folder":7,"originalName":"c.png"}])";
+    QDir().mkpath(home.filePath(u"data/Labrio"_s));
+    {
+        QFile file(history());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+    }
+
+    labrio.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ASSERT_TRUE(TrayAppRun::start(labrio, QStringLiteral(LABRIO_EXECUTABLE), environment()));
+    ASSERT_TRUE(waitFor([&] { return records().size() == 2; }));
+    const QStringList aside = QDir(home.filePath(u"data/Labrio"_s)).entryList({u"history.json.damaged-*"_s});
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(home.filePath(u"data/Labrio/"_s + aside.first()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged);
+    const QList<RenameRecord> now = records();
+    EXPECT_EQ(now.at(0).newName, u"harbour-report.png"_s);
+    EXPECT_EQ(now.at(0).originalName, u"Screenshot from 2026-12-17 09-00-00.png"_s);
+    EXPECT_EQ(now.at(1).newName, u"b.png"_s);
+    ASSERT_TRUE(TrayAppRun::end(labrio, SIGTERM));
 }
 
 } // namespace

@@ -214,8 +214,14 @@ TEST_F(ShotEngineTest, AMarkedFileIsNeverRenamedAgainEvenByALaterRun)
     engine.reset();
     makeEngine().start();
     settle();
-    EXPECT_EQ(engine->history().size(), 1);
+    // The marked file is in the history (a run that marked it ended before it saved its record),
+    // once, and undoes to the name its mark holds.
+    ASSERT_EQ(engine->history().size(), 2);
     EXPECT_EQ(files(), after);
+    const auto recovered = std::find_if(engine->history().cbegin(), engine->history().cend(),
+                                        [](const RenameRecord &r) { return r.originalName == u"earlier.png"_s; });
+    ASSERT_NE(recovered, engine->history().cend());
+    EXPECT_EQ(recovered->newName, u"Screenshot from 2026-12-17 07-00-00.png"_s);
 }
 
 TEST_F(ShotEngineTest, AFileIsRenamedOnlyOnceItStopsGrowing)
@@ -396,30 +402,66 @@ struct DamageCase
 {
     const char *name;
     QByteArray content;
+    int readable; // records that read and are carried on
 };
+
+// One sound record, as another run wrote it.
+QByteArray soundRecord(const char *id, const char *newName)
+{
+    return QByteArray(R"({"id":")") + id + R"(","folder":"file:\/\/\/tmp\/","originalName":"a.png","newName":")" + newName
+        + R"(","date":1,"method":"text","undone":false})";
+}
+
+// A history that does not read whole is never written over: the records that read are carried on,
+// and the file itself is set aside, as it was, at the next save.
 class ShotEngineDamagedHistory : public ShotEngineTest, public ::testing::WithParamInterface<DamageCase> {};
-TEST_P(ShotEngineDamagedHistory, StartsEmptyAndIsReplacedAtTheNextRename)
+TEST_P(ShotEngineDamagedHistory, KeepsWhatReadsAndSetsTheFileAside)
 {
     QDir().mkpath(support());
-    QFile out(historyPath());
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(GetParam().content);
-    out.close();
+    {
+        QFile out(historyPath());
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        if (GetParam().content == "sparse")
+            ASSERT_TRUE(out.resize(50LL * 1024 * 1024)); // 50 MB of zeros, never read
+        else
+            out.write(GetParam().content);
+    }
     ShotEngine &e = makeEngine();
-    EXPECT_TRUE(e.history().isEmpty());
+    EXPECT_EQ(e.history().size(), GetParam().readable);
     e.start();
     shot();
     settle();
-    EXPECT_EQ(historyJson().size(), 1);
+    const QJsonArray saved = historyJson();
+    ASSERT_EQ(saved.size(), GetParam().readable + 1);
+    EXPECT_EQ(saved.first().toObject().value(u"newName"_s), u"quarterly-budget-review.png"_s);
+    const QStringList aside = QDir(support()).entryList({u"history.json.damaged-*"_s});
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(support() + u'/' + aside.first());
+    if (GetParam().content == "sparse") {
+        EXPECT_EQ(kept.size(), 50LL * 1024 * 1024);
+    } else {
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), GetParam().content);
+    }
 }
 INSTANTIATE_TEST_SUITE_P(
     Files, ShotEngineDamagedHistory,
     ::testing::Values(
         DamageCase{"missing_undone",
-                   R"([{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","folder":"file:\/\/\/tmp\/","originalName":"a.png","newName":"b.png","date":1,"method":"text"}])"},
+                   "[" + soundRecord("6F9619FF-8B86-D011-B42D-00C04FC964F0", "b.png")
+                       + R"(,{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","folder":"file:\/\/\/tmp\/","originalName":"a.png","newName":"b.png","date":1,"method":"text"},)"
+                       + soundRecord("6F9619FF-8B86-D011-B42D-00C04FC964F1", "c.png") + "]",
+                   2},
+        DamageCase{"wrong_types",
+                   "[" + soundRecord("6F9619FF-8B86-D011-B42D-00C04FC964F0", "b.png")
+                       + R"(,{"id":7,"folder":"file:\/\/\/tmp\/","originalName":"a.png","newName":"b.png","date":"yesterday","method":"text","undone":"no"}])",
+                   1},
         DamageCase{"unknown_method",
-                   R"([{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","folder":"file:\/\/\/tmp\/","originalName":"a.png","newName":"b.png","date":1,"method":"magic","undone":false}])"},
-        DamageCase{"not_json", "[{\"id\":"}, DamageCase{"an_object", "{}"}),
+                   R"([{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","folder":"file:\/\/\/tmp\/","originalName":"a.png","newName":"b.png","date":1,"method":"magic","undone":false}])",
+                   0},
+        DamageCase{"truncated", "[" + soundRecord("6F9619FF-8B86-D011-B42D-00C04FC964F0", "b.png").chopped(9), 0},
+        DamageCase{"not_json", "my screenshots, renamed", 0}, DamageCase{"an_object", "{}", 0},
+        DamageCase{"fifty_megabytes_of_junk", "sparse", 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A folder written with doubled slashes (by hand, or by another version) names the same folder,
@@ -429,10 +471,12 @@ TEST(RenameHistoryCodec, AFolderWithDoubledSlashesReadsBackAsTheSameFolder)
     for (const auto &[written, folder] : {std::pair{"file:\\/\\/\\/\\/", "/"}, std::pair{"file:\\/\\/\\/a\\/\\/b\\/\\/", "/a/b"}}) {
         const QByteArray json = R"([{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","folder":")" + QByteArray(written)
             + R"(","originalName":"a.png","newName":"b.png","date":1,"method":"text","undone":false}])";
-        const auto records = RenameHistory::decode(json);
-        ASSERT_TRUE(records) << written;
-        EXPECT_EQ(records->constFirst().folder, QString::fromLatin1(folder));
-        EXPECT_EQ(RenameHistory::decode(RenameHistory::encode(*records)), records) << written;
+        const auto read = RenameHistory::decode(json);
+        ASSERT_TRUE(read && read->complete()) << written;
+        EXPECT_EQ(read->records.constFirst().folder, QString::fromLatin1(folder));
+        const auto again = RenameHistory::decode(RenameHistory::encode(read->records));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->records, read->records) << written;
     }
 }
 

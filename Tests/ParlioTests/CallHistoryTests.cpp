@@ -51,9 +51,9 @@ TEST(CallHistory, RoundTripsWithWholeSecondsUpperCaseIdsAndSortedKeys)
     EXPECT_TRUE(json.contains("\"interruptions\": 2,"));
 
     const auto decoded = CallHistory::decode(json);
-    ASSERT_TRUE(decoded);
+    ASSERT_TRUE(decoded && decoded->complete());
     record.start = noon.addSecs(2);
-    EXPECT_EQ(*decoded, QList<CallRecord>{record});
+    EXPECT_EQ(decoded->records, QList<CallRecord>{record});
 }
 
 struct BadRecordCase
@@ -69,7 +69,8 @@ TEST_P(CallHistoryBadRecord, CostsOnlyItself)
     json.insert(json.indexOf('{'), GetParam().record + ',');
     const auto decoded = CallHistory::decode(json);
     ASSERT_TRUE(decoded) << json.constData();
-    EXPECT_EQ(*decoded, good);
+    EXPECT_EQ(decoded->records, good);
+    EXPECT_EQ(decoded->skipped, 1);
 }
 const QByteArray tally = R"("tally": {"elapsed": 1, "interruptions": 0, "longestStretch": 0, "loudestCallDB": -160,
                            "others": 0, "overlap": 0, "you": 0})";
@@ -96,9 +97,9 @@ TEST(CallHistory, AcceptsLowerCaseIdsAndExtraKeys)
         "start": "2025-03-04T09:15:02Z", "tally": {"elapsed": 1, "interruptions": 0, "longestStretch": 0,
         "loudestCallDB": -160, "others": 0, "overlap": 0, "you": 0, "more": 1}}])";
     const auto decoded = CallHistory::decode(json);
-    ASSERT_TRUE(decoded);
-    ASSERT_EQ(decoded->size(), 1);
-    EXPECT_EQ(decoded->front().id, QUuid::fromString(u"6B1C79B0-2D4E-4F65-9B1C-3E0E8B9C1A11"_s));
+    ASSERT_TRUE(decoded && decoded->complete());
+    ASSERT_EQ(decoded->records.size(), 1);
+    EXPECT_EQ(decoded->records.front().id, QUuid::fromString(u"6B1C79B0-2D4E-4F65-9B1C-3E0E8B9C1A11"_s));
 }
 
 TEST(CallHistory, SomethingElseThanAnArrayIsNoHistory)
@@ -108,23 +109,66 @@ TEST(CallHistory, SomethingElseThanAnArrayIsNoHistory)
     EXPECT_FALSE(CallHistory::decode(""));
 }
 
-TEST(CallHistoryFile, DamagedFileIsSetAsideBeforeTheNextSave)
+struct DamagedCalls
 {
+    const char *name;
+    QByteArray bytes; // "sparse": 50 MB of zeros
+    int readable;     // of the two sound calls the file holds
+};
+class CallHistoryFileDamage : public ::testing::TestWithParam<DamagedCalls> {};
+
+// A file holding anything that does not read is set aside whole before the next save or clear,
+// never written over, and the calls that read are carried on.
+TEST_P(CallHistoryFileDamage, IsSetAsideBeforeTheNextSaveOrClear)
+{
+    const DamagedCalls &c = GetParam();
     QTemporaryDir dir;
     CallHistoryFile file(dir.filePath(u"Parlio/calls.json"_s));
     QDir().mkpath(dir.filePath(u"Parlio"_s));
-    writeAll(file.path(), "[{ not json");
-    EXPECT_TRUE(file.load().isEmpty());
+    const QList<CallRecord> sound{call(u"Zoom"_s, noon), call(u"Teams"_s, noon.addSecs(60))};
+    QByteArray bytes = c.bytes;
+    bytes.replace("SOUND", CallHistory::encode(sound).mid(1).chopped(2)); // the two objects of the array
+    if (c.bytes == "sparse") {
+        QFile sparse(file.path());
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(sparse.resize(50LL * 1024 * 1024));
+    } else {
+        writeAll(file.path(), bytes);
+    }
+    const QList<CallRecord> carried = sound.mid(0, c.readable);
+    EXPECT_EQ(file.load(), carried);
+    const QStringList before = QDir(dir.filePath(u"Parlio"_s)).entryList({u"calls.json*"_s});
+    EXPECT_EQ(before, QStringList{u"calls.json"_s}); // loading changes nothing
 
-    const CallRecord record = call(u"Zoom"_s, noon);
+    const CallRecord record = call(u"Meet"_s, noon.addSecs(120));
     QList<CallRecord> merged;
     ASSERT_EQ(file.append({record}, merged), CallHistoryFile::Result::Saved);
-    EXPECT_EQ(merged, QList<CallRecord>{record});
+    EXPECT_EQ(merged, carried + QList<CallRecord>{record});
     EXPECT_EQ(file.load(), merged);
-    const QStringList aside = QDir(dir.filePath(u"Parlio"_s)).entryList({u"calls.json.damaged-*"_s});
+    QStringList aside = QDir(dir.filePath(u"Parlio"_s)).entryList({u"calls.json.damaged-*"_s});
     ASSERT_EQ(aside.size(), 1);
-    EXPECT_EQ(readAll(dir.filePath(u"Parlio/"_s + aside.front())), "[{ not json");
+    if (c.bytes == "sparse") {
+        EXPECT_EQ(QFileInfo(dir.filePath(u"Parlio/"_s + aside.front())).size(), 50LL * 1024 * 1024);
+    } else {
+        EXPECT_EQ(readAll(dir.filePath(u"Parlio/"_s + aside.front())), bytes);
+    }
+
+    // Damaged again, then cleared: the damage is kept too.
+    writeAll(file.path(), bytes.isEmpty() ? "junk" : "[" + bytes);
+    ASSERT_EQ(file.clear(), CallHistoryFile::Result::Saved);
+    EXPECT_TRUE(file.load().isEmpty());
+    aside = QDir(dir.filePath(u"Parlio"_s)).entryList({u"calls.json.damaged-*"_s});
+    EXPECT_EQ(aside.size(), 2);
 }
+INSTANTIATE_TEST_SUITE_P(
+    Files, CallHistoryFileDamage,
+    ::testing::Values(DamagedCalls{"not_json", "[{ not json", 0},
+                      DamagedCalls{"truncated", "[SOUND,{\"app\": \"Zo", 0},
+                      DamagedCalls{"a_record_of_wrong_types", R"([SOUND,{"app": 3, "id": [], "start": 1, "tally": "long"}])", 2},
+                      DamagedCalls{"a_number_not_a_record", "[SOUND,42]", 2},
+                      DamagedCalls{"an_object", R"({"calls": [SOUND]})", 0},
+                      DamagedCalls{"fifty_megabytes_of_junk", "sparse", 0}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CallHistoryFile, TwoWritersKeepEachOthersCalls)
 {

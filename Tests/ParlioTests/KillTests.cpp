@@ -35,8 +35,8 @@ TEST(ParlioKill, AKilledRunKeepsEveryCallSavedBeforeIt)
         QFile file(folder + u"/calls.json"_s);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const auto records = CallHistory::decode(file.readAll());
-        ASSERT_TRUE(records) << "the history no longer reads after a kill at " << killAfter;
-        EXPECT_GE(records->size(), std::min<qint64>(before + saved, CallHistory::maximumRecords));
+        ASSERT_TRUE(records && records->complete()) << "the history no longer reads after a kill at " << killAfter;
+        EXPECT_GE(records->records.size(), std::min<qint64>(before + saved, CallHistory::maximumRecords));
         EXPECT_TRUE(QDir(folder).entryList({u"calls.json.damaged-*"_s}).isEmpty());
     }
 }

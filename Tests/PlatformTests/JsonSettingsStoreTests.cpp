@@ -1,5 +1,6 @@
 #include "JsonSettingsStore.h"
 #include "QtPrinters.h"
+#include "RecordFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,7 +82,9 @@ TEST_F(JsonSettingsStoreTest, TwoProcessesSharingADomainKeepEachOthersKeys)
 
 TEST_F(JsonSettingsStoreTest, ADamagedFileIsMovedAsideAndTheStoreStartsEmpty)
 {
-    for (const QByteArray &damage : {QByteArray("{\"Paused\": tru"), QByteArray("[1, 2]"), QByteArray("\x00\xff", 2)}) {
+    // Junk past the size limit is set aside unread.
+    const QByteArray junk(RecordFile::defaultSizeLimit + 1, 'x');
+    for (const QByteArray &damage : {QByteArray("{\"Paused\": tru"), QByteArray("[1, 2]"), QByteArray("\x00\xff", 2), junk}) {
         QDir(dir.path()).removeRecursively();
         QDir().mkpath(dir.path());
         QFile file(path());
@@ -92,7 +95,7 @@ TEST_F(JsonSettingsStoreTest, ADamagedFileIsMovedAsideAndTheStoreStartsEmpty)
         JsonSettingsStore store(path());
         EXPECT_TRUE(store.keys().isEmpty());
         const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("org.quillo.test.json.damaged-*")});
-        ASSERT_EQ(aside.size(), 1) << damage.toStdString();
+        ASSERT_EQ(aside.size(), 1) << damage.left(40).toStdString();
         QFile kept(dir.filePath(aside.first()));
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), damage);

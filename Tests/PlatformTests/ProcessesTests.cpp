@@ -177,6 +177,21 @@ TEST(Processes, StartedProgramThatEndsEndsTheWait)
     EXPECT_FALSE(input->isOpen());
 }
 
+TEST(Processes, AProgramThatEndedIsSeenEndedWithoutAWrite)
+{
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath(u"pid"_s);
+    PosixProcesses processes;
+    std::unique_ptr<ProcessInput> input = processes.startWithInput(
+        u"sh"_s, {u"-c"_s, u"echo $$ > \"$1.tmp\"; mv \"$1.tmp\" \"$1\"; exec sleep 600"_s, u"sh"_s, pidFile});
+    ASSERT_TRUE(input);
+    ASSERT_TRUE(serveUntil([&] { return QFile::exists(pidFile); }));
+    EXPECT_TRUE(input->isOpen());
+    // Ended from outside, as a crash or a kill ends it.
+    ASSERT_EQ(::kill(pid_t(fileText(pidFile).trimmed().toLongLong()), SIGKILL), 0);
+    EXPECT_TRUE(serveUntil([&] { return !input->isOpen(); }));
+}
+
 TEST(Processes, MissingProgramGivesNoInput)
 {
     PosixProcesses processes;

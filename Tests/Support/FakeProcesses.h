@@ -17,12 +17,15 @@ public:
         QByteArray received;
         bool open = true;
         bool holdsBack = false;
+        bool endsOnWrite = false; // the program ends just as we write: the write fails
         std::function<void()> waiting;
     };
     explicit FakeProcessInput(std::shared_ptr<State> state) : m_state(std::move(state)) {}
 
     bool write(const QByteArray &bytes) override
     {
+        if (m_state->endsOnWrite)
+            m_state->open = false;
         if (m_state->open)
             m_state->received += bytes;
         return m_state->open;

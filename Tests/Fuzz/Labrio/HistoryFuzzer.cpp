@@ -8,11 +8,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray json(reinterpret_cast<const char *>(data), qsizetype(size));
-    const auto records = RenameHistory::decode(json);
-    if (!records)
+    const auto read = RenameHistory::decode(json);
+    if (!read)
         return 0;
-    const auto again = RenameHistory::decode(RenameHistory::encode(*records));
-    if (!again || *again != *records)
+    const auto again = RenameHistory::decode(RenameHistory::encode(read->records));
+    if (!again || !again->complete() || again->records != read->records)
         std::abort();
     return 0;
 }
