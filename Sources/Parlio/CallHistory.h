@@ -78,7 +78,7 @@ private:
     QString m_path;
 };
 
-// The texts of durations and shares, used on cards, in the panel and in the menu bar.
+// The texts of durations and shares, used on cards, in the panel and in the tray.
 namespace Format {
 // "59s", "1m 00s", "1h 2m"; "–" for what is not a finite, sensible number of seconds.
 QString duration(double seconds);
