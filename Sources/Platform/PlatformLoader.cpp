@@ -5,7 +5,6 @@
 #include "LogindSessionEvents.h"
 #include "PulseAudioSystem.h"
 #include "SessionEventsUnavailable.h"
-#include "FeatureSoundClassifier.h"
 #include "FreedesktopTrash.h"
 #include "InotifyFolderWatcher.h"
 #include "KeyEventsUnavailable.h"
@@ -25,6 +24,7 @@
 #include "WindowInspectorX11.h"
 #include "WorkspaceX11.h"
 #include "XdgAppCatalog.h"
+#include "YamnetSoundClassifier.h"
 
 #include <QByteArray>
 #include <QClipboard>
@@ -99,7 +99,7 @@ std::unique_ptr<Platform> makePlatform()
     services.screenshots = std::make_unique<LinuxScreenshots>(*services.settings, *paths, QStringLiteral(QUILLO_BUNDLE_PREFIX));
     services.paths = std::move(paths);
     services.textRecognizer = std::make_unique<TesseractTextRecognizer>();
-    services.soundClassifier = std::make_unique<FeatureSoundClassifier>();
+    services.soundClassifier = std::make_unique<YamnetSoundClassifier>(YamnetSoundClassifier::installedModelFolder());
     services.folderWatcher = std::make_unique<InotifyFolderWatcher>();
     services.trash = std::make_unique<FreedesktopTrash>();
     services.appCatalog = std::make_unique<XdgAppCatalog>();
