@@ -5,6 +5,7 @@
 #include "LogindSessionEvents.h"
 #include "PulseAudioSystem.h"
 #include "SessionEventsUnavailable.h"
+#include "FeatureSoundClassifier.h"
 #include "FreedesktopTrash.h"
 #include "InotifyFolderWatcher.h"
 #include "KeyEventsUnavailable.h"
@@ -100,6 +101,9 @@ std::unique_ptr<Platform> makePlatform()
     services.paths = std::move(paths);
     services.textRecognizer = std::make_unique<TesseractTextRecognizer>();
     services.soundClassifier = std::make_unique<YamnetSoundClassifier>(YamnetSoundClassifier::installedModelFolder());
+    // YAMNet hears a lone clap or snap as a tick or as silence (it learnt clapping from applause);
+    // our feature classifier names them.
+    services.quickSoundClassifier = std::make_unique<FeatureSoundClassifier>();
     services.folderWatcher = std::make_unique<InotifyFolderWatcher>();
     services.trash = std::make_unique<FreedesktopTrash>();
     services.appCatalog = std::make_unique<XdgAppCatalog>();
