@@ -56,6 +56,17 @@ void listen(benchmark::State &state, const SoundClassifier &classifier, const st
                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Reading and checking the model file, as a program does when it starts.
+void yamnetLoad(benchmark::State &state)
+{
+    for (auto _ : state) {
+        YamnetSoundClassifier classifier(modelFolder);
+        if (!classifier.unavailableReason().isEmpty())
+            state.SkipWithError(qPrintable(classifier.unavailableReason()));
+        benchmark::DoNotOptimize(classifier.model().get());
+    }
+}
+
 // One patch through the network alone (arg: 1 for AVX2 and FMA, 0 for the portable kernels).
 void yamnetPatch(benchmark::State &state)
 {
@@ -107,6 +118,7 @@ void featureListening(benchmark::State &state)
 
 }
 
+BENCHMARK(yamnetLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(yamnetPatch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(yamnetListening)->ArgsProduct({{0, 12, 24, 48}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(featureListening)->Unit(benchmark::kMillisecond);

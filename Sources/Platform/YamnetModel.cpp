@@ -3,7 +3,6 @@
 #include "TfLiteModel_generated.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cstring>
 #include <map>
@@ -127,10 +126,14 @@ public:
             for (size_t d = size_t(axis) + 1; channels > 1 && d < shape.size(); ++d)
                 inner *= size_t(shape[d]);
             const auto *raw = reinterpret_cast<const int8_t *>(data->data());
-            for (size_t i = 0; i < count; ++i) {
-                const size_t c = channels > 1 ? (i / inner) % channels : 0;
+            for (size_t start = 0, c = 0; start < count; start += inner, c = (c + 1) % channels) {
+                const size_t end = channels > 1 ? start + inner : count;
+                const float scale = scales->Get(flatbuffers::uoffset_t(c));
                 const float zero = zeros && zeros->size() > 0 ? float(zeros->Get(flatbuffers::uoffset_t(c))) : 0.0f;
-                values[i] = scales->Get(flatbuffers::uoffset_t(c)) * (float(raw[i]) - zero);
+                for (size_t i = start; i < end; ++i)
+                    values[i] = scale * (float(raw[i]) - zero);
+                if (channels == 1)
+                    break;
             }
             return values;
         }
@@ -253,8 +256,10 @@ std::shared_ptr<const YamnetModel> YamnetModel::load(const QString &modelPath, c
     if (!classMap)
         return nullptr;
     auto loaded = fromBytes(*model, *classMap, error);
-    if (!loaded)
-        *error = QStringLiteral("%1 (%2)").arg(*error, QFileInfo(modelPath).fileName());
+    if (!loaded) {
+        error->chop(1); // the full stop, to name the file before it
+        *error += QStringLiteral(" (%1).").arg(modelPath);
+    }
     return loaded;
 }
 

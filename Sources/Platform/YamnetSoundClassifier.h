@@ -21,9 +21,9 @@ public:
     };
     static const std::array<Label, 15> labelTable;
 
-    // The hop where the processor has AVX2 and FMA (a patch takes about 5 ms there), and where it
-    // has not (about 11 ms): a verdict every 0.24 s, or every 0.48 s, keeps listening under 3 % of
-    // one core either way.
+    // The hop where the processor has AVX2 and FMA (a patch takes 4–5 ms there), and where it has
+    // not (7–11 ms): a verdict every 0.24 s, or every 0.48 s, keeps listening under 3 % of one
+    // core either way.
     static constexpr int fastHopFrames = 24;
     static constexpr int portableHopFrames = 48;
 
