@@ -277,7 +277,39 @@ bool MuteController::restoreLeftovers()
         restore(marker);
         sent = true;
     }
+    noteLeftMuted();
     return sent;
+}
+
+std::vector<MuteMarker> MuteController::leftMuted() const
+{
+    std::vector<MuteMarker> list;
+    if (!m_recovering)
+        return list;
+    for (const MuteMarker &marker : markers()) {
+        if (marker.owner == m_self || m_isRunning(marker.owner) || m_restoring.contains(marker.uid))
+            continue;
+        const auto current = m_muter.read(marker.uid);
+        if (current && stillApplied(*current, marker.applied))
+            list.push_back(marker);
+    }
+    return list;
+}
+
+void MuteController::giveBackLeftMuted()
+{
+    for (const MuteMarker &marker : leftMuted())
+        restore(marker);
+    noteLeftMuted();
+}
+
+void MuteController::noteLeftMuted()
+{
+    const bool any = !leftMuted().empty();
+    if (any == m_anyLeftMuted)
+        return;
+    m_anyLeftMuted = any;
+    Q_EMIT leftMutedChanged();
 }
 
 void MuteController::restore(const MuteMarker &marker)
@@ -293,6 +325,7 @@ void MuteController::restore(const MuteMarker &marker)
         // Given back, or the device no longer shows that mute: nothing left to do for it.
         if (ok || (current && !stillApplied(*current, marker.applied)))
             guard->removeMarker(marker.uid, marker.owner);
+        guard->noteLeftMuted(); // a refused give-back shows the device as left muted again
     });
 }
 

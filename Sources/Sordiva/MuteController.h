@@ -61,7 +61,8 @@ struct MuteMarker
 // marker left by a run that ended without giving its device back (a crash, a kill) is never
 // written: that run could not see what the user did since, and a hand unmute followed by a hand
 // mute looks exactly like its own mute. Such a marker is dropped, with no write, as soon as the
-// device no longer shows that mute.
+// device no longer shows that mute; until then the device is shown as left muted, and given back
+// only when the user asks.
 class MuteController : public QObject
 {
     Q_OBJECT
@@ -99,6 +100,13 @@ public:
     // longer shows their mute. True when a restoring write was sent; its answer comes later.
     // Nothing while a hold runs. From then on, the markers are looked at again at every change.
     bool recoverFromCrash();
+    // The markers of runs that ended without giving their device back, whose device is here and
+    // still shows their mute: microphones left muted that only the user may unmute. Empty until
+    // recoverFromCrash() has run, and while the device is being given back.
+    std::vector<MuteMarker> leftMuted() const;
+    // Gives those devices back because the user asked: each gets the state its marker holds, and
+    // the marker goes once the write succeeded.
+    void giveBackLeftMuted();
 
     // The marker under "MuteMarker"; nothing when none can be read.
     std::optional<MuteMarker> loadMarker() const;
@@ -111,6 +119,8 @@ Q_SIGNALS:
     void changed();
     // The silencing of `uid` reported as `muted` failed; the earlier state is being written back.
     void muteFailed(const QString &uid);
+    // leftMuted() became empty or stopped being empty.
+    void leftMutedChanged();
 
 private:
     static bool stillApplied(const MicState &current, const MicState &applied);
@@ -122,6 +132,7 @@ private:
     void storeMarkers(std::vector<MuteMarker> list);
     void restore(const MuteMarker &marker);
     bool restoreLeftovers();
+    void noteLeftMuted();
     void silencingFailed(quint64 serial);
     MuteMarker markerOf(const Hold &hold) const;
 
@@ -137,4 +148,5 @@ private:
     std::function<bool(const MarkerOwner &)> m_isRunning;
     QSet<QString> m_restoring; // devices with a restoring write on its way
     bool m_recovering = false; // recoverFromCrash() has run: leftovers are given back as they appear
+    bool m_anyLeftMuted = false; // what leftMutedChanged() last said
 };

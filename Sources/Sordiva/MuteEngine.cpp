@@ -72,6 +72,7 @@ MuteEngine::MuteEngine(SettingsStore &defaults, Dependencies dependencies, QObje
         syncMuted();
         Q_EMIT changed();
     });
+    connect(m_controller.get(), &MuteController::leftMutedChanged, this, &MuteEngine::changed);
     connect(&m_stats, &QuilloStats::changed, this, &MuteEngine::changed);
 }
 
