@@ -4,14 +4,15 @@
 // the sound classifier, the frames back to this thread and the sound rules. Reported as the share
 // of one core the whole process used over the run (`core_percent`; the goal is under 3), with how
 // often the engine announced a change while a frame's labels were shown (`changes_per_second`:
-// eight frames and one poll a second when nothing is lost).
+// a frame every classifier step and one poll a second when nothing is lost). The argument: 1 for
+// the classifier's AVX2 kernels, 0 for its portable ones.
 #include "AudioSystem.h"
 #include "JsonSettingsStore.h"
 #include "MuteEngine.h"
 #include "MuteState.h"
 #include "SystemClock.h"
 #include "TimerScheduler.h"
-#include "FeatureSoundClassifier.h"
+#include "YamnetSoundClassifier.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -134,7 +135,16 @@ void listening(benchmark::State &state)
     QTemporaryDir dir;
     JsonSettingsStore store(dir.filePath(u"org.quillo.sordiva.json"_qs));
     FedAudioSystem audio;
-    FeatureSoundClassifier classifier;
+    const auto kernels = state.range(0) ? YamnetForward::Kernels::Avx2 : YamnetForward::Kernels::Portable;
+    if (!YamnetForward::available(kernels)) {
+        state.SkipWithError("this processor has no AVX2 and FMA");
+        return;
+    }
+    const YamnetSoundClassifier classifier(QStringLiteral(QUILLO_FIXTURES "/../../Resources/Models"), 0, kernels);
+    if (!classifier.unavailableReason().isEmpty()) {
+        state.SkipWithError(qPrintable(classifier.unavailableReason()));
+        return;
+    }
     SystemClock clock;
     TimerScheduler scheduler;
     MuteEngine::Dependencies deps;
@@ -176,4 +186,4 @@ void listening(benchmark::State &state)
 
 }
 
-BENCHMARK(listening)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(listening)->Arg(1)->Arg(0)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);

@@ -15,6 +15,8 @@ public:
         "speech", "music", "cough", "sneeze", "dog_bark", "dog", "baby_crying", "door_bell", "knock", "typing",
         "clapping", "finger_snapping"};
 
+    double windowSeconds() const override { return 0.5; }
+    double stepSeconds() const override { return 0.125; }
     QStringList labels() const override;
     std::unique_ptr<Stream> makeStream(double sampleRate) const override;
 

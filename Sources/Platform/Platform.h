@@ -58,6 +58,9 @@ public:
         std::unique_ptr<AudioSystem> audioSystem;
         std::unique_ptr<SessionEvents> sessionEvents;
         std::unique_ptr<SoundClassifier> soundClassifier;
+        // Short windows and a verdict soon after a sharp sound, for telling claps and snaps from
+        // other clicks; soundClassifier stands in when none is set.
+        std::unique_ptr<SoundClassifier> quickSoundClassifier;
         std::unique_ptr<MediaKeys> mediaKeys;
         std::unique_ptr<DisplaySleep> displaySleep;
         std::unique_ptr<Processes> processes;
@@ -85,6 +88,10 @@ public:
     AudioSystem &audioSystem() const { return *m_services.audioSystem; }
     SessionEvents &sessionEvents() const { return *m_services.sessionEvents; }
     SoundClassifier &soundClassifier() const { return *m_services.soundClassifier; }
+    SoundClassifier &quickSoundClassifier() const
+    {
+        return m_services.quickSoundClassifier ? *m_services.quickSoundClassifier : *m_services.soundClassifier;
+    }
     MediaKeys &mediaKeys() const { return *m_services.mediaKeys; }
     DisplaySleep &displaySleep() const { return *m_services.displaySleep; }
     Processes &processes() const { return *m_services.processes; }

@@ -25,6 +25,7 @@
 #include "WindowInspectorX11.h"
 #include "WorkspaceX11.h"
 #include "XdgAppCatalog.h"
+#include "YamnetSoundClassifier.h"
 
 #include <QByteArray>
 #include <QClipboard>
@@ -99,7 +100,10 @@ std::unique_ptr<Platform> makePlatform()
     services.screenshots = std::make_unique<LinuxScreenshots>(*services.settings, *paths, QStringLiteral(QUILLO_BUNDLE_PREFIX));
     services.paths = std::move(paths);
     services.textRecognizer = std::make_unique<TesseractTextRecognizer>();
-    services.soundClassifier = std::make_unique<FeatureSoundClassifier>();
+    services.soundClassifier = std::make_unique<YamnetSoundClassifier>(YamnetSoundClassifier::installedModelFolder());
+    // YAMNet hears a lone clap or snap as a tick or as silence (it learnt clapping from applause);
+    // our feature classifier names them.
+    services.quickSoundClassifier = std::make_unique<FeatureSoundClassifier>();
     services.folderWatcher = std::make_unique<InotifyFolderWatcher>();
     services.trash = std::make_unique<FreedesktopTrash>();
     services.appCatalog = std::make_unique<XdgAppCatalog>();

@@ -36,9 +36,9 @@ struct SoundVerdict
     friend bool operator==(const SoundVerdict &, const SoundVerdict &) = default;
 };
 
-// Names sounds in a stream of audio: one verdict over each 0.5 s window, a new window every
-// 0.125 s of audio. Every sound tool makes its own stream and feeds it from its analysis thread;
-// a stream is used by one thread at a time and never touches the GUI thread.
+// Names sounds in a stream of audio: one verdict over each window of windowSeconds(), a new
+// window every stepSeconds() of audio. Every sound tool makes its own stream and feeds it from its
+// analysis thread; a stream is used by one thread at a time and never touches the GUI thread.
 class SoundClassifier
 {
 public:
@@ -54,10 +54,10 @@ public:
                              const std::function<void(const SoundVerdict &)> &verdict) = 0;
     };
 
-    static constexpr double windowSeconds = 0.5;
-    static constexpr double stepSeconds = 0.125;
-
     virtual ~SoundClassifier() = default;
+    // The audio one verdict hears, and the audio between the starts of two verdicts, in seconds.
+    virtual double windowSeconds() const = 0;
+    virtual double stepSeconds() const = 0;
     // The labels every verdict scores.
     virtual QStringList labels() const = 0;
     // A fresh stream for audio at `sampleRate` samples per second (positive).

@@ -24,7 +24,7 @@ CueEngine::Dependencies PlaudaParts::dependencies(Platform &platform, std::funct
     MediaKeys &keys = platform.mediaKeys();
     SessionEvents &session = platform.sessionEvents();
     CueEngine::Dependencies deps;
-    const SoundClassifier &classifier = platform.soundClassifier();
+    const SoundClassifier &classifier = platform.quickSoundClassifier();
     deps.makeListener = [&audio, &classifier] { return std::make_unique<MicListener>(audio, classifier); };
     deps.processes = [&audio] { return audio.snapshot().processes; };
     deps.ownPID = QCoreApplication::applicationPid();

@@ -13,7 +13,12 @@
 class FakeSoundClassifier final : public SoundClassifier
 {
 public:
+    static constexpr double window = 0.5;
+    static constexpr double step = 0.125;
+
     QStringList labels() const override { return m_labels; }
+    double windowSeconds() const override { return window; }
+    double stepSeconds() const override { return step; }
     std::unique_ptr<Stream> makeStream(double sampleRate) const override
     {
         ++m_streamsMade;
@@ -48,12 +53,12 @@ private:
         void analyze(const float *, qsizetype count, const std::function<void(const SoundVerdict &)> &verdict) override
         {
             m_fed += count;
-            const auto window = qint64(m_rate * windowSeconds);
-            const auto step = qint64(m_rate * stepSeconds);
-            while (m_fed >= window + m_windows * step) {
+            const auto windowLength = qint64(m_rate * window);
+            const auto stepLength = qint64(m_rate * step);
+            while (m_fed >= windowLength + m_windows * stepLength) {
                 SoundVerdict v;
-                v.start = double(m_windows * step) / m_rate;
-                v.end = v.start + windowSeconds;
+                v.start = double(m_windows * stepLength) / m_rate;
+                v.end = v.start + window;
                 ++m_windows;
                 {
                     std::lock_guard lock(m_script->mutex);
