@@ -32,6 +32,9 @@ public:
     // channels not named keep their volume.
     void setVolumes(const QString &device, const Volumes &volumes, Done done);
 
+    // The sound server whose devices these are; its changed() says what the reads give may differ.
+    AudioSystem &audio() const { return m_audio; }
+
 private:
     const AudioSource *source(const QString &device) const;
 

@@ -5,8 +5,8 @@
 
 namespace {
 constexpr double keptSeconds = 8.0;
-constexpr double pastLastOnset = 0.1; // a window starting this soon after the last onset still counts
-constexpr double covering = 0.02;     // a window covers an onset reaching this far past it
+constexpr qint64 pastLastOnset = 100'000; // µs: a window starting this soon after the last onset still counts
+constexpr qint64 covering = 20'000;       // µs: a window covers an onset reaching this far past it
 constexpr float typingLimit = 0.5f;
 constexpr float perOnsetShare = 0.6f;
 
@@ -14,6 +14,16 @@ float clapOrSnap(const SoundWindow &window)
 {
     return std::max(window.clap, window.snap);
 }
+
+long wholePercent(float value)
+{
+    return std::lround(value * 100.0f);
+}
+}
+
+qint64 ClassifierGate::micros(double seconds)
+{
+    return std::llround(seconds * 1e6);
 }
 
 void ClassifierGate::add(const SoundWindow &window)
@@ -29,9 +39,11 @@ ClassifierGate::Decision ClassifierGate::decide(const std::vector<double> &onset
 {
     if (onsets.empty())
         return Decision::reject(QStringLiteral("no claps"));
+    // Window times come from sample counts, onsets from frame counts: both are compared in whole
+    // microseconds, so that a window starting exactly at an onset covers it.
     std::vector<SoundWindow> relevant;
     for (const SoundWindow &w : m_windows) {
-        if (w.end > onsets.front() && w.start < onsets.back() + pastLastOnset)
+        if (micros(w.end) > micros(onsets.front()) && micros(w.start) < micros(onsets.back()) + pastLastOnset)
             relevant.push_back(w);
     }
     if (relevant.empty())
@@ -45,24 +57,31 @@ ClassifierGate::Decision ClassifierGate::decide(const std::vector<double> &onset
     }
     if (typing >= typingLimit)
         return Decision::reject(QStringLiteral("they sounded like typing (") + percent(typing) + u')');
+    // Only the clap and snap labels are read: music, singing or speech heard at the same time (the
+    // computer playing, someone talking) never count against a clap.
     if (best < threshold) {
-        return Decision::reject(QStringLiteral("they didn't sound like claps or snaps (") + percent(best)
+        return Decision::reject(QStringLiteral("they didn't sound like claps or snaps (") + failing(best, threshold)
                                 + QStringLiteral(", needs ") + percent(threshold) + u')');
     }
 
-    float weakest = 1.0f;
+    std::vector<float> scores;
     for (const double onset : onsets) {
         float score = 0;
         for (const SoundWindow &w : relevant) {
-            if (w.start <= onset && w.end > onset + covering)
+            if (micros(w.start) <= micros(onset) && micros(w.end) > micros(onset) + covering)
                 score = std::max(score, clapOrSnap(w));
         }
-        weakest = std::min(weakest, score);
+        scores.push_back(std::min(score, 1.0f));
     }
+    std::sort(scores.begin(), scores.end());
+    const float weakest = scores.front();
     const float needed = perOnsetShare * threshold;
-    if (weakest < needed) {
+    // One soft clap of a triple (a hand that glanced, a clap lost under a louder one) does not undo
+    // the two others when both are clear.
+    const bool othersClear = scores.size() == 3 && scores[1] >= threshold;
+    if (weakest < needed && !othersClear) {
         // The text says "clap" for snaps too.
-        return Decision::reject(QStringLiteral("one of them didn't sound like a clap (") + percent(weakest)
+        return Decision::reject(QStringLiteral("one of them didn't sound like a clap (") + failing(weakest, needed)
                                 + QStringLiteral(", needs ") + percent(needed) + u')');
     }
     return Decision::accept(best);
@@ -70,5 +89,11 @@ ClassifierGate::Decision ClassifierGate::decide(const std::vector<double> &onset
 
 QString ClassifierGate::percent(float value)
 {
-    return QString::number(std::lround(value * 100.0f)) + u'%';
+    return QString::number(wholePercent(value)) + u'%';
+}
+
+QString ClassifierGate::failing(float value, float floor)
+{
+    // A score under its floor never reads as the floor itself: 0.499 against 0.5 is "49%".
+    return QString::number(std::min(wholePercent(value), wholePercent(floor) - 1)) + u'%';
 }

@@ -39,6 +39,10 @@ public:
 
     // A confidence as a whole percentage: "50%".
     static QString percent(float value);
+    // A confidence that fell short of `floor`, as a whole percentage below the floor's own.
+    static QString failing(float value, float floor);
+    // A time on either clock in whole microseconds, the unit windows and onsets are compared in.
+    static qint64 micros(double seconds);
 
 private:
     std::vector<SoundWindow> m_windows;

@@ -66,8 +66,10 @@ void CueDetector::resolve(std::vector<CueEvent> &into)
     if (!pending)
         return;
     const double lastOnset = pending->onsets.back();
-    const bool heard = !gate.windows().empty() && gate.windows().back().end >= lastOnset + caughtUp;
-    if (!heard && pattern.time() - pending->since < longestWait)
+    const bool heard = !gate.windows().empty()
+        && ClassifierGate::micros(gate.windows().back().end) >= ClassifierGate::micros(lastOnset + caughtUp);
+    // Waited in whole frames of the detector's clock.
+    if (!heard && pattern.frames() - TransientPattern::framesOf(pending->since) < TransientPattern::framesOf(longestWait))
         return;
     const Pending taken = *pending;
     pending.reset();

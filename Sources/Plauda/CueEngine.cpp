@@ -194,10 +194,15 @@ void CueEngine::stop()
     if (m_listener)
         m_listener->stop();
     m_recentTransients.clear();
-    m_performer.mic().restore();
+    releaseMic();
+    setStatus({Status::Off, {}});
+}
+
+void CueEngine::releaseMic()
+{
+    m_performer.mic().release();
     // The muter drops its record whether or not the device took the write back.
     setMicMutedByPlauda(m_performer.mic().saved().has_value());
-    setStatus({Status::Off, {}});
 }
 
 void CueEngine::unmute()

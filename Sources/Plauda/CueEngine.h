@@ -155,6 +155,9 @@ public:
     void requestMicAccess();
     // Gives the microphone back ("Unmute") and follows the muter's record.
     void unmute();
+    // Gives back, as the tool stops or quits, a mute this run made; a mute held from an earlier
+    // run stays for the user to give back.
+    void releaseMic();
 
     QString statusTitle() const;
     QString statusDetail() const;

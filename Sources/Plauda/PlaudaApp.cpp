@@ -59,6 +59,6 @@ void PlaudaApp::didFinishLaunching()
 
 void PlaudaApp::applicationWillTerminate()
 {
-    m_parts->engine.unmute();
+    m_parts->engine.releaseMic();
     m_parts->engine.stop();
 }

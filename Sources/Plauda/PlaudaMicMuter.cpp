@@ -60,8 +60,37 @@ std::optional<SavedMicState> SavedMicState::fromJson(const QJsonValue &value)
 
 PlaudaMicMuter::PlaudaMicMuter(AudioDeviceControl &control, SettingsStore &defaults, QObject *parent)
     : QObject(parent), m_control(control), m_defaults(defaults),
-      m_saved(SavedMicState::fromJson(defaults.value(QLatin1String(key))))
+      m_saved(SavedMicState::fromJson(defaults.value(QLatin1String(key)))), m_inherited(m_saved.has_value())
 {
+    connect(&m_control.audio(), &AudioSystem::changed, this, &PlaudaMicMuter::watch);
+    watch();
+}
+
+std::optional<bool> PlaudaMicMuter::showsMute(const SavedMicState &record) const
+{
+    const std::optional<QString> device = m_control.input(record.deviceUID);
+    if (!device)
+        return std::nullopt;
+    if (record.mute)
+        return m_control.mute(*device) == true;
+    if (record.volumes) {
+        const AudioDeviceControl::Volumes now = m_control.volumes(*device);
+        for (const auto &[element, before] : *record.volumes) {
+            const auto found = now.find(element);
+            if (found == now.end() || found->second > 0.001f)
+                return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+void PlaudaMicMuter::watch()
+{
+    // Our own writes show in the server's state as soon as they are sent, so a device that does
+    // not show the record's mute was changed by someone else, or the mute failed.
+    if (m_saved && showsMute(*m_saved) == false)
+        setSaved(std::nullopt);
 }
 
 void PlaudaMicMuter::setSaved(std::optional<SavedMicState> saved)
@@ -102,6 +131,7 @@ void PlaudaMicMuter::toggle(Toggled answer)
             return;
         }
         const SavedMicState record{*device, false, std::nullopt};
+        m_inherited = false;
         setSaved(record);
         m_control.setMute(*device, true, [self, record, answer = std::move(answer)](bool ok) {
             if (!self)
@@ -121,6 +151,7 @@ void PlaudaMicMuter::toggle(Toggled answer)
     for (const auto &[element, volume] : before)
         silent[element] = 0.0f;
     const SavedMicState record{*device, std::nullopt, before};
+    m_inherited = false;
     setSaved(record);
     // One write for all channels: a refused write changes none of them, so there is nothing half
     // done to put back.
@@ -131,6 +162,17 @@ void PlaudaMicMuter::toggle(Toggled answer)
             self->dropIfStill(record);
         answer(ok ? std::optional<bool>(true) : std::nullopt);
     });
+}
+
+void PlaudaMicMuter::release(Restored answer)
+{
+    watch();
+    if (inherited()) {
+        if (answer)
+            answer(true);
+        return;
+    }
+    restore(std::move(answer));
 }
 
 void PlaudaMicMuter::restore(Restored answer)
@@ -144,7 +186,8 @@ void PlaudaMicMuter::restore(Restored answer)
     const SavedMicState record = *m_saved;
     setSaved(std::nullopt);
     const std::optional<QString> device = m_control.input(record.deviceUID);
-    if (!device || (!record.mute && !record.volumes)) {
+    // A device that no longer shows the mute is the user's: nothing of ours to give back.
+    if (!device || (!record.mute && !record.volumes) || showsMute(record) == false) {
         if (answer)
             answer(true);
         return;

@@ -29,9 +29,16 @@ struct SavedMicState
 
 // Mutes the default input when a gesture asks for it and gives it back. The record is in the
 // settings store before the device is muted, so a crash at any moment leaves either nothing
-// changed or a record the next start can give back; it is removed again when the mute fails.
+// changed or a record the next start holds again; it is removed again when the mute fails.
 // The sound server answers writes later, so both operations answer through a callback, on this
 // object's thread, and never after the muter is gone.
+//
+// The user's own mute wins. Whenever the device is seen no longer showing the mute the record
+// describes (at start, while running, at quit), the user has taken it back: the record is dropped
+// and nothing is written. A record held from an earlier run that ended without giving it back is
+// shown and given back when the user asks (the "Unmute" action, the next mute gesture), but never
+// on its own at stop or quit: that run could not see what the user did since, and a hand unmute
+// followed by a hand mute looks exactly like its mute.
 class PlaudaMicMuter : public QObject
 {
     Q_OBJECT
@@ -48,8 +55,15 @@ public:
     PlaudaMicMuter(AudioDeviceControl &control, SettingsStore &defaults, QObject *parent = nullptr);
 
     const std::optional<SavedMicState> &saved() const { return m_saved; }
+    // Whether the record was held when this muter was made: left by an earlier run.
+    bool inherited() const { return m_saved && m_inherited; }
     void toggle(Toggled answer);
+    // Gives the device back because the user asked for it.
     void restore(Restored answer = {});
+    // Gives the device back because the tool stops or quits: only a mute made by this run.
+    void release(Restored answer = {});
+    // What the device shows of the record's mute: nothing when the device is not here.
+    std::optional<bool> showsMute(const SavedMicState &record) const;
 
 Q_SIGNALS:
     // The record was set or cleared.
@@ -58,8 +72,11 @@ Q_SIGNALS:
 private:
     void setSaved(std::optional<SavedMicState> saved);
     void dropIfStill(const SavedMicState &record);
+    // Drops the record when its device no longer shows the mute.
+    void watch();
 
     AudioDeviceControl &m_control;
     SettingsStore &m_defaults;
     std::optional<SavedMicState> m_saved;
+    bool m_inherited = false;
 };

@@ -115,6 +115,6 @@ std::optional<MenuBarOverride> PlaudaTool::menuBarOverride() const
 
 void PlaudaTool::willTerminate()
 {
-    m_parts->engine.unmute();
+    m_parts->engine.releaseMic();
     ToolModule::willTerminate();
 }

@@ -8,7 +8,7 @@
 namespace {
 constexpr float silenceDB = -180; // digital silence: the absent limit
 constexpr double frameSeconds = 0.01;
-constexpr double busySettling = 0.03;
+constexpr std::int64_t busySettling = 3; // frames
 constexpr float reboundDB = 6;
 constexpr float playingHysteresisDB = 2;
 
@@ -17,7 +17,7 @@ const QString otherNoise = QStringLiteral("there was other noise between them");
 
 int frameCount(double seconds)
 {
-    return std::max(1, int(std::lround(seconds / frameSeconds)));
+    return std::max(1, int(TransientPattern::framesOf(seconds)));
 }
 
 // The median and the 90th percentile (the values at n / 2 and 9n / 10 once sorted) of the newest
@@ -39,6 +39,11 @@ std::pair<float, float> medianAndNinetieth(const std::deque<float> &history, int
 
 TransientPattern::TransientPattern() : TransientPattern(Tuning{}) {}
 
+std::int64_t TransientPattern::framesOf(double seconds)
+{
+    return std::llround(seconds * framesPerSecond);
+}
+
 TransientPattern::TransientPattern(const Tuning &tuning) : tuning(tuning) {}
 
 void TransientPattern::setMacIsPlaying(bool playing)
@@ -57,8 +62,8 @@ float TransientPattern::runLimit() const
 
 void TransientPattern::markBusy()
 {
-    m_lastBusy = std::max(m_lastBusy, m_time);
-    m_recentBusy.push_back(m_time);
+    m_lastBusy = std::max(m_lastBusy, m_frames);
+    m_recentBusy.push_back(m_frames);
 }
 
 std::vector<TransientPattern::Event> TransientPattern::feed(float db)
@@ -68,7 +73,7 @@ std::vector<TransientPattern::Event> TransientPattern::feed(float db)
         m_floorDB = std::max(db, tuning.minimumFloorDB);
         m_previous = {db, db};
     }
-    while (!m_recentBusy.empty() && m_recentBusy.front() <= m_time - busySettling) {
+    while (!m_recentBusy.empty() && m_recentBusy.front() <= m_frames - busySettling) {
         m_settledBusy = std::max(m_settledBusy, m_recentBusy.front());
         m_recentBusy.pop_front();
     }
@@ -87,7 +92,7 @@ std::vector<TransientPattern::Event> TransientPattern::feed(float db)
     case Phase::Rising: {
         const float peak = std::max(db, m_peak);
         const bool loud = db > peak - tuning.decayDB && db > m_floorDB + tuning.nearFloorDB;
-        if (loud && m_time - m_onset > tuning.maxDecay) {
+        if (loud && m_frames - m_onset > framesOf(tuning.maxDecay)) {
             m_phase = Phase::Sustained;
             noise(longSound);
         } else if (loud) {
@@ -103,11 +108,11 @@ std::vector<TransientPattern::Event> TransientPattern::feed(float db)
         } else if (!busy) {
             m_phase = Phase::Idle;
             m_loudRun = 0;
-        } else if (m_time - m_end > tuning.tail) {
+        } else if (m_frames - m_end > framesOf(tuning.tail)) {
             m_phase = Phase::Idle;
             m_loudRun = 1;
             markBusy();
-        } else if (db > m_low + reboundDB && m_time - m_lastOnset < tuning.refractory) {
+        } else if (db > m_low + reboundDB && m_frames - m_lastOnset < framesOf(tuning.refractory)) {
             // A rebound inside the refractory time: the same transient goes on.
             m_phase = Phase::Rising;
             m_onset = m_lastOnset;
@@ -149,7 +154,6 @@ std::vector<TransientPattern::Event> TransientPattern::feed(float db)
 
     m_previous = {m_previous.second, db};
     ++m_frames;
-    m_time = double(m_frames) * frameSeconds;
     return events;
 }
 
@@ -158,7 +162,7 @@ void TransientPattern::endTransient(float db, float peak, std::vector<Event> &ev
     // A transient resumed from its tail, or restarted inside the refractory time, keeps its
     // onset and is reported once.
     if (m_lastReported != m_onset) {
-        events.push_back(Transient{m_onset, peak});
+        events.push_back(Transient{seconds(m_onset), peak});
         // While playing, a transient well above the group's others starts the group afresh: the
         // earlier ones were the music.
         if (m_isPlaying && !m_runPeaks.empty()
@@ -170,16 +174,16 @@ void TransientPattern::endTransient(float db, float peak, std::vector<Event> &ev
         m_runPeaks.push_back(peak);
         m_lastReported = m_onset;
     }
-    m_lastEnd = m_time;
+    m_lastEnd = m_frames;
     markBusy();
     m_phase = Phase::Tail;
-    m_end = m_time;
+    m_end = m_frames;
     m_low = db;
 }
 
 void TransientPattern::startTransient(float db)
 {
-    if (m_time - m_lastOnset < tuning.refractory) {
+    if (m_frames - m_lastOnset < framesOf(tuning.refractory)) {
         m_phase = Phase::Rising;
         m_onset = m_lastOnset;
         m_peak = db;
@@ -187,28 +191,29 @@ void TransientPattern::startTransient(float db)
     }
     m_loudRun = 0;
     m_phase = Phase::Rising;
-    m_onset = m_time;
+    m_onset = m_frames;
     m_peak = db;
     if (m_spoiled) {
         ++m_spoiled->count; // a broken group keeps counting its transients
-    } else if (m_onsets.empty() && m_time - m_settledBusy >= tuning.preQuiet) {
-        m_onsets = {m_time};
+    } else if (m_onsets.empty() && m_frames - m_settledBusy >= framesOf(tuning.preQuiet)) {
+        m_onsets = {m_frames};
         m_runPeaks.clear();
     } else if (m_onsets.empty()) {
         m_spoiled = Spoiled{QStringLiteral("there was no quiet before the first one"), 1};
     } else {
-        const double gap = m_time - m_onsets.back();
-        const QString ms = QString::number(static_cast<long long>(std::trunc(gap * 1000)));
-        if (gap < tuning.minGap)
+        // In whole frames: 0.70 s is 70 frames at every frame position.
+        const std::int64_t gap = m_frames - m_onsets.back();
+        const QString ms = QString::number(static_cast<long long>(gap * (1000 / framesPerSecond)));
+        if (gap < framesOf(tuning.minGap))
             spoil(QStringLiteral("they were too close together (") + ms + QStringLiteral(" ms)"));
-        else if (gap > tuning.maxGap)
+        else if (gap > framesOf(tuning.maxGap))
             spoil(QStringLiteral("they were too far apart (") + ms + QStringLiteral(" ms)"));
         else if (m_onsets.size() >= 3)
             spoil(QStringLiteral("there were more than 3 in a row"));
         else
-            m_onsets.push_back(m_time);
+            m_onsets.push_back(m_frames);
     }
-    m_lastOnset = m_time;
+    m_lastOnset = m_frames;
     markBusy();
 }
 
@@ -232,24 +237,26 @@ void TransientPattern::noise(const QString &reason)
 
 void TransientPattern::finish(std::vector<Event> &events)
 {
-    if (m_onsets.empty() || m_time - m_lastEnd < tuning.postQuiet || m_time - m_onsets.back() < tuning.maxGap
-        || (m_phase != Phase::Tail && m_phase != Phase::Idle))
+    if (m_onsets.empty() || m_frames - m_lastEnd < framesOf(tuning.postQuiet)
+        || m_frames - m_onsets.back() < framesOf(tuning.maxGap) || (m_phase != Phase::Tail && m_phase != Phase::Idle))
         return;
-    if (m_onsets.size() == 3)
-        events.push_back(Pattern{Gesture::Triple, m_onsets});
-    else if (m_onsets.size() == 2)
-        events.push_back(Pattern{Gesture::Double, m_onsets});
+    if (m_onsets.size() >= 2) {
+        std::vector<double> onsets;
+        for (const std::int64_t onset : m_onsets)
+            onsets.push_back(seconds(onset));
+        events.push_back(Pattern{m_onsets.size() == 3 ? Gesture::Triple : Gesture::Double, std::move(onsets)});
+    }
     m_onsets.clear();
     m_runPeaks.clear();
 }
 
 void TransientPattern::reportSpoiled(std::vector<Event> &events)
 {
-    if (!m_spoiled || !m_onsets.empty() || m_time - m_lastBusy < tuning.preQuiet)
+    if (!m_spoiled || !m_onsets.empty() || m_frames - m_lastBusy < framesOf(tuning.preQuiet))
         return;
     // A single spoiled transient is dropped silently.
     if (m_spoiled->count >= 2)
-        events.push_back(Rejected{m_spoiled->reason, m_spoiled->count, m_time});
+        events.push_back(Rejected{m_spoiled->reason, m_spoiled->count, seconds(m_frames)});
     m_spoiled.reset();
 }
 

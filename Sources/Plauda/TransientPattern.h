@@ -13,7 +13,9 @@
 
 // Finds short sharp sounds in a stream of 10 ms loudness frames and groups them into doubles and
 // triples by timing rules. A plain value: the same levels always give the same events. Its clock
-// is its own: frame n is handled at n × 0.01 s.
+// is its own: frame n is handled at n × 0.01 s. Every time inside is a whole number of frames and
+// every duration of the tuning is taken as whole frames, so that a gap of exactly 0.7 s is 70
+// frames wherever it falls; times leave it as seconds, the nearest double to n / 100.
 class TransientPattern
 {
 public:
@@ -81,7 +83,13 @@ public:
     // Whether playback is audible in the microphone, by the detector's own finding.
     bool isPlaying() const { return m_isPlaying; }
     // Time of the frame to be fed next.
-    double time() const { return m_time; }
+    double time() const { return seconds(m_frames); }
+    // Frames fed so far: the number of the frame to be fed next.
+    std::int64_t frames() const { return m_frames; }
+    // A frame's time, and a duration as whole frames (rounded to the nearest).
+    static double seconds(std::int64_t frame) { return double(frame) / double(framesPerSecond); }
+    static std::int64_t framesOf(double seconds);
+    static constexpr int framesPerSecond = 100;
     float floorDB() const { return m_floorDB; }
     float backgroundDB() const { return m_backgroundDB; }
     float backgroundPeakDB() const { return m_backgroundPeakDB; }
@@ -100,7 +108,8 @@ private:
     void updateBackground(float db);
     float runLimit() const;
 
-    double m_time = 0;
+    // Times below are frame numbers; -1000 stands for "long ago" (10 s before the start).
+    static constexpr std::int64_t longAgo = -1000;
     float m_floorDB = -80;
     float m_backgroundDB = -80;
     float m_backgroundPeakDB = -80;
@@ -111,18 +120,18 @@ private:
     std::int64_t m_frames = 0;
     std::pair<float, float> m_previous{-180, -180};
     Phase m_phase = Phase::Idle;
-    double m_onset = 0; // of the transient rising
-    float m_peak = 0;   // its loudest frame so far
-    double m_end = 0;   // of the transient whose tail is followed
-    float m_low = 0;    // the lowest level since
+    std::int64_t m_onset = 0; // of the transient rising
+    float m_peak = 0;         // its loudest frame so far
+    std::int64_t m_end = 0;   // of the transient whose tail is followed
+    float m_low = 0;          // the lowest level since
     int m_loudRun = 0;
-    double m_lastOnset = -10;
-    double m_lastReported = -10;
-    double m_lastBusy = -10;
-    double m_settledBusy = -10;
-    std::deque<double> m_recentBusy;
-    double m_lastEnd = -10;
-    std::vector<double> m_onsets;
+    std::int64_t m_lastOnset = longAgo;
+    std::int64_t m_lastReported = longAgo;
+    std::int64_t m_lastBusy = longAgo;
+    std::int64_t m_settledBusy = longAgo;
+    std::deque<std::int64_t> m_recentBusy;
+    std::int64_t m_lastEnd = longAgo;
+    std::vector<std::int64_t> m_onsets;
     std::vector<float> m_runPeaks;
     struct Spoiled
     {

@@ -98,6 +98,7 @@ MuteController::MuteController(MicMuter &muter, SettingsStore &defaults, const C
       m_isRunning(&MarkerOwner::isRunning)
 {
     connect(&m_muter, &MicMuter::changed, this, [this] {
+        watchHold();
         if (m_recovering)
             restoreLeftovers();
     });
@@ -165,8 +166,13 @@ MuteController::Outcome MuteController::detected(const QString &uid)
     m_active = Hold{uid, after(now, m_hold), previous, applied, now};
     const quint64 serial = ++m_holdSerial;
     saveMarker(markerOf(*m_active));
+    m_silencing = serial;
     m_muter.write(applied, uid, [guard = QPointer(this), serial](bool ok) {
-        if (guard && !ok)
+        if (!guard)
+            return;
+        if (guard->m_silencing == serial)
+            guard->m_silencing = 0;
+        if (!ok)
             guard->silencingFailed(serial);
     });
     return Outcome::Muted;
@@ -214,6 +220,19 @@ void MuteController::release()
         removeMarker(hold.uid, m_self); // the user's own change stays
 }
 
+void MuteController::watchHold()
+{
+    // Until the server has answered the silencing, what the device shows may still be the state
+    // before it (or, when it failed, the state read again): that is no one's change.
+    if (!m_active || m_silencing == m_holdSerial)
+        return;
+    const auto current = m_muter.read(m_active->uid);
+    if (current && !stillApplied(*current, m_active->applied)) {
+        tookOver();
+        Q_EMIT changed();
+    }
+}
+
 void MuteController::tookOver()
 {
     const QString uid = m_active->uid;
@@ -245,13 +264,52 @@ bool MuteController::restoreLeftovers()
         if (!current)
             continue; // not here now: kept for when it is
         if (!stillApplied(*current, marker.applied)) {
-            removeMarker(marker.uid, marker.owner); // changed since: left as it is
+            removeMarker(marker.uid, marker.owner); // changed since: the user's, left as it is
             continue;
         }
+        // A run that ended without giving the device back could not watch it since: a user who
+        // unmuted and muted it again by hand leaves it exactly as that run did, and the sound
+        // server keeps no count or time of mute changes that would tell the two apart. Such a
+        // device is never unmuted for the user; the marker stays only until the device no longer
+        // shows that mute. What this run muted it has watched all along, so it goes back.
+        if (!ours)
+            continue;
         restore(marker);
         sent = true;
     }
+    noteLeftMuted();
     return sent;
+}
+
+std::vector<MuteMarker> MuteController::leftMuted() const
+{
+    std::vector<MuteMarker> list;
+    if (!m_recovering)
+        return list;
+    for (const MuteMarker &marker : markers()) {
+        if (marker.owner == m_self || m_isRunning(marker.owner) || m_restoring.contains(marker.uid))
+            continue;
+        const auto current = m_muter.read(marker.uid);
+        if (current && stillApplied(*current, marker.applied))
+            list.push_back(marker);
+    }
+    return list;
+}
+
+void MuteController::giveBackLeftMuted()
+{
+    for (const MuteMarker &marker : leftMuted())
+        restore(marker);
+    noteLeftMuted();
+}
+
+void MuteController::noteLeftMuted()
+{
+    const bool any = !leftMuted().empty();
+    if (any == m_anyLeftMuted)
+        return;
+    m_anyLeftMuted = any;
+    Q_EMIT leftMutedChanged();
 }
 
 void MuteController::restore(const MuteMarker &marker)
@@ -267,6 +325,7 @@ void MuteController::restore(const MuteMarker &marker)
         // Given back, or the device no longer shows that mute: nothing left to do for it.
         if (ok || (current && !stillApplied(*current, marker.applied)))
             guard->removeMarker(marker.uid, marker.owner);
+        guard->noteLeftMuted(); // a refused give-back shows the device as left muted again
     });
 }
 

@@ -54,7 +54,15 @@ struct MuteMarker
 // says so. Every mute keeps a marker, one per device, under "MuteMarker" (the newest) and
 // "MuteMarkers" (the others); a marker stays until a restoring write succeeded or the device no
 // longer shows that mute, so a device that was away, or a server that was restarting, is given
-// back later: when the device shows up again, or at the next start.
+// back later, when it shows up again.
+//
+// The user's own mute wins. While a hold runs, any change of the device that undoes the silencing
+// hands the device to the user at once: the marker goes and nothing is written to it again. A
+// marker left by a run that ended without giving its device back (a crash, a kill) is never
+// written: that run could not see what the user did since, and a hand unmute followed by a hand
+// mute looks exactly like its own mute. Such a marker is dropped, with no write, as soon as the
+// device no longer shows that mute; until then the device is shown as left muted, and given back
+// only when the user asks.
 class MuteController : public QObject
 {
     Q_OBJECT
@@ -87,10 +95,18 @@ public:
     TickOutcome tick();
     // Ends the running hold now and gives the device back (unless the user changed it meanwhile).
     void release();
-    // Gives back every device left muted by a program that is gone (or by this one, earlier).
-    // True when a restoring write was sent; its answer comes later. Nothing while a hold runs.
-    // From then on, a device that shows up again is given back too.
+    // Gives back every device this program left muted and could not give back yet (it was away,
+    // or the server refused), and drops the markers of programs that are gone whose device no
+    // longer shows their mute. True when a restoring write was sent; its answer comes later.
+    // Nothing while a hold runs. From then on, the markers are looked at again at every change.
     bool recoverFromCrash();
+    // The markers of runs that ended without giving their device back, whose device is here and
+    // still shows their mute: microphones left muted that only the user may unmute. Empty until
+    // recoverFromCrash() has run, and while the device is being given back.
+    std::vector<MuteMarker> leftMuted() const;
+    // Gives those devices back because the user asked: each gets the state its marker holds, and
+    // the marker goes once the write succeeded.
+    void giveBackLeftMuted();
 
     // The marker under "MuteMarker"; nothing when none can be read.
     std::optional<MuteMarker> loadMarker() const;
@@ -98,20 +114,25 @@ public:
     std::vector<MuteMarker> markers() const;
 
 Q_SIGNALS:
-    // isMuted() changed without a call: a silencing write failed.
+    // isMuted() changed without a call: a silencing write failed, or the user changed the device
+    // during the hold.
     void changed();
     // The silencing of `uid` reported as `muted` failed; the earlier state is being written back.
     void muteFailed(const QString &uid);
+    // leftMuted() became empty or stopped being empty.
+    void leftMutedChanged();
 
 private:
     static bool stillApplied(const MicState &current, const MicState &applied);
     static bool alreadySilent(const MicState &current);
+    void watchHold();
     void tookOver();
     void saveMarker(const MuteMarker &marker);
     void removeMarker(const QString &uid, const MarkerOwner &owner);
     void storeMarkers(std::vector<MuteMarker> list);
     void restore(const MuteMarker &marker);
     bool restoreLeftovers();
+    void noteLeftMuted();
     void silencingFailed(quint64 serial);
     MuteMarker markerOf(const Hold &hold) const;
 
@@ -121,9 +142,11 @@ private:
     double m_hold = 1.5;
     std::optional<Hold> m_active;
     quint64 m_holdSerial = 0;
+    quint64 m_silencing = 0; // the hold whose silencing the server has not answered yet
     QDateTime m_standingDownUntil;
     MarkerOwner m_self;
     std::function<bool(const MarkerOwner &)> m_isRunning;
     QSet<QString> m_restoring; // devices with a restoring write on its way
     bool m_recovering = false; // recoverFromCrash() has run: leftovers are given back as they appear
+    bool m_anyLeftMuted = false; // what leftMutedChanged() last said
 };

@@ -66,9 +66,13 @@ MuteEngine::MuteEngine(SettingsStore &defaults, Dependencies dependencies, QObje
         Q_EMIT changed();
     });
     connect(m_controller.get(), &MuteController::changed, this, [this] {
+        // The user took the device back during the hold: the mute is over.
+        if (!m_controller->isMuted())
+            m_events.end();
         syncMuted();
         Q_EMIT changed();
     });
+    connect(m_controller.get(), &MuteController::leftMutedChanged, this, &MuteEngine::changed);
     connect(&m_stats, &QuilloStats::changed, this, &MuteEngine::changed);
 }
 

@@ -94,6 +94,10 @@ public:
     bool isProtecting() const { return m_isProtecting; }
     const std::optional<MicUser> &micUser() const { return m_micUser; }
     QuilloStats &stats() { return m_stats; }
+    // A microphone stays muted by a run that ended without giving it back (see MuteController).
+    bool micLeftMuted() const { return !m_controller->leftMuted().empty(); }
+    // The user asks for it back.
+    void unmuteLeftMuted() { m_controller->giveBackLeftMuted(); }
 
     bool isPaused() const { return m_isPaused; }
     void setPaused(bool paused);

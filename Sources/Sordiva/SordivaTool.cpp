@@ -117,6 +117,12 @@ QString SordivaTool::status() const
 
 std::optional<ToolAttention> SordivaTool::attention() const
 {
+    // First: until the user answers, they may be talking into a muted microphone.
+    if (m_engine->micLeftMuted()) {
+        MuteEngine *engine = m_engine.get();
+        return ToolAttention{u"Your mic was left muted when Sordiva stopped unexpectedly."_s, u"Unmute"_s,
+                             [engine] { engine->unmuteLeftMuted(); }};
+    }
     if (m_engine->micAccess() == MuteEngine::MicAccess::Denied)
         return ToolAttention{u"Sordiva can't use the microphone, so it can't hear coughs on calls."_s, u"Open Sordiva"_s, {}};
     if (const auto &error = m_engine->lastError())

@@ -12,7 +12,8 @@ class Platform;
 
 // Sordiva: mutes the microphone for a moment after a cough or a bark on a call. The tool owns the
 // mute engine and words its state for the suite: the status line, the card when the microphone
-// cannot be used, the day's mutes and, while a mute is held, the red muted picture in the tray.
+// cannot be used or was left muted, the day's mutes and, while a mute is held, the red muted
+// picture in the tray.
 class SordivaTool : public ToolModule
 {
     Q_OBJECT

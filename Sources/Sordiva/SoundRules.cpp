@@ -139,8 +139,27 @@ const std::vector<SoundRule> &SoundRules::table()
     return rules;
 }
 
+bool SoundRules::isRival(const QString &label)
+{
+    if (label == u"silence"_s)
+        return false;
+    return std::none_of(table().begin(), table().end(), [&](const SoundRule &rule) { return rule.label == label; });
+}
+
+double SoundRules::rivalScore(const SoundFrame &frame)
+{
+    double best = 0;
+    for (const auto &[label, confidence] : frame.scores)
+        if (confidence > best && isRival(label))
+            best = confidence;
+    return best;
+}
+
 std::optional<Detection> SoundRules::detect(const SoundFrame &frame, const std::set<SoundGroup> &enabled)
 {
+    // A talking user must never be cut off, and claps, snaps and typing score on our labels too:
+    // a sound of ours counts only when it stands clearly above everything else that was heard.
+    const double rival = rivalScore(frame);
     auto score = [&](const QString &label) {
         const auto found = frame.scores.find(label);
         return found == frame.scores.end() ? 0.0 : found->second;
@@ -153,6 +172,8 @@ std::optional<Detection> SoundRules::detect(const SoundFrame &frame, const std::
         if (confidence < rule.threshold)
             continue;
         if (rule.unless && score(rule.unless->label) >= rule.unless->atLeast)
+            continue;
+        if (confidence < rival + leadMargin)
             continue;
         candidates.push_back({rule.kind, rule.label, confidence});
     }

@@ -72,7 +72,16 @@ struct Detection
 namespace SoundRules {
 // In order: the order settles ties.
 const std::vector<SoundRule> &table();
+// How far a rule's label must stand above every rival label for the rule to fire.
+constexpr double leadMargin = 0.2;
+// A sound that is none of ours and that the classifier may confuse with ours: speech, music,
+// claps, snaps, typing, laughter, singing... every label no rule watches, except silence, which is
+// the absence of sound and leads around any short sound in a quiet room.
+bool isRival(const QString &label);
+// The highest score of a rival label in the frame; 0 when none was heard.
+double rivalScore(const SoundFrame &frame);
 // The rule that fires for the frame among the enabled groups: a sneeze before anything else, else
-// the most confident, the earlier rule on a tie.
+// the most confident, the earlier rule on a tie. A rule fires only when its label clearly leads
+// every rival, so a window where speech or music leads never mutes.
 std::optional<Detection> detect(const SoundFrame &frame, const std::set<SoundGroup> &enabled);
 }

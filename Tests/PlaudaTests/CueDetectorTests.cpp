@@ -101,6 +101,28 @@ INSTANTIATE_TEST_SUITE_P(
                  ClassifierGate::Decision::reject(u"one of them didn't sound like a clap (0%, needs 30%)"_qs)},
         GateCase{"needs_39_at_low", {window(0.75, 1.25, 0.9f), window(1.0, 1.5, 0.38f)}, {1.0, 1.3}, 0.65f,
                  ClassifierGate::Decision::reject(u"one of them didn't sound like a clap (38%, needs 39%)"_qs)},
+        // A score short of its floor never reads as the floor.
+        GateCase{"just_under_the_threshold", {window(0.75, 1.5, 0.499f)}, {1.0, 1.3}, 0.5f,
+                 ClassifierGate::Decision::reject(u"they didn't sound like claps or snaps (49%, needs 50%)"_qs)},
+        GateCase{"just_under_the_onset_floor", {window(0.75, 1.25, 0.9f), window(1.0, 1.5, 0.298f)}, {1.0, 1.3}, 0.5f,
+                 ClassifierGate::Decision::reject(u"one of them didn't sound like a clap (29%, needs 30%)"_qs)},
+        GateCase{"just_under_39_at_low", {window(0.75, 1.25, 0.9f), window(1.0, 1.5, 0.3899f)}, {1.0, 1.3}, 0.65f,
+                 ClassifierGate::Decision::reject(u"one of them didn't sound like a clap (38%, needs 39%)"_qs)},
+        // One soft clap of a triple whose two others are clear.
+        GateCase{"a_weak_clap_of_a_triple", {window(0.6, 1.1, 0.8f), window(1.2, 1.45, 0.1f), window(1.5, 2.0, 0.7f)},
+                 {1.0, 1.3, 1.6}, 0.5f, ClassifierGate::Decision::accept(0.8f)},
+        GateCase{"a_weak_clap_of_a_triple_with_another_unclear",
+                 {window(0.6, 1.1, 0.8f), window(1.2, 1.45, 0.1f), window(1.5, 2.0, 0.4f)}, {1.0, 1.3, 1.6}, 0.5f,
+                 ClassifierGate::Decision::reject(u"one of them didn't sound like a clap (10%, needs 30%)"_qs)},
+        GateCase{"a_weak_clap_of_a_double", {window(0.6, 1.1, 0.9f), window(1.2, 1.45, 0.1f)}, {1.0, 1.3}, 0.5f,
+                 ClassifierGate::Decision::reject(u"one of them didn't sound like a clap (10%, needs 30%)"_qs)},
+        // Windows of about a second, every 0.48 s, each covering both claps.
+        GateCase{"long_windows", {window(0.48, 1.44, 0.7f), window(0.96, 1.92, 0.6f)}, {1.0, 1.3}, 0.5f,
+                 ClassifierGate::Decision::accept(0.7f)},
+        // Onsets fall on the frame clock, window edges on the sample clock: a window starting at
+        // an onset covers it, whichever way the two roundings went.
+        GateCase{"a_window_starting_at_the_onset", {window(0.6, 1.16, 0.1f), window(1.16, 1.66, 0.9f)}, {1.16, 1.46},
+                 0.5f, ClassifierGate::Decision::accept(0.9f)},
         GateCase{"no_onsets", clapping, {}, 0.5f, ClassifierGate::Decision::reject(u"no claps"_qs)},
         GateCase{"nothing_overlaps", {window(0.0, 0.5, 0.9f), window(1.45, 1.95, 0.9f)}, {1.0, 1.3}, 0.5f,
                  ClassifierGate::Decision::reject(u"the sound classifier hadn't caught up"_qs)}),

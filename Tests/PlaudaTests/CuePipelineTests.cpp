@@ -157,6 +157,19 @@ TEST(CuePipelineTest, ADoubleClapTheClassifierHeardIsAGesture)
     EXPECT_EQ(std::ranges::count_if(events, [](const CueEvent &e) { return std::holds_alternative<CueTransient>(e); }), 2);
 }
 
+// The classifier hears the music the computer plays, and speech or singing in it, beside the
+// claps: only the clap and snap labels decide.
+TEST(CuePipelineTest, ClapsHeardOverMusicAreAGesture)
+{
+    FakeSoundClassifier classifier;
+    classifier.script(std::vector<std::vector<SoundScore>>(
+        40, {{u"music"_s, 0.97}, {u"singing"_s, 0.7}, {u"speech"_s, 0.6}, {u"clapping"_s, 0.55}}));
+    CuePipeline pipeline(16000, Sensitivity::Normal, CueSound::Clap, &classifier);
+    pipeline.setMacIsPlaying(true);
+    EXPECT_EQ(withoutTransients(run(pipeline, bursts({0.6, 0.9, 1.2}, 3.0))),
+              (std::vector<CueEvent>{CueGesture{Gesture::Triple, CueSound::Clap, 1.2, 0.55f}}));
+}
+
 TEST(CuePipelineTest, WithoutAClassifierEveryPatternIsRejected)
 {
     CuePipeline pipeline(16000, Sensitivity::Normal, CueSound::Clap, nullptr);

@@ -160,6 +160,109 @@ TEST_F(MicMuterTest, ARecordOfVolumesIsWrittenBackChannelByChannel)
     EXPECT_EQ(source(mic).volumes, (std::vector<float>{0.25f, 0.75f}));
 }
 
+// The user's own mute wins. What the device shows while a run holds a record, in turn, and what
+// the muter then does: a change that undoes the mute drops the record at once, and no write of
+// ours follows, not even when the user mutes again.
+struct WatchedCase
+{
+    const char *name;
+    std::vector<bool> shown; // the mute switch as the user sets it, after our mute
+    bool held;               // the record is still held after those changes
+    bool mutedAfterQuit;
+};
+
+class WatchedMute : public MicMuterTest, public ::testing::WithParamInterface<WatchedCase> {};
+
+TEST_P(WatchedMute, HandsTheDeviceToTheUserAtTheirFirstChange)
+{
+    const WatchedCase &row = GetParam();
+    PlaudaMicMuter muter(control, store);
+    ASSERT_EQ(toggle(muter), std::optional<bool>(true));
+    for (const bool mute : row.shown)
+        audio.update([mute](AudioSnapshot &snapshot) { snapshot.sources[0].mute = mute; });
+    EXPECT_EQ(muter.saved().has_value(), row.held);
+    EXPECT_EQ(store.contains(u"SavedMicState"_s), row.held);
+    const size_t writes = audio.writes.size();
+    std::optional<bool> released;
+    muter.release([&](bool ok) { released = ok; });
+    settle();
+    EXPECT_EQ(released, std::optional<bool>(true));
+    EXPECT_EQ(audio.writes.size(), writes + (row.held ? 1 : 0));
+    EXPECT_EQ(source(mic).mute, row.mutedAfterQuit);
+    EXPECT_FALSE(store.contains(u"SavedMicState"_s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WatchedMute,
+                         ::testing::Values(WatchedCase{"no_change", {}, true, false},
+                                           WatchedCase{"hand_unmute", {false}, false, false},
+                                           WatchedCase{"hand_unmute_then_mute", {false, true}, false, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A record left by a run that ended without giving it back, and what the user did with the
+// device before this run started. A device that no longer shows the mute drops the record at
+// once, so the next mute gesture mutes; one that still shows it may have been muted again by
+// hand, which nothing tells from the old mute: it is shown as ours and given back only when the
+// user asks, never at quit.
+struct LeftoverCase
+{
+    const char *name;
+    bool shownAtStart;
+    bool held;
+};
+
+class LeftoverMute : public MicMuterTest, public ::testing::WithParamInterface<LeftoverCase> {};
+
+TEST_P(LeftoverMute, IsTheUsersToGiveBack)
+{
+    const LeftoverCase &row = GetParam();
+    store.setValue(u"SavedMicState"_s, QJsonObject{{u"deviceUID"_s, mic}, {u"mute"_s, false}});
+    audio.update([&](AudioSnapshot &snapshot) { snapshot.sources[0].mute = row.shownAtStart; });
+    PlaudaMicMuter muter(control, store);
+    EXPECT_EQ(muter.saved().has_value(), row.held);
+    EXPECT_EQ(muter.inherited(), row.held);
+    EXPECT_EQ(store.contains(u"SavedMicState"_s), row.held);
+
+    std::optional<bool> released;
+    muter.release([&](bool ok) { released = ok; });
+    settle();
+    EXPECT_EQ(released, std::optional<bool>(true));
+    EXPECT_TRUE(audio.writes.empty());
+    EXPECT_EQ(source(mic).mute, row.shownAtStart);
+    EXPECT_EQ(muter.saved().has_value(), row.held);
+
+    // The next mute gesture: gives back a held mute, mutes a device the user had unmuted.
+    EXPECT_EQ(toggle(muter), std::optional<bool>(!row.held));
+    EXPECT_EQ(source(mic).mute, !row.held);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LeftoverMute,
+                         ::testing::Values(LeftoverCase{"no_change", true, true}, LeftoverCase{"hand_unmute", false, false},
+                                           LeftoverCase{"hand_unmute_then_mute", true, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(MicMuterTest, ARecordWaitsForItsDeviceAndIsDroppedWhenItComesBackUnmuted)
+{
+    store.setValue(u"SavedMicState"_s, QJsonObject{{u"deviceUID"_s, u"usb-headset"_s}, {u"mute"_s, false}});
+    PlaudaMicMuter muter(control, store);
+    EXPECT_TRUE(muter.saved());
+    audio.update([](AudioSnapshot &snapshot) { snapshot.sources.push_back(FakeAudioSystem::microphone(u"usb-headset"_s)); });
+    EXPECT_FALSE(muter.saved());
+    EXPECT_FALSE(store.contains(u"SavedMicState"_s));
+}
+
+TEST_F(MicMuterTest, AVolumeRecordIsDroppedWhenTheUserRaisesAChannel)
+{
+    audio.update([](AudioSnapshot &snapshot) { snapshot.sources[0].volumes = {0.0f, 0.0f}; });
+    store.setValue(u"SavedMicState"_s,
+                   QJsonObject{{u"deviceUID"_s, mic}, {u"volumes"_s, QJsonObject{{u"1"_s, 0.25}, {u"2"_s, 0.75}}}});
+    PlaudaMicMuter muter(control, store);
+    ASSERT_TRUE(muter.saved());
+    audio.update([](AudioSnapshot &snapshot) { snapshot.sources[0].volumes = {0.001f, 0.0f}; });
+    EXPECT_TRUE(muter.saved()) << "0.001 is still silent";
+    audio.update([](AudioSnapshot &snapshot) { snapshot.sources[0].volumes = {0.0f, 0.3f}; });
+    EXPECT_FALSE(muter.saved());
+}
+
 struct StoredCase
 {
     const char *name;

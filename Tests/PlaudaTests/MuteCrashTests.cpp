@@ -11,9 +11,19 @@
 
 #include <csignal>
 
-// A Tappora killed while the microphone is muted leaves its record on disk, and the next start
-// gives the microphone back from it.
-TEST(MuteCrashTest, AMuteSurvivesAKillAndTheNextStartGivesItBack)
+// A Tappora killed while the microphone is muted leaves its record on disk. What the user then
+// does by hand before the next start decides: unmuted, the record goes at once without a write;
+// still muted (untouched, or unmuted and muted again, which nothing tells apart), the next start
+// holds the record and gives the microphone back when the user asks, never on its own at quit.
+struct KilledMuteCase
+{
+    const char *name;
+    std::vector<bool> byHand; // the mute switch as the user sets it, in turn
+};
+
+class MuteCrashTest : public ::testing::TestWithParam<KilledMuteCase> {};
+
+TEST_P(MuteCrashTest, TheNextStartLeavesTheMicrophoneToTheUser)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -27,7 +37,7 @@ TEST(MuteCrashTest, AMuteSurvivesAKillAndTheNextStartGivesItBack)
     ::kill(pid_t(child.processId()), SIGKILL);
     ASSERT_TRUE(child.waitForFinished(30000));
 
-    // The server kept the mute the killed program made.
+    // The server kept the mute the killed program made, then the user's changes.
     FakeClock clock;
     FakeAudioSystem audio(clock);
     AudioSnapshot snapshot;
@@ -36,18 +46,34 @@ TEST(MuteCrashTest, AMuteSurvivesAKillAndTheNextStartGivesItBack)
     snapshot.sources[0].mute = true;
     snapshot.defaultSource = snapshot.sources[0].name;
     audio.setSnapshot(snapshot);
+    for (const bool mute : GetParam().byHand)
+        audio.update([mute](AudioSnapshot &s) { s.sources[0].mute = mute; });
+    const bool muted = audio.snapshot().sources[0].mute;
 
     JsonSettingsStore store(file);
     AudioDeviceControl control(audio);
     PlaudaMicMuter muter(control, store);
-    ASSERT_TRUE(muter.saved());
-    EXPECT_EQ(muter.saved()->deviceUID, QStringLiteral("alsa_input.usb-mic"));
+    EXPECT_EQ(muter.saved().has_value(), muted);
+    EXPECT_EQ(JsonSettingsStore(file).contains(QStringLiteral("SavedMicState")), muted);
 
-    std::optional<bool> restored;
-    muter.restore([&](bool ok) { restored = ok; });
+    // Quitting writes nothing.
+    muter.release();
     audio.answerWrites();
     QCoreApplication::processEvents();
-    EXPECT_EQ(restored, std::optional<bool>(true));
-    EXPECT_FALSE(audio.snapshot().sources[0].mute);
-    EXPECT_FALSE(JsonSettingsStore(file).contains(QStringLiteral("SavedMicState")));
+    EXPECT_TRUE(audio.writes.empty());
+    EXPECT_EQ(audio.snapshot().sources[0].mute, muted);
+
+    // The user's next mute command: gives back the held mute, or mutes the microphone they unmuted.
+    std::optional<bool> toggled;
+    muter.toggle([&](std::optional<bool> now) { toggled = now.value_or(false); });
+    audio.answerWrites();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(toggled, std::optional<bool>(!muted));
+    EXPECT_EQ(audio.snapshot().sources[0].mute, !muted);
+    EXPECT_EQ(JsonSettingsStore(file).contains(QStringLiteral("SavedMicState")), !muted);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, MuteCrashTest,
+                         ::testing::Values(KilledMuteCase{"no_change", {}}, KilledMuteCase{"hand_unmute", {false}},
+                                           KilledMuteCase{"hand_unmute_then_mute", {false, true}}),
+                         [](const auto &info) { return std::string(info.param.name); });

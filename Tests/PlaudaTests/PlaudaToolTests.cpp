@@ -164,7 +164,10 @@ TEST_F(PlaudaToolTest, TurningItOnSwitchesTheSettingOnAndListens)
     EXPECT_EQ(tool().status(), u"Not listening"_s);
 }
 
-TEST_F(PlaudaToolTest, QuittingGivesAMuteKeptFromAnEarlierRunBack)
+// A mute kept from a run that ended without giving it back may since have been undone and made
+// again by the user's own hand, which nothing tells apart: quitting leaves it, and the user gives
+// it back with "Unmute".
+TEST_F(PlaudaToolTest, QuittingLeavesAMuteKeptFromAnEarlierRunToTheUser)
 {
     tool().activate();
     muteByGesture();
@@ -174,8 +177,23 @@ TEST_F(PlaudaToolTest, QuittingGivesAMuteKeptFromAnEarlierRunBack)
     EXPECT_EQ(tool().status(), u"Your mic is muted by Tappora"_s);
     tool().willTerminate();
     settle();
+    EXPECT_EQ(sourceMuted(), u"muted"_s);
+    EXPECT_EQ(tool().status(), u"Your mic is muted by Tappora"_s);
+    ASSERT_TRUE(tool().quickAction());
+    tool().quickAction()->perform();
+    settle();
     EXPECT_EQ(sourceMuted(), u"open"_s);
     EXPECT_FALSE(tool().isRunning());
+}
+
+TEST_F(PlaudaToolTest, QuittingGivesBackAMuteOfThisRun)
+{
+    tool().activate();
+    muteByGesture();
+    ASSERT_EQ(sourceMuted(), u"muted"_s);
+    tool().willTerminate();
+    settle();
+    EXPECT_EQ(sourceMuted(), u"open"_s);
 }
 
 TEST_F(PlaudaToolTest, TheScreenLockPausesThroughTheSessionEvents)

@@ -1,3 +1,4 @@
+#include "PlaudaParts.h"
 #include "PlaudaTool.h"
 #include "SoundServerPlatform.h"
 #include "TestMicrophone.h"
@@ -120,10 +121,24 @@ TEST_F(SoundServerToolTest, TheMuteSoundGestureFlipsTheDefaultOutput)
 }
 
 // A program killed while its mute-the-mic gesture holds the microphone muted leaves it muted with
-// its record; a new engine over the same settings shows the mute as its own, gives nothing back
-// when it starts and gives the microphone back when it stops.
-TEST_F(SoundServerToolTest, AMuteOfAKilledProgramIsGivenBackByTheNextEngine)
+// its record. What the user then does by hand before the next engine starts decides:
+// - nothing: the new engine shows the mute as its own and leaves it to the user ("Unmute"), never
+//   giving it back on its own when it stops, since
+// - an unmute and a mute by hand leave the device exactly as the killed program did: the user's
+//   mute is never undone;
+// - an unmute by hand: the record goes at once, with no write, and the next double clap mutes.
+struct KilledMuteCase
 {
+    const char *name;
+    std::vector<const char *> byHand; // pactl's mute values, in turn
+    bool held;
+};
+
+class KilledMute : public SoundServerToolTest, public ::testing::WithParamInterface<KilledMuteCase> {};
+
+TEST_P(KilledMute, IsTheUsersAfterTheKill)
+{
+    const KilledMuteCase &row = GetParam();
     QTemporaryDir home;
     const QString file = home.filePath(u"org.quillo.plauda.json"_s);
     QProcess child;
@@ -134,19 +149,72 @@ TEST_F(SoundServerToolTest, AMuteOfAKilledProgramIsGivenBackByTheNextEngine)
     ::kill(pid_t(child.processId()), SIGKILL);
     ASSERT_TRUE(child.waitForFinished(30000));
     EXPECT_EQ(microphone.muteShown(), u"Mute: yes"_s);
+    for (const char *mute : row.byHand)
+        TestMicrophone::run(u"pactl"_s, {u"set-source-mute"_s, microphone.mic, QString::fromLatin1(mute)});
+    const QString shown = row.byHand.empty() || row.byHand.back() == std::string_view("1") ? u"Mute: yes"_s : u"Mute: no"_s;
+    ASSERT_EQ(microphone.muteShown(), shown);
+    // The next start: a new connection to the server, which knows the microphone as it is now.
+    platform = soundServerPlatform();
+    const bool muted = shown == u"Mute: yes"_s;
+    ASSERT_TRUE(TestMicrophone::waitFor([&] {
+        const AudioSource *source = audio().snapshot().source(microphone.mic);
+        return source && source->mute == muted && audio().snapshot().defaultSource == microphone.mic;
+    }));
 
     JsonSettingsStore store(file);
     ASSERT_TRUE(store.contains(u"SavedMicState"_s));
     PlaudaParts parts(*platform, store);
     CueEngine &engine = parts.engine;
-    EXPECT_TRUE(engine.micMutedByPlauda());
+    EXPECT_EQ(engine.micMutedByPlauda(), row.held);
+    EXPECT_EQ(JsonSettingsStore(file).contains(u"SavedMicState"_s), row.held);
     engine.start();
-    EXPECT_TRUE(engine.micMutedByPlauda());
-    EXPECT_EQ(microphone.muteShown(), u"Mute: yes"_s);
     engine.stop();
-    EXPECT_TRUE(TestMicrophone::waitFor([&] { return microphone.muteShown() == u"Mute: no"_s; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(microphone.muteShown(), shown) << "nothing written at start or stop";
+    EXPECT_EQ(engine.micMutedByPlauda(), row.held);
+
+    if (row.held) {
+        engine.unmute(); // the user asks
+        EXPECT_TRUE(TestMicrophone::waitFor([&] { return microphone.muteShown() == u"Mute: no"_s; }));
+    } else {
+        engine.perform(Gesture::Double, CueSound::Clap); // the user's double clap, meant to mute
+        EXPECT_TRUE(TestMicrophone::waitFor([&] { return microphone.muteShown() == u"Mute: yes"_s; }));
+        EXPECT_TRUE(TestMicrophone::waitFor([&] { return engine.lastGesture() && engine.lastGesture()->result == u"Microphone muted"_s; }));
+        engine.unmute();
+        EXPECT_TRUE(TestMicrophone::waitFor([&] { return microphone.muteShown() == u"Mute: no"_s; }));
+    }
     EXPECT_FALSE(engine.micMutedByPlauda());
     EXPECT_FALSE(JsonSettingsStore(file).contains(u"SavedMicState"_s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KilledMute,
+                         ::testing::Values(KilledMuteCase{"no_change", {}, true},
+                                           KilledMuteCase{"hand_unmute", {"0"}, false},
+                                           KilledMuteCase{"hand_unmute_then_mute", {"0", "1"}, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// While an engine holds its mute, the user unmutes and mutes again by hand: the device is the
+// user's from the first change, and nothing of ours is written to it again.
+TEST_F(SoundServerToolTest, AHandChangeWhileRunningHandsTheMicrophoneToTheUser)
+{
+    QTemporaryDir home;
+    JsonSettingsStore store(home.filePath(u"org.quillo.plauda.json"_s));
+    PlaudaParts parts(*platform, store);
+    CueEngine &engine = parts.engine;
+    engine.setDoubleAction(CueAction::MuteMic);
+    engine.start();
+    engine.perform(Gesture::Double, CueSound::Clap);
+    ASSERT_TRUE(TestMicrophone::waitFor([&] { return microphone.muteShown() == u"Mute: yes"_s && engine.micMutedByPlauda(); }));
+    TestMicrophone::run(u"pactl"_s, {u"set-source-mute"_s, microphone.mic, u"0"_s});
+    EXPECT_TRUE(TestMicrophone::waitFor([&] { return !engine.micMutedByPlauda(); }));
+    TestMicrophone::run(u"pactl"_s, {u"set-source-mute"_s, microphone.mic, u"1"_s});
+    ASSERT_TRUE(TestMicrophone::waitFor([&] { return audio().snapshot().source(microphone.mic)->mute; }));
+    engine.stop();
+    parts.engine.releaseMic();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(engine.micMutedByPlauda());
+    EXPECT_EQ(microphone.muteShown(), u"Mute: yes"_s);
+    TestMicrophone::run(u"pactl"_s, {u"set-source-mute"_s, microphone.mic, u"0"_s});
 }
 
 } // namespace

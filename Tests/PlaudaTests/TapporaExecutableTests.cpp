@@ -44,10 +44,11 @@ protected:
 };
 
 // A mute kept from a run that ended without giving it back: the app takes the record at launch
-// and gives the microphone back when it is ended, by SIGTERM or SIGINT.
+// and, ended by SIGTERM or SIGINT, leaves the microphone muted with its record: the user may have
+// unmuted and muted it again by hand meanwhile, which nothing tells from the old mute.
 class TapporaEndingTest : public TapporaExecutableTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(TapporaEndingTest, EndingItGivesBackAMicrophoneItHoldsMuted)
+TEST_P(TapporaEndingTest, EndingItLeavesAMuteKeptFromAnEarlierRun)
 {
     TestMicrophone::run(u"pactl"_s, {u"set-source-mute"_s, microphone.mic, u"1"_s});
     ASSERT_EQ(microphone.muteShown(), u"Mute: yes"_s);
@@ -62,11 +63,12 @@ TEST_P(TapporaEndingTest, EndingItGivesBackAMicrophoneItHoldsMuted)
     ASSERT_TRUE(TrayAppRun::end(tappora, GetParam()));
     EXPECT_EQ(tappora.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(tappora.exitCode(), 0);
-    EXPECT_EQ(microphone.muteShown(), u"Mute: no"_s);
-    // The record is gone with the mute.
+    EXPECT_EQ(microphone.muteShown(), u"Mute: yes"_s);
+    TestMicrophone::run(u"pactl"_s, {u"set-source-mute"_s, microphone.mic, u"0"_s});
+    // The record stays for the user to give back.
     QFile saved(home.filePath(u"config/quillo/org.quillo.plauda.app.json"_s));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(saved.readAll().contains("SavedMicState"));
+    EXPECT_TRUE(saved.readAll().contains("SavedMicState"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TapporaEndingTest, ::testing::Values(SIGTERM, SIGINT),

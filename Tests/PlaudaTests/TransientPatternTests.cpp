@@ -14,10 +14,10 @@ using Rejected = TransientPattern::Rejected;
 constexpr float quietDB = -70;
 constexpr float clapDB = -20;
 
-// The detector's own clock: frame n is handled at n × 0.01 s.
+// The detector's own clock: frame n is handled at n × 0.01 s, told as the nearest double to n / 100.
 double at(int frame)
 {
-    return double(frame) * 0.01;
+    return double(frame) / 100.0;
 }
 
 // Loudness frames of a test: a quiet room with claps (one loud frame each) and longer sounds.
@@ -144,10 +144,10 @@ const std::vector<GroupCase> groupCases = {
      {Transient{at(50), clapDB}, Transient{at(80), clapDB}, Transient{at(110), clapDB}, Transient{at(140), clapDB},
       Rejected{u"there were more than 3 in a row"_qs, 4, at(181)}}},
     {"single_closes_silently", [] { return Levels().clapAt(50); }, {Transient{at(50), clapDB}}},
-    // 0.1 s computed on the frame clock is just under 0.1, and the milliseconds are truncated.
+    // Ten frames are 100 ms exactly.
     {"too_close", [] { return Levels().clapAt(50).clapAt(60); },
      {Transient{at(50), clapDB}, Transient{at(60), clapDB},
-      Rejected{u"they were too close together (99 ms)"_qs, 2, at(101)}}},
+      Rejected{u"they were too close together (100 ms)"_qs, 2, at(101)}}},
     {"inside_the_refractory_time_one_transient", [] { return Levels().clapAt(50).clapAt(55); },
      {Transient{at(50), clapDB}}},
     {"exact_shortest_gap_accepted", [] { return Levels().clapAt(50).clapAt(62); },
@@ -156,18 +156,71 @@ const std::vector<GroupCase> groupCases = {
      {Transient{at(50), clapDB}, Transient{at(120), clapDB}, Pattern{Gesture::Double, {at(50), at(120)}}}},
     {"no_quiet_before", [] { return Levels().talkAt(20, 60).clapAt(84).clapAt(114); },
      {Transient{at(84), clapDB}, Transient{at(114), clapDB},
-      Rejected{u"there was no quiet before the first one"_qs, 2, at(156)}}},
+      Rejected{u"there was no quiet before the first one"_qs, 2, at(155)}}},
     {"no_quiet_before_a_lone_one", [] { return Levels().talkAt(20, 60).clapAt(84); }, {Transient{at(84), clapDB}}},
     {"a_whistle_in_the_group", [] { return Levels().clapAt(50).soundAt(80, 30, clapDB); },
-     {Transient{at(50), clapDB}, Rejected{u"one was a long sound, not a clap"_qs, 2, at(150)}}},
+     {Transient{at(50), clapDB}, Rejected{u"one was a long sound, not a clap"_qs, 2, at(149)}}},
     {"a_lone_whistle", [] { return Levels().soundAt(50, 30, clapDB); }, {}},
     {"noise_between_them", [] { return Levels().clapAt(50).soundAt(65, 5, -55).clapAt(80); },
      {Transient{at(50), clapDB}, Transient{at(80), clapDB},
-      Rejected{u"there was other noise between them"_qs, 2, at(122)}}},
+      Rejected{u"there was other noise between them"_qs, 2, at(121)}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TransientPatternGroups, ::testing::ValuesIn(groupCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+struct GapCase
+{
+    int gap;          // frames between the two claps
+    bool isDouble;    // else two lone claps, or a rejected pair when `rejected` is set
+    QString rejected;
+};
+
+// A gap is counted in whole frames wherever the claps fall: one long stream holds a pair of claps
+// at every frame position over twenty minutes of listening, where times made as frames × 0.01
+// drift on either side of the decimal.
+class TransientPatternGaps : public ::testing::TestWithParam<GapCase>
+{
+};
+
+TEST_P(TransientPatternGaps, AreTheSameAtEveryFramePosition)
+{
+    const GapCase &c = GetParam();
+    constexpr int cycle = 257; // frames from one pair to the next: the pairs walk over every position
+    constexpr int pairs = 500;
+    Levels levels;
+    for (int i = 0; i < pairs; ++i) {
+        const int first = 50 + i * cycle + (i * 37) % 100;
+        levels.clapAt(first).clapAt(first + c.gap);
+    }
+    levels.quietUntil(int(levels.frames.size()) + 300);
+    // Far into the stream as well as near its start.
+    std::vector<float> frames(size_t(119'000), quietDB);
+    frames.insert(frames.end(), levels.frames.begin(), levels.frames.end());
+
+    TransientPattern detector;
+    int doubles = 0;
+    int rejections = 0;
+    for (const Heard &heard : run(detector, frames)) {
+        if (const auto *pattern = std::get_if<Pattern>(&heard.event)) {
+            ++doubles;
+            ASSERT_EQ(pattern->onsets.size(), 2u);
+            EXPECT_EQ(std::llround((pattern->onsets[1] - pattern->onsets[0]) * 100), c.gap);
+        } else if (const auto *rejected = std::get_if<Rejected>(&heard.event)) {
+            ++rejections;
+            EXPECT_EQ(rejected->reason, c.rejected) << heard.frame;
+        }
+    }
+    EXPECT_EQ(doubles, c.isDouble ? pairs : 0);
+    EXPECT_EQ(rejections, c.rejected.isEmpty() ? 0 : pairs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, TransientPatternGaps,
+                         ::testing::Values(GapCase{70, true, {}}, GapCase{15, true, {}}, GapCase{12, true, {}},
+                                           // The first closes alone 0.7 s after its onset.
+                                           GapCase{71, false, {}},
+                                           GapCase{11, false, u"they were too close together (110 ms)"_qs}),
+                         [](const auto &info) { return "frames_" + std::to_string(info.param.gap); });
 
 TEST(TransientPatternTest, ADoubleClosesOnceTheQuietAndTheLongestGapHavePassed)
 {

@@ -252,18 +252,91 @@ TEST_F(MuteControllerTest, ReleaseWithoutHoldLeavesMarkersAlone)
     EXPECT_EQ(controller.loadMarker(), leftover);
 }
 
-TEST_F(MuteControllerTest, RecoveryRestoresWhatAGoneProgramLeftMuted)
+// What a run that ended without giving its device back left behind, and what the user did with the
+// device before this run: a device that no longer shows that mute is the user's, and one that
+// still does may have been muted again by hand, which no one can tell from the old mute.
+struct LeftoverCase
 {
-    // A device that is away keeps its marker, and is given back as soon as it shows up.
+    const char *name;
+    std::vector<FakeMicMuter::Device> between; // what the device showed, in turn, while no one watched
+    bool markerKept;
+};
+
+class Leftovers : public MuteControllerTest, public ::testing::WithParamInterface<LeftoverCase> {};
+
+TEST_P(Leftovers, AreNeverUnmutedAndGoOnceTheUserHasTheDevice)
+{
+    const LeftoverCase &row = GetParam();
+    const MuteMarker leftover{u"mic"_s, {false, {}}, {true, {}}, clock.now(), {7, 7}};
+    store.setValue(u"MuteMarker"_s, leftover.toJson());
+    for (const FakeMicMuter::Device &device : row.between)
+        muter.devices[u"mic"_s] = device;
+    EXPECT_FALSE(controller.recoverFromCrash());
+    muter.answer();
+    EXPECT_TRUE(muter.writes.empty());
+    EXPECT_EQ(muter.devices[u"mic"_s].mute, row.between.back().mute);
+    EXPECT_EQ(controller.loadMarker().has_value(), row.markerKept);
+
+    // Later changes made by the user while this run watches.
+    muter.set(u"mic"_s, {false, {{0, 0.8f}}, false, {}});
+    muter.set(u"mic"_s, {true, {{0, 0.8f}}, false, {}});
+    controller.release();
+    muter.answer();
+    EXPECT_TRUE(muter.writes.empty());
+    EXPECT_FALSE(controller.loadMarker()) << "the user has taken the device";
+    EXPECT_EQ(muter.devices[u"mic"_s].mute, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Leftovers,
+    ::testing::Values(LeftoverCase{"no_change", {{true, {{0, 0.8f}}, false, {}}}, true},
+                      LeftoverCase{"hand_unmute", {{true, {{0, 0.8f}}, false, {}}, {false, {{0, 0.8f}}, false, {}}}, false},
+                      LeftoverCase{"hand_unmute_then_mute",
+                                   {{true, {{0, 0.8f}}, false, {}}, {false, {{0, 0.8f}}, false, {}}, {true, {{0, 0.8f}}, false, {}}},
+                                   true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(MuteControllerTest, ALeftoverOfADeviceThatWasAwayIsDroppedWhenItComesBackUnmuted)
+{
     MuteMarker leftover{u"mic"_s, {false, {}}, {true, {}}, clock.now(), {7, 7}};
     store.setValue(u"MuteMarker"_s, leftover.toJson());
     EXPECT_FALSE(controller.recoverFromCrash());
     EXPECT_EQ(controller.loadMarker(), leftover);
-
     muter.set(u"mic"_s, {true, {{0, 0.5f}}, false, {}});
-    EXPECT_EQ(muter.devices[u"mic"_s].mute, false);
-    muter.answer();
+    EXPECT_EQ(controller.loadMarker(), leftover) << "back, still showing that mute";
+    muter.set(u"mic"_s, {false, {{0, 0.5f}}, false, {}});
     EXPECT_FALSE(controller.loadMarker());
+    EXPECT_TRUE(muter.writes.empty());
+}
+
+// During a hold the user unmutes and mutes again faster than the hold timer looks: the device is
+// theirs from the first change, and stays muted as they left it.
+TEST_F(MuteControllerTest, AHandUnmuteAndMuteDuringAHoldHandsTheDeviceOver)
+{
+    muter.devices[u"mic"_s] = switchDevice();
+    controller.recoverFromCrash();
+    QSignalSpy changed(&controller, &MuteController::changed);
+    ASSERT_EQ(controller.detected(u"mic"_s), Outcome::Muted);
+    muter.answer();
+    muter.set(u"mic"_s, switchDevice());
+    EXPECT_FALSE(controller.isMuted());
+    EXPECT_EQ(changed.count(), 1);
+    muter.set(u"mic"_s, {true, {{0, 0.8f}}, false, {}});
+    controller.release();
+    EXPECT_EQ(controller.tick(), Tick::Holding);
+    muter.answer();
+    EXPECT_EQ(muter.writes.size(), 1u) << "only the silencing";
+    EXPECT_EQ(muter.devices[u"mic"_s].mute, true);
+    EXPECT_FALSE(controller.loadMarker());
+}
+
+// The state the device shows before the server has answered the silencing is no one's change.
+TEST_F(MuteControllerTest, ChangesBeforeTheSilencingIsAnsweredAreNotTheUsers)
+{
+    muter.devices[u"mic"_s] = switchDevice();
+    ASSERT_EQ(controller.detected(u"mic"_s), Outcome::Muted);
+    muter.set(u"mic"_s, switchDevice()); // as a server reads the device again before answering
+    EXPECT_TRUE(controller.isMuted());
 }
 
 TEST_F(MuteControllerTest, RecoveryLeavesADeviceChangedSince)
@@ -295,17 +368,18 @@ TEST_F(MuteControllerTest, MarkersOfRunningProgramsAreTheirs)
     store.setValue(u"MuteMarker"_s, MuteMarker{u"stand"_s, {false, {}}, {true, {}}, clock.now(), {200, 5}}.toJson());
     store.setValue(u"MuteMarkers"_s,
                    QJsonArray{MuteMarker{u"gone"_s, {false, {}}, {true, {}}, clock.now().addSecs(-5), {300, 5}}.toJson()});
-    EXPECT_TRUE(controller.recoverFromCrash());
+    EXPECT_FALSE(controller.recoverFromCrash());
     EXPECT_EQ(muter.devices[u"stand"_s].mute, true);
-    EXPECT_EQ(muter.devices[u"gone"_s].mute, false);
-    muter.answer();
+    EXPECT_EQ(muter.devices[u"gone"_s].mute, true) << "never unmuted for the user";
+    EXPECT_TRUE(muter.writes.empty());
 
     clock.advance(1);
     ASSERT_EQ(controller.detected(u"mine"_s), Outcome::Muted);
     const auto markers = controller.markers();
-    ASSERT_EQ(markers.size(), 2u);
+    ASSERT_EQ(markers.size(), 3u);
     EXPECT_EQ(markers[0].uid, u"mine"_s) << "the newest is the one under MuteMarker";
     EXPECT_EQ(markers[1].uid, u"stand"_s);
+    EXPECT_EQ(markers[2].uid, u"gone"_s);
 }
 
 TEST_F(MuteControllerTest, ReleaseWhileTheDeviceIsAwayKeepsItsMarkerUntilItIsBack)

@@ -8,6 +8,7 @@
 #include "QtPrinters.h"
 #include "SessionEvents.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
@@ -293,6 +294,41 @@ TEST_F(MuteEngineTest, StopGivesTheDeviceBackAndWaits)
     EXPECT_EQ(muter.status().kind, MuteEngine::Status::Kind::Waiting);
     EXPECT_EQ(listener(), nullptr);
     EXPECT_EQ(scheduler.pendingCount(), 0);
+}
+
+// The user unmutes during a hold and mutes again at once: the mute is theirs from the first
+// change; the event ends there, and neither the hold timer nor the stop writes anything.
+TEST_F(MuteEngineTest, AHandChangeDuringAHoldEndsTheMuteAndIsKept)
+{
+    call(u"us.zoom.Zoom"_s);
+    MuteEngine &muter = make(true);
+    muter.start();
+    listener()->hear(clock.now(), cough);
+    audio.answerWrites();
+    QCoreApplication::processEvents(); // the muter's last answer
+    ASSERT_TRUE(muter.isMuted());
+    audio.update([](AudioSnapshot &snapshot) { snapshot.sources[0].mute = false; });
+    EXPECT_FALSE(muter.isMuted());
+    EXPECT_TRUE(muter.events().front().end.has_value());
+    audio.update([](AudioSnapshot &snapshot) { snapshot.sources[0].mute = true; });
+    const size_t writes = audio.writes.size();
+    listener()->hear(clock.now(), cough);
+    scheduler.advance(3.0);
+    muter.stop();
+    EXPECT_EQ(audio.writes.size(), writes);
+    EXPECT_TRUE(sourceMuted());
+    EXPECT_FALSE(store.contains(u"MuteMarker"_s));
+}
+
+TEST_F(MuteEngineTest, ACoughUnderSpeechDoesNotMute)
+{
+    call(u"us.zoom.Zoom"_s);
+    MuteEngine &muter = make();
+    muter.start();
+    listener()->hear(clock.now(), SoundFrame{{{u"speech"_s, 0.9}, {u"cough"_s, 0.85}}, 1});
+    EXPECT_FALSE(muter.isMuted());
+    listener()->hear(clock.now(), SoundFrame{{{u"speech"_s, 0.4}, {u"cough"_s, 0.85}}, 2});
+    EXPECT_TRUE(muter.isMuted());
 }
 
 TEST_F(MuteEngineTest, DisabledGroupsAndWeakScoresDoNotMute)

@@ -103,7 +103,10 @@ private:
     QString m_saved;
 };
 
-TEST_F(SordivaExecutableTest, KilledDuringTheHoldTheNextStartGivesTheMicBack)
+// Killed during a hold, Sordiva leaves the microphone muted. The next start cannot tell that mute
+// from one the user made again by hand meanwhile, so it never unmutes it; the user's own unmute
+// then ends the marker.
+TEST_F(SordivaExecutableTest, KilledDuringTheHoldTheNextStartLeavesTheMicToTheUser)
 {
     if (!TestMicrophone::available())
         GTEST_SKIP() << "no sound server (run inside scripts/with-test-session)";
@@ -129,8 +132,21 @@ TEST_F(SordivaExecutableTest, KilledDuringTheHoldTheNextStartGivesTheMicBack)
     settings[u"Paused"_s] = true;
     settle(settings);
     launch(sordiva);
-    EXPECT_TRUE(waitFor([&] { return microphone.muteShown() == u"Mute: no"_s; }));
+    ASSERT_TRUE(waitFor([] {
+        return QString::fromLocal8Bit(X11Session::run(u"dbus-send"_s, {u"--session"_s, u"--print-reply"_s,
+                                                                       u"--dest=org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
+                                                                       u"org.freedesktop.DBus.NameHasOwner"_s,
+                                                                       u"string:org.quillo.sordiva"_s}))
+            .contains(u"boolean true"_s);
+    }));
+    EXPECT_EQ(microphone.muteShown(), u"Mute: yes"_s);
+    TestMicrophone::run(u"pactl"_s, {u"set-source-mute"_s, microphone.mic, u"0"_s});
+    EXPECT_TRUE(waitFor([&] {
+        QFile file(home.filePath(u"config/quillo/org.quillo.sordiva.json"_s));
+        return file.open(QIODevice::ReadOnly) && !file.readAll().contains("MuteMarker");
+    })) << "the user's unmute ends the marker";
     quit();
+    EXPECT_EQ(microphone.muteShown(), u"Mute: no"_s);
 }
 
 TEST_F(SordivaExecutableTest, DocksOwnsItsBusNameAndASecondLaunchGivesWay)

@@ -6,6 +6,7 @@
 #include "QtPrinters.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -203,5 +204,72 @@ TEST_F(SordivaToolTest, QuittingWhileOnTurnsTheToolOff)
     EXPECT_FALSE(tool().isRunning());
     EXPECT_FALSE(sourceMuted());
 }
+
+// A run killed during a hold left the microphone muted, and the next start cannot tell that mute
+// from one the user made again by hand: the suite says so and offers to unmute, until the user
+// answers one way or the other.
+struct LeftMutedCase
+{
+    const char *name;
+    enum class Then { Nothing, UnmutedElsewhere, UnmutePressed, UnmuteRefused } then;
+    size_t writes;       // what Sordiva wrote to the microphone
+    bool muted;          // the microphone at the end
+    bool markerKept;
+    bool attention;
+};
+
+class LeftMuted : public SordivaToolTest, public ::testing::WithParamInterface<LeftMutedCase> {};
+
+TEST_P(LeftMuted, IsShownUntilTheUserUnmutesHereOrElsewhere)
+{
+    using Then = LeftMutedCase::Then;
+    const LeftMutedCase &row = GetParam();
+    platform.fakeAudioSystem().update([](AudioSnapshot &s) { s.sources[0].mute = true; });
+    // No pid: the run that wrote it is gone.
+    const QDateTime since = platform.fakeClock().now();
+    tool().defaults().setValue(u"MuteMarker"_s, MuteMarker{u"mic"_s, {false, {}}, {true, {}}, since, {}}.toJson());
+    QSignalSpy changed(&tool(), &ToolModule::changed);
+    tool().activate();
+    settle();
+    const auto shown = tool().attention();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->message, u"Your mic was left muted when Sordiva stopped unexpectedly."_s);
+    EXPECT_EQ(shown->fixTitle, u"Unmute"_s);
+    ASSERT_TRUE(shown->fix);
+    EXPECT_TRUE(platform.fakeAudioSystem().writes.empty());
+
+    changed.clear();
+    switch (row.then) {
+    case Then::Nothing:
+        break;
+    case Then::UnmutedElsewhere:
+        platform.fakeAudioSystem().update([](AudioSnapshot &s) { s.sources[0].mute = false; });
+        break;
+    case Then::UnmuteRefused:
+        platform.fakeAudioSystem().failing = {u"mic"_s};
+        [[fallthrough]];
+    case Then::UnmutePressed:
+        shown->fix();
+        EXPECT_FALSE(tool().attention()) << "gone while the write is on its way";
+        break;
+    }
+    settle();
+    EXPECT_EQ(platform.fakeAudioSystem().writes.size(), row.writes);
+    EXPECT_EQ(sourceMuted(), row.muted);
+    EXPECT_EQ(tool().defaults().contains(u"MuteMarker"_s), row.markerKept);
+    EXPECT_EQ(tool().attention().has_value(), row.attention);
+    if (row.then != Then::Nothing) {
+        EXPECT_GE(changed.count(), 1) << "the suite hears of it";
+    }
+    tool().deactivate();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LeftMuted,
+    ::testing::Values(LeftMutedCase{"no_answer_yet", LeftMutedCase::Then::Nothing, 0, true, true, true},
+                      LeftMutedCase{"unmuted_elsewhere", LeftMutedCase::Then::UnmutedElsewhere, 0, false, false, false},
+                      LeftMutedCase{"unmute_pressed", LeftMutedCase::Then::UnmutePressed, 1, false, false, false},
+                      LeftMutedCase{"unmute_refused", LeftMutedCase::Then::UnmuteRefused, 1, true, true, true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 }
