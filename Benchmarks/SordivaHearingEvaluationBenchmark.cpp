@@ -38,6 +38,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -246,6 +247,40 @@ struct SordivaTally
     int events = 0, right = 0, wrong = 0, missed = 0;
     std::map<QString, int> takenFor; // a wrong kind's raw value → times
 };
+// What the classifier heard the events of one kind as: for each event, the label (silence left
+// out) that scored highest in any window hearing it. Shows what a miss was taken for.
+struct HeardAs
+{
+    std::map<QString, int> best;
+    int events = 0;
+
+    void add(const std::vector<const SoundFrame *> &windows)
+    {
+        QString label;
+        double score = -1;
+        for (const SoundFrame *frame : windows)
+            for (const auto &[name, confidence] : frame->scores)
+                if (name != u"silence"_s && confidence > score) {
+                    label = name;
+                    score = confidence;
+                }
+        if (!label.isEmpty()) {
+            ++best[label];
+            ++events;
+        }
+    }
+    QString text() const
+    {
+        std::vector<std::pair<int, QString>> ranked;
+        for (const auto &[label, count] : best)
+            ranked.push_back({-count, label});
+        std::sort(ranked.begin(), ranked.end());
+        QString out;
+        for (size_t i = 0; i < std::min<size_t>(3, ranked.size()); ++i)
+            out += ranked[i].second + u" "_s + QString::number(-ranked[i].first) + u"  "_s;
+        return out;
+    }
+};
 struct FalseTally
 {
     double seconds = 0;
@@ -263,10 +298,10 @@ QString groupOf(const Recording &recording, bool mutes = true)
 {
     if (isSordivaKind(recording.kind))
         return mutes ? u"quiet between events"_s : u"Sordiva's six kinds"_s;
-    if ((recording.kind == u"clap"_s || recording.kind == u"snap"_s) && recording.played)
-        return recording.kind + u"s over music"_s;
-    if (recording.kind == u"clap"_s || recording.kind == u"snap"_s)
-        return recording.kind + u"s"_s;
+    if (recording.kind == u"clap"_s || recording.kind == u"snap"_s) {
+        const QString sound = recording.file.contains(u"drumkit"_s) ? u"drum-kit claps"_s : recording.kind + u"s"_s;
+        return recording.played ? sound + u" over music"_s : sound;
+    }
     return recording.kind;
 }
 
@@ -290,6 +325,7 @@ void hearing(benchmark::State &state)
     }
 
     std::map<QString, SordivaTally> sordiva;
+    std::map<QString, HeardAs> heardAs; // by event kind
     std::map<QString, FalseTally> falseMutes;
     std::map<QString, GestureTally> gestures;
     std::map<QString, FalseTally> falseGestures;
@@ -298,7 +334,15 @@ void hearing(benchmark::State &state)
         for (const Recording &recording : set) {
             audioSeconds += recording.seconds();
             // Sordiva.
-            const std::vector<Mute> mutes = sordivaMutes(sordivaFrames(*classifier, recording.samples), recording.seconds());
+            const std::vector<SoundFrame> frames = sordivaFrames(*classifier, recording.samples);
+            const std::vector<Mute> mutes = sordivaMutes(frames, recording.seconds());
+            for (const Event &event : recording.events) {
+                std::vector<const SoundFrame *> windows;
+                for (const SoundFrame &frame : frames)
+                    if (frame.time > event.start && frame.time <= event.end + lateness)
+                        windows.push_back(&frame);
+                heardAs[isSordivaKind(event.kind) ? event.kind : groupOf(recording)].add(windows);
+            }
             std::vector<bool> used(mutes.size(), false);
             double eventSeconds = 0;
             for (const Event &event : recording.events) {
@@ -365,15 +409,17 @@ void hearing(benchmark::State &state)
     std::printf("\nSound tools on %zu recordings, %.1f minutes (classifier: %s)\n", set.size(), audioSeconds / 60,
                 classifierName);
     std::printf("\nSordiva: events muted as the right kind (goal: at least 90 %%)\n");
-    std::printf("  %-10s %6s %7s %8s %7s  %s\n", "kind", "events", "right", "recall", "missed", "taken for");
+    std::printf("  %-10s %6s %7s %8s %7s  %-22s %s\n", "kind", "events", "right", "recall", "missed", "taken for",
+                "events heard best as");
     SordivaTally all;
     for (const SoundKind kind : Sound::allKinds()) {
         const SordivaTally &tally = sordiva[Sound::rawValue(kind)];
         QString takenFor;
         for (const auto &[other, times] : tally.takenFor)
             takenFor += other + u" "_s + QString::number(times) + u"  "_s;
-        std::printf("  %-10s %6d %7d %7.1f%% %7d  %s\n", qPrintable(Sound::rawValue(kind)), tally.events, tally.right,
-                    tally.events ? 100.0 * tally.right / tally.events : 0.0, tally.missed, qPrintable(takenFor));
+        std::printf("  %-10s %6d %7d %7.1f%% %7d  %-22s %s\n", qPrintable(Sound::rawValue(kind)), tally.events,
+                    tally.right, tally.events ? 100.0 * tally.right / tally.events : 0.0, tally.missed,
+                    qPrintable(takenFor), qPrintable(heardAs[Sound::rawValue(kind)].text()));
         all.events += tally.events;
         all.right += tally.right;
         all.missed += tally.missed;
@@ -401,28 +447,29 @@ void hearing(benchmark::State &state)
                 leftAlone.perHour());
 
     std::printf("\nTappora: doubles and triples found (goal: at least 95 %%)\n");
-    std::printf("  %-16s %7s %7s %8s %11s\n", "sound", "groups", "found", "recall", "wrong size");
+    std::printf("  %-26s %7s %7s %8s %11s  %s\n", "sound", "groups", "found", "recall", "wrong size",
+                "sounds heard best as");
     GestureTally allGestures;
     for (const auto &[group, tally] : gestures) {
         if (!tally.groups)
             continue;
-        std::printf("  %-16s %7d %7d %7.1f%% %11d\n", qPrintable(group), tally.groups, tally.found,
-                    100.0 * tally.found / tally.groups, tally.wrongSize);
+        std::printf("  %-26s %7d %7d %7.1f%% %11d  %s\n", qPrintable(group), tally.groups, tally.found,
+                    100.0 * tally.found / tally.groups, tally.wrongSize, qPrintable(heardAs[group].text()));
         allGestures.groups += tally.groups;
         allGestures.found += tally.found;
         allGestures.wrongSize += tally.wrongSize;
     }
-    std::printf("  %-16s %7d %7d %7.1f%% %11d\n", "all", allGestures.groups, allGestures.found,
+    std::printf("  %-26s %7d %7d %7.1f%% %11d\n", "all", allGestures.groups, allGestures.found,
                 allGestures.groups ? 100.0 * allGestures.found / allGestures.groups : 0.0, allGestures.wrongSize);
     std::printf("\nTappora: false gestures (goal: under 1 an hour)\n");
-    std::printf("  %-34s %8s %9s %9s\n", "sound", "minutes", "gestures", "per hour");
+    std::printf("  %-38s %8s %9s %9s\n", "sound", "minutes", "gestures", "per hour");
     FalseTally allFalse;
     for (const auto &[group, tally] : falseGestures) {
-        std::printf("  %-34s %8.1f %9d %9.1f\n", qPrintable(group), tally.seconds / 60, tally.count, tally.perHour());
+        std::printf("  %-38s %8.1f %9d %9.1f\n", qPrintable(group), tally.seconds / 60, tally.count, tally.perHour());
         allFalse.seconds += tally.seconds;
         allFalse.count += tally.count;
     }
-    std::printf("  %-34s %8.1f %9d %9.1f\n\n", "all", allFalse.seconds / 60, allFalse.count, allFalse.perHour());
+    std::printf("  %-38s %8.1f %9d %9.1f\n\n", "all", allFalse.seconds / 60, allFalse.count, allFalse.perHour());
 
     state.counters["sordiva_recall_percent"] = all.events ? 100.0 * all.right / all.events : 0;
     state.counters["sordiva_false_mutes_per_hour_speech_music"] = speechAndMusic.perHour();
