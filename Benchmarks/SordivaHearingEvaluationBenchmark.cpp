@@ -23,11 +23,7 @@
 #include "MuteState.h"
 #include "SoundListener.h"
 #include "SoundSet.h"
-#if __has_include("YamnetSoundClassifier.h")
 #include "YamnetSoundClassifier.h"
-#else
-#include "FeatureSoundClassifier.h"
-#endif
 
 #include <QCoreApplication>
 #include <QFile>
@@ -47,20 +43,12 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The classifier the programs use (the one the platform makes).
-#if __has_include("YamnetSoundClassifier.h")
+// The classifier the programs use, as the platform makes it.
 constexpr const char *classifierName = "YAMNet";
 std::unique_ptr<SoundClassifier> platformClassifier()
 {
     return std::make_unique<YamnetSoundClassifier>(YamnetSoundClassifier::installedModelFolder());
 }
-#else
-constexpr const char *classifierName = "sound features";
-std::unique_ptr<SoundClassifier> platformClassifier()
-{
-    return std::make_unique<FeatureSoundClassifier>();
-}
-#endif
 
 constexpr int rate = 16000;
 constexpr int sordivaPiece = 1024; // what the listener's capture delivers at a time
