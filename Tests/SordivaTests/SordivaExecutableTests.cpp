@@ -19,9 +19,10 @@ using namespace Qt::Literals::StringLiterals;
 
 // The stand-alone Sordiva as a user runs it, on the X server and the sound server of the test
 // session, over temporary XDG folders: it docks in the tray and keeps to one copy; with a call
-// app recording the test's microphone a cough played into it mutes it, and SIGTERM during the hold
-// gives the microphone back; killed during the hold, the next start gives it back; in always mode
-// it guards the default input, and a new default taken mid-hold gives back only the first.
+// app recording the test's microphone a knock played into it mutes it, and SIGTERM during the hold
+// gives the microphone back; killed during the hold, the next start leaves the microphone muted to
+// the user; in always mode it guards the default input, and a new default taken mid-hold gives
+// back only the first.
 namespace {
 
 bool waitFor(const std::function<bool()> &condition, int ms = 60000)
@@ -53,24 +54,24 @@ protected:
         EXPECT_EQ(sordiva.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(sordiva.exitCode(), 0) << sordiva.readAllStandardError().toStdString();
     }
-    // A cough of the evaluation sounds as a WAV file.
-    QString coughFile()
+    // A knock at the door as a WAV file: these tests are about muting and giving back, so the
+    // sound is one the classifier surely hears as Sordiva's.
+    QString knockFile()
     {
         SoundSet sounds(SoundSet::Use::Evaluation, home.filePath(u"sounds"_s));
         QDir().mkpath(home.filePath(u"sounds"_s));
-        const SoundSet::Track track = sounds.make(u"cough"_s, false);
-        EXPECT_FALSE(track.events.empty()) << sounds.error().toStdString();
-        if (track.events.empty())
+        std::vector<float> knock = sounds.knockAtTheDoor();
+        EXPECT_FALSE(knock.empty()) << sounds.error().toStdString();
+        if (knock.empty())
             return {};
-        const auto end = size_t((track.events.front().end + 0.3) * SoundSet::sampleRate);
-        WavFile wav{SoundSet::sampleRate, 1, std::vector<float>(track.samples.begin(),
-                                                                track.samples.begin() + std::min(end, track.samples.size()))};
-        const QString path = home.filePath(u"cough.wav"_s);
+        knock.resize(knock.size() + size_t(0.3 * SoundSet::sampleRate), 0.0f);
+        const QString path = home.filePath(u"knock.wav"_s);
+        const WavFile wav{SoundSet::sampleRate, 1, std::move(knock)};
         EXPECT_TRUE(wav.write(path));
         return path;
     }
-    // Plays the cough into `microphone` until it shows muted (the app may not be listening yet).
-    bool coughUntilMuted(const TestMicrophone &microphone, const QString &wav)
+    // Plays the knock into `microphone` until it shows muted (the app may not be listening yet).
+    bool knockUntilMuted(const TestMicrophone &microphone, const QString &wav)
     {
         return waitFor([&] {
             if (player.state() == QProcess::NotRunning)
@@ -112,14 +113,14 @@ TEST_F(SordivaExecutableTest, KilledDuringTheHoldTheNextStartLeavesTheMicToTheUs
         GTEST_SKIP() << "no sound server (run inside scripts/with-test-session)";
     TestMicrophone microphone(u"sk%1"_s.arg(QCoreApplication::applicationPid()));
     ASSERT_TRUE(microphone.loaded());
-    const QString cough = coughFile();
-    ASSERT_FALSE(cough.isEmpty());
+    const QString knock = knockFile();
+    ASSERT_FALSE(knock.isEmpty());
 
     settle({{u"HoldSeconds"_s, 3}, {u"ListenMode"_s, u"always"_s}});
     DefaultSource restore;
     DefaultSource::set(microphone.mic);
     launch(sordiva);
-    ASSERT_TRUE(coughUntilMuted(microphone, cough)) << sordiva.readAllStandardError().toStdString();
+    ASSERT_TRUE(knockUntilMuted(microphone, knock)) << sordiva.readAllStandardError().toStdString();
     ASSERT_TRUE(TrayAppRun::end(sordiva, SIGKILL, 30000));
     EXPECT_EQ(microphone.muteShown(), u"Mute: yes"_s) << "nothing gave it back";
 
@@ -172,14 +173,14 @@ TEST_F(SordivaExecutableTest, DocksOwnsItsBusNameAndASecondLaunchGivesWay)
     quit();
 }
 
-TEST_F(SordivaExecutableTest, ACoughOnACallMutesAndSigtermDuringTheHoldGivesTheMicBack)
+TEST_F(SordivaExecutableTest, AKnockOnACallMutesAndSigtermDuringTheHoldGivesTheMicBack)
 {
     if (!TestMicrophone::available())
         GTEST_SKIP() << "no sound server (run inside scripts/with-test-session)";
     TestMicrophone microphone(u"sx%1"_s.arg(QCoreApplication::applicationPid()));
     ASSERT_TRUE(microphone.loaded());
-    const QString cough = coughFile();
-    ASSERT_FALSE(cough.isEmpty());
+    const QString knock = knockFile();
+    ASSERT_FALSE(knock.isEmpty());
 
     // A long hold, so the quit surely comes while the mute is held.
     settle({{u"HoldSeconds"_s, 3}});
@@ -191,7 +192,7 @@ TEST_F(SordivaExecutableTest, ACoughOnACallMutesAndSigtermDuringTheHoldGivesTheM
     ASSERT_TRUE(recorder.waitForStarted(10000));
     launch(sordiva);
 
-    ASSERT_TRUE(coughUntilMuted(microphone, cough)) << sordiva.readAllStandardError().toStdString();
+    ASSERT_TRUE(knockUntilMuted(microphone, knock)) << sordiva.readAllStandardError().toStdString();
     quit();
     EXPECT_EQ(microphone.muteShown(), u"Mute: no"_s);
 }
@@ -204,13 +205,13 @@ TEST_F(SordivaExecutableTest, AlwaysModeGuardsTheDefaultInputAndANewDefaultMidHo
     TestMicrophone first(u"sa%1"_s.arg(QCoreApplication::applicationPid()));
     TestMicrophone other(u"sb%1"_s.arg(QCoreApplication::applicationPid()));
     ASSERT_TRUE(first.loaded() && other.loaded());
-    const QString cough = coughFile();
-    ASSERT_FALSE(cough.isEmpty());
+    const QString knock = knockFile();
+    ASSERT_FALSE(knock.isEmpty());
     DefaultSource::set(first.mic);
 
     settle({{u"HoldSeconds"_s, 3}, {u"ListenMode"_s, u"always"_s}});
     launch(sordiva);
-    ASSERT_TRUE(coughUntilMuted(first, cough)) << sordiva.readAllStandardError().toStdString();
+    ASSERT_TRUE(knockUntilMuted(first, knock)) << sordiva.readAllStandardError().toStdString();
 
     DefaultSource::set(other.mic);
     bool otherMuted = false;

@@ -69,6 +69,19 @@ QString number(double value)
     return QString::number(value, 'f', 4);
 }
 
+// One knuckle on wood: a low sine in brown noise, dying away within 0.12 s.
+struct Thump
+{
+    double pitch;
+    double lowpass;
+};
+
+std::vector<float> thump(SoundSet &set, const Thump &blow)
+{
+    return set.sox({u"-n"_s, u"synth"_s, u"0.12"_s, u"sine"_s, number(blow.pitch), u"synth"_s, u"0.12"_s, u"brownnoise"_s,
+                    u"mix"_s, u"fade"_s, u"l"_s, u"0.001"_s, u"0.12"_s, u"0.119"_s, u"lowpass"_s, number(blow.lowpass)});
+}
+
 }
 
 SoundSet::SoundSet(Use use, QString workDir)
@@ -198,10 +211,7 @@ std::vector<float> SoundSet::event(const QString &kind)
         const int thumps = 2 + pick(2);
         const double pitch = uniform(80, 250);
         for (int t = 0; t < thumps; ++t)
-            append(sox({u"-n"_s, u"synth"_s, u"0.12"_s, u"sine"_s, number(pitch * uniform(0.95, 1.05)), u"synth"_s,
-                        u"0.12"_s, u"brownnoise"_s, u"mix"_s, u"fade"_s, u"l"_s, u"0.001"_s, u"0.12"_s, u"0.119"_s,
-                        u"lowpass"_s, number(uniform(500, 1200))}),
-                   t + 1 < thumps ? uniform(0.08, 0.2) : 0);
+            append(thump(*this, {pitch * uniform(0.95, 1.05), uniform(500, 1200)}), t + 1 < thumps ? uniform(0.08, 0.2) : 0);
     } else if (kind == u"clap"_s) {
         sound = sox({u"-n"_s, u"synth"_s, u"0.005"_s, u"whitenoise"_s, u"highpass"_s, number(uniform(400, 1500)),
                      u"fade"_s, u"t"_s, u"0.0003"_s, u"0.005"_s, u"0.003"_s});
@@ -247,6 +257,21 @@ std::vector<float> SoundSet::event(const QString &kind)
                      u"fade"_s, u"l"_s, u"0.0005"_s, u"0.025"_s, u"0.024"_s});
     }
     scaleToPeak(sound, uniform(-20, -4));
+    return sound;
+}
+
+std::vector<float> SoundSet::knockAtTheDoor()
+{
+    // Low, dull thumps are what the classifier knows best as a knock (0.85 to 0.97 wherever its
+    // windows fall); two rounds give it two chances.
+    std::vector<float> sound;
+    for (int t = 0; t < 6; ++t) {
+        const std::vector<float> part = thump(*this, {100, 900});
+        sound.insert(sound.end(), part.begin(), part.end());
+        if (t < 5)
+            sound.insert(sound.end(), size_t((t == 2 ? 0.5 : 0.13) * sampleRate), 0.0f);
+    }
+    scaleToPeak(sound, -12);
     return sound;
 }
 

@@ -54,6 +54,9 @@ public:
     // One sound of an event kind ("clap", "snap", "knock", ...) with no quiet around it; empty
     // when sox failed.
     std::vector<float> event(const QString &kind);
+    // A knock at a door that the sound classifier clearly hears as one: two rounds of three low
+    // thumps, 12 dB under full scale. For tests about what a tool does once it hears its sound.
+    std::vector<float> knockAtTheDoor();
 
 private:
     std::vector<float> speechSentence();
