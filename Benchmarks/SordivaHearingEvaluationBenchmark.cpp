@@ -30,6 +30,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -198,7 +199,10 @@ std::vector<Mute> sordivaMutes(const std::vector<SoundFrame> &frames, double sec
     return mutes;
 }
 
-std::vector<CueGesture> tapporaGestures(const SoundClassifier &classifier, const Recording &recording, CueSound sound)
+// The gestures the pipeline finds in one recording; the reasons of the groups it refused go to
+// `refused`, their figures left out so that like reasons count together.
+std::vector<CueGesture> tapporaGestures(const SoundClassifier &classifier, const Recording &recording, CueSound sound,
+                                        std::map<QString, int> &refused)
 {
     CuePipeline pipeline(rate, Sensitivity::Normal, sound, &classifier);
     pipeline.setMacIsPlaying(recording.played);
@@ -208,9 +212,12 @@ std::vector<CueGesture> tapporaGestures(const SoundClassifier &classifier, const
     for (size_t at = 0; at < samples.size(); at += MicListener::pieceFrames) {
         piece.assign(samples.begin() + qsizetype(at),
                      samples.begin() + qsizetype(std::min(samples.size(), at + size_t(MicListener::pieceFrames))));
-        for (const CueEvent &event : pipeline.process(piece))
+        for (const CueEvent &event : pipeline.process(piece)) {
             if (const auto *gesture = std::get_if<CueGesture>(&event))
                 gestures.push_back(*gesture);
+            else if (const auto *rejected = std::get_if<CueRejected>(&event))
+                ++refused[QString(rejected->reason).remove(QRegularExpression(u" \\(.*\\)"_s))];
+        }
     }
     // A second of quiet lets a last pattern close.
     piece.assign(size_t(rate), 0.0f);
@@ -278,6 +285,7 @@ struct FalseTally
 struct GestureTally
 {
     int groups = 0, found = 0, wrongSize = 0;
+    std::map<QString, int> refused; // why groups were refused → times
 };
 
 // `mutes`: as Sordiva hears it (its own events are not false mutes, the quiet between them is
@@ -367,9 +375,9 @@ void hearing(benchmark::State &state)
                 ? std::vector<CueSound>{recording.kind == u"clap"_s ? CueSound::Clap : CueSound::Snap}
                 : std::vector<CueSound>{CueSound::Clap, CueSound::Snap};
             for (const CueSound sound : sounds) {
-                const std::vector<CueGesture> found = tapporaGestures(*classifier, recording, sound);
-                std::vector<bool> matched(found.size(), false);
                 GestureTally &tally = gestures[groupOf(recording)];
+                const std::vector<CueGesture> found = tapporaGestures(*classifier, recording, sound, tally.refused);
+                std::vector<bool> matched(found.size(), false);
                 for (const Event &event : recording.events) {
                     if (event.kind != u"double"_s && event.kind != u"triple"_s)
                         continue;
@@ -446,6 +454,9 @@ void hearing(benchmark::State &state)
         allGestures.groups += tally.groups;
         allGestures.found += tally.found;
         allGestures.wrongSize += tally.wrongSize;
+        for (const auto &[reason, times] : tally.refused)
+            if (tally.groups)
+                std::printf("  %-26s refused %3d times: %s\n", "", times, qPrintable(reason));
     }
     std::printf("  %-26s %7d %7d %7.1f%% %11d\n", "all", allGestures.groups, allGestures.found,
                 allGestures.groups ? 100.0 * allGestures.found / allGestures.groups : 0.0, allGestures.wrongSize);
