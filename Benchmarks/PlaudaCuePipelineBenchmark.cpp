@@ -1,5 +1,10 @@
 #include "CuePipeline.h"
-#include "FeatureSoundClassifier.h"
+#include "FedAudioSystem.h"
+#include "MicListener.h"
+#include "YamnetSoundClassifier.h"
+
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +13,8 @@
 #include <vector>
 
 namespace {
+
+const QString modelFolder = QStringLiteral(QUILLO_FIXTURES "/../../Resources/Models");
 
 // A minute at 16 kHz: room noise, a hum of music, and a double clap every five seconds.
 std::vector<float> minuteOfAudio()
@@ -25,25 +32,85 @@ std::vector<float> minuteOfAudio()
     return samples;
 }
 
-// The goal: one minute through the pipeline, filter and classifier on, in under 300 ms. The
-// argument 0 leaves the classifier out, to show what the detector itself costs.
+// The classifier the programs use, with the AVX2 kernels (1) or the portable ones (0); none when
+// this processor or the model cannot give it.
+std::unique_ptr<YamnetSoundClassifier> classifierFor(benchmark::State &state, int64_t kernels)
+{
+    const auto chosen = kernels ? YamnetForward::Kernels::Avx2 : YamnetForward::Kernels::Portable;
+    if (!YamnetForward::available(chosen)) {
+        state.SkipWithError("this processor has no AVX2 and FMA");
+        return nullptr;
+    }
+    auto classifier = std::make_unique<YamnetSoundClassifier>(modelFolder, 0, chosen);
+    if (!classifier->unavailableReason().isEmpty()) {
+        state.SkipWithError(qPrintable(classifier->unavailableReason()));
+        return nullptr;
+    }
+    return classifier;
+}
+
+// One minute through the pipeline, filter on, in the listener's pieces. Arguments: 0 leaves the
+// classifier out, to show what the detector itself costs; 1 runs it with the AVX2 kernels, 2 with
+// the portable ones. A minute in under 600 ms is under 1 % of one core.
 void minuteThroughThePipeline(benchmark::State &state)
 {
     const std::vector<float> audio = minuteOfAudio();
-    const FeatureSoundClassifier classifier;
+    std::unique_ptr<YamnetSoundClassifier> classifier;
+    if (state.range(0)) {
+        classifier = classifierFor(state, state.range(0) == 1);
+        if (!classifier)
+            return;
+    }
     std::vector<float> buffer;
     size_t events = 0;
     for (auto _ : state) {
-        CuePipeline pipeline(16000, Sensitivity::Normal, CueSound::Clap, state.range(0) ? &classifier : nullptr);
+        CuePipeline pipeline(16000, Sensitivity::Normal, CueSound::Clap, classifier.get());
         pipeline.setMacIsPlaying(true);
-        for (size_t at = 0; at < audio.size(); at += 800) {
-            buffer.assign(audio.begin() + qsizetype(at), audio.begin() + qsizetype(std::min(audio.size(), at + 800)));
+        for (size_t at = 0; at < audio.size(); at += MicListener::pieceFrames) {
+            buffer.assign(audio.begin() + qsizetype(at),
+                          audio.begin() + qsizetype(std::min(audio.size(), at + size_t(MicListener::pieceFrames))));
             events += pipeline.process(buffer).size();
         }
     }
     benchmark::DoNotOptimize(events);
 }
 
+// Listening as the tool does, for 30 s: the microphone listener over a fed sound server (room
+// noise at real time in the deliveries the listener asks for), its analysis thread, the pipeline
+// and the classifier, events back to this thread. Reported: the share of one core the process used
+// (`core_percent`, the goal under 3) and how often its threads were woken (`wakeups_per_second`,
+// the feeder standing for the server's thread included; the goal under 25). Argument: 1 for the
+// AVX2 kernels, 0 for the portable ones.
+void listening(benchmark::State &state)
+{
+    static int argc = 1;
+    static char name[] = "PlaudaCuePipelineBenchmark";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+
+    const std::unique_ptr<YamnetSoundClassifier> classifier = classifierFor(state, state.range(0));
+    if (!classifier)
+        return;
+    fed::FedAudioSystem audio;
+    fed::Usage usage;
+    size_t events = 0;
+    for (auto _ : state) {
+        MicListener listener(audio, *classifier);
+        usage.begin();
+        if (const auto failure = listener.start(Sensitivity::Normal, CueSound::Clap, [&](const CueEvent &) { ++events; })) {
+            state.SkipWithError(qPrintable(*failure));
+            return;
+        }
+        QTimer::singleShot(30000, &application, &QCoreApplication::quit);
+        QCoreApplication::exec();
+        listener.stop();
+        usage.end();
+    }
+    usage.report(state);
+    benchmark::DoNotOptimize(events);
 }
 
-BENCHMARK(minuteThroughThePipeline)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(minuteThroughThePipeline)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(listening)->Arg(1)->Arg(0)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);

@@ -97,7 +97,7 @@ std::optional<QString> MicListener::start(Sensitivity sensitivity, CueSound soun
         });
     AnalysisThread *sink = analysis.get();
     auto capture = m_audio.capture(
-        CaptureRequest{source->name, sampleRate, 1, pieceFrames},
+        CaptureRequest{source->name, sampleRate, 1, captureFrames},
         [sink](std::span<const float> samples) { sink->push(samples); },
         [relay = std::weak_ptr<Relay>(m_relay)] {
             // Not from inside the server's callback: the rebuild drops this capture.

@@ -25,7 +25,10 @@ class MicListener final : public CueListening
 {
 public:
     static constexpr int sampleRate = 16000; // the classifier's own: the server converts for us
-    static constexpr int pieceFrames = 800;  // 50 ms
+    static constexpr int pieceFrames = 800;  // 50 ms: what the pipeline measures and judges at a time
+    // What the server delivers at a time: 200 ms, so the capture and the analysis thread each
+    // wake five times a second; the pipeline still takes the delivery 50 ms at a time.
+    static constexpr int captureFrames = 3200;
 
     MicListener(AudioSystem &audio, const SoundClassifier &classifier);
     ~MicListener() override;

@@ -10,7 +10,9 @@
 
 namespace {
 constexpr int analysisRate = 16000; // the classifier's own rate: the server converts for us
-constexpr int captureFrames = 1024; // 64 ms a delivery, half a classifier step
+// 250 ms a delivery, about one classifier step: the capture and the analysis thread each wake
+// four times a second, and a verdict comes at most one delivery later than it could.
+constexpr int captureFrames = 4000;
 constexpr size_t ringSamples = analysisRate * 4; // four seconds may wait before audio is dropped
 constexpr double leastScore = 0.01;
 }

@@ -1,0 +1,482 @@
+// How well the sound tools hear, on the labelled recordings in Tests/Fixtures/Sounds (remade by
+// scripts/make-sound-fixtures): every file goes through the platform's sound classifier and each
+// tool's own decision code. Sordiva: the classifier's windows become frames as its listener makes
+// them, and a mute engine that always listens (on a fake sound server and clock) decides; a mute is
+// counted when the engine begins one. Tappora: the cue pipeline (detector, classifier gate,
+// pattern rules) at normal sensitivity, fed in the listener's pieces, with the another-app-plays
+// switch on for the files the computer plays.
+//
+// Printed per kind: Sordiva's events muted as the right kind (recall), muted as another kind,
+// missed, and false mutes per hour on the sounds it must leave alone; Tappora's doubles and triples
+// found and false gestures per hour. Goals: Sordiva under 1 false mute an hour on speech and music
+// and at least 90 % of events muted as the right kind; Tappora at least 95 % of doubles and triples,
+// over music too, and under 1 false gesture an hour. The figures are printed and kept as counters;
+// nothing fails on them.
+#include "CallDetection.h"
+#include "CuePipeline.h"
+#include "FakeAudioSystem.h"
+#include "FakeClock.h"
+#include "FakeScheduler.h"
+#include "FakeSettingsStore.h"
+#include "MicListener.h"
+#include "MuteEngine.h"
+#include "MuteState.h"
+#include "SoundListener.h"
+#include "SoundSet.h"
+#include "YamnetSoundClassifier.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The classifier the programs use, as the platform makes it.
+constexpr const char *classifierName = "YAMNet";
+std::unique_ptr<SoundClassifier> platformClassifier()
+{
+    return std::make_unique<YamnetSoundClassifier>(YamnetSoundClassifier::installedModelFolder());
+}
+
+constexpr int rate = 16000;
+constexpr int sordivaPiece = 1024; // what the listener's capture delivers at a time
+// A window ends up to this long after the sound that fills it: the mute that an event causes
+// begins within its span and this much after.
+constexpr double lateness = 1.0;
+
+struct Event
+{
+    double start = 0;
+    double end = 0;
+    QString kind; // a Sordiva kind, or "double", "triple", "single"
+};
+
+struct Recording
+{
+    QString file;
+    QString kind;
+    bool played = false;
+    std::vector<Event> events;
+    std::vector<float> samples;
+    double seconds() const { return double(samples.size()) / rate; }
+};
+
+std::vector<Recording> loadSet(QString &error)
+{
+    const QString folder = QStringLiteral(QUILLO_FIXTURES) + u"/Sounds"_s;
+    QFile file(folder + u"/manifest.json"_s);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = u"no manifest in "_s + folder + u" (scripts/make-sound-fixtures makes it)"_s;
+        return {};
+    }
+    QTemporaryDir scratch;
+    SoundSet decoder(SoundSet::Use::Evaluation, scratch.path());
+    std::vector<Recording> set;
+    for (const QJsonValue &value : QJsonDocument::fromJson(file.readAll())[u"files"_s].toArray()) {
+        const QJsonObject entry = value.toObject();
+        Recording recording;
+        recording.file = entry[u"file"_s].toString();
+        recording.kind = entry[u"kind"_s].toString();
+        recording.played = entry[u"played"_s].toBool();
+        for (const QJsonValue &event : entry[u"events"_s].toArray())
+            recording.events.push_back({event[u"start"_s].toDouble(), event[u"end"_s].toDouble(),
+                                        event[u"kind"_s].toString()});
+        recording.samples = decoder.sox({folder + u"/"_s + recording.file});
+        if (recording.samples.empty()) {
+            error = decoder.error();
+            return {};
+        }
+        set.push_back(std::move(recording));
+    }
+    return set;
+}
+
+// A listener the evaluation drives with the frames of one recording.
+class ReplayListener final : public SoundListener
+{
+public:
+    QDateTime heard() const override { return m_heard; }
+    std::optional<SordivaError> start() override { return std::nullopt; }
+    void stop() override {}
+    void hear(const QDateTime &at, const SoundFrame &frame)
+    {
+        m_heard = at;
+        if (onFrame)
+            onFrame(frame);
+    }
+
+private:
+    QDateTime m_heard;
+};
+
+// The frames Sordiva's listener would hand over for these samples: each verdict's labels that
+// scored at least 0.01, timed at the end of its window.
+std::vector<SoundFrame> sordivaFrames(const SoundClassifier &classifier, const std::vector<float> &samples)
+{
+    std::vector<SoundFrame> frames;
+    const std::unique_ptr<SoundClassifier::Stream> stream = classifier.makeStream(rate);
+    for (size_t at = 0; at < samples.size(); at += sordivaPiece)
+        stream->analyze(samples.data() + at, qsizetype(std::min<size_t>(sordivaPiece, samples.size() - at)),
+                        [&](const SoundVerdict &verdict) {
+                            SoundFrame frame;
+                            for (const SoundScore &score : verdict.scores)
+                                if (score.confidence >= 0.01)
+                                    frame.scores[score.label] = score.confidence;
+                            frame.time = std::isfinite(verdict.end) ? verdict.end : 0.0;
+                            frames.push_back(std::move(frame));
+                        });
+    return frames;
+}
+
+struct Mute
+{
+    double time = 0; // seconds into the recording
+    SoundKind kind = SoundKind::Cough;
+};
+
+// The mutes the engine begins over one recording, every group switched on, listening always.
+std::vector<Mute> sordivaMutes(const std::vector<SoundFrame> &frames, double seconds)
+{
+    const QDateTime origin(QDate(2026, 3, 9), QTime(10, 0));
+    FakeClock clock(origin);
+    FakeScheduler scheduler(clock);
+    FakeAudioSystem audio(clock);
+    audio.setSnapshot(AudioSnapshot{.connected = true, .sources = {FakeAudioSystem::microphone(u"mic"_s)},
+                                    .defaultSource = u"mic"_s});
+    FakeSettingsStore store;
+    store.setValue(u"ListenMode"_s, u"always"_s);
+    ReplayListener *listener = nullptr;
+    MuteEngine::Dependencies deps;
+    deps.processes = [&] { return audio.snapshot().processes; };
+    deps.inputDevices = [&](const std::vector<quint32> &ids) { return AudioDevices::inputDevices(audio.snapshot(), ids); };
+    deps.defaultInput = [&] { return AudioDevices::defaultInput(audio.snapshot()); };
+    deps.makeListener = [&](const AudioDeviceInfo &) -> std::unique_ptr<SoundListener> {
+        auto made = std::make_unique<ReplayListener>();
+        listener = made.get();
+        return made;
+    };
+    deps.makeMuter = [&] { return std::make_unique<AudioSystemMuter>(audio); };
+    deps.ownPID = 100;
+    deps.clock = &clock;
+    deps.scheduler = &scheduler;
+    MuteEngine engine(store, std::move(deps));
+
+    std::vector<Mute> mutes;
+    QUuid last;
+    QObject::connect(&engine, &MuteEngine::changed, [&] {
+        if (!engine.events().empty() && engine.events().front().id != last) {
+            last = engine.events().front().id;
+            mutes.push_back({double(origin.msecsTo(clock.now())) / 1000.0, engine.events().front().kind});
+        }
+    });
+    engine.start();
+    double now = 0;
+    for (const SoundFrame &frame : frames) {
+        if (frame.time > now) {
+            scheduler.advance(frame.time - now);
+            now = frame.time;
+        }
+        QCoreApplication::processEvents();
+        if (listener)
+            listener->hear(clock.now(), frame);
+    }
+    scheduler.advance(std::max(0.0, seconds - now) + 3.0);
+    QCoreApplication::processEvents();
+    engine.stop();
+    return mutes;
+}
+
+// The gestures the pipeline finds in one recording; the reasons of the groups it refused go to
+// `refused`, their figures left out so that like reasons count together.
+std::vector<CueGesture> tapporaGestures(const SoundClassifier &classifier, const Recording &recording, CueSound sound,
+                                        std::map<QString, int> &refused)
+{
+    CuePipeline pipeline(rate, Sensitivity::Normal, sound, &classifier);
+    pipeline.setMacIsPlaying(recording.played);
+    std::vector<CueGesture> gestures;
+    std::vector<float> piece;
+    const std::vector<float> &samples = recording.samples;
+    for (size_t at = 0; at < samples.size(); at += MicListener::pieceFrames) {
+        piece.assign(samples.begin() + qsizetype(at),
+                     samples.begin() + qsizetype(std::min(samples.size(), at + size_t(MicListener::pieceFrames))));
+        for (const CueEvent &event : pipeline.process(piece)) {
+            if (const auto *gesture = std::get_if<CueGesture>(&event))
+                gestures.push_back(*gesture);
+            else if (const auto *rejected = std::get_if<CueRejected>(&event))
+                ++refused[QString(rejected->reason).remove(QRegularExpression(u" \\(.*\\)"_s))];
+        }
+    }
+    // A second of quiet lets a last pattern close.
+    piece.assign(size_t(rate), 0.0f);
+    for (const CueEvent &event : pipeline.process(piece))
+        if (const auto *gesture = std::get_if<CueGesture>(&event))
+            gestures.push_back(*gesture);
+    return gestures;
+}
+
+bool isSordivaKind(const QString &kind)
+{
+    return Sound::kindFromRaw(kind).has_value();
+}
+
+QString gestureName(Gesture gesture)
+{
+    return gesture == Gesture::Double ? u"double"_s : u"triple"_s;
+}
+
+struct SordivaTally
+{
+    int events = 0, right = 0, wrong = 0, missed = 0;
+    std::map<QString, int> takenFor; // a wrong kind's raw value → times
+};
+// What the classifier heard the events of one kind as: for each event, the label (silence left
+// out) that scored highest in any window hearing it. Shows what a miss was taken for.
+struct HeardAs
+{
+    std::map<QString, int> best;
+    int events = 0;
+
+    void add(const std::vector<const SoundFrame *> &windows)
+    {
+        QString label;
+        double score = -1;
+        for (const SoundFrame *frame : windows)
+            for (const auto &[name, confidence] : frame->scores)
+                if (name != u"silence"_s && confidence > score) {
+                    label = name;
+                    score = confidence;
+                }
+        if (!label.isEmpty()) {
+            ++best[label];
+            ++events;
+        }
+    }
+    QString text() const
+    {
+        std::vector<std::pair<int, QString>> ranked;
+        for (const auto &[label, count] : best)
+            ranked.push_back({-count, label});
+        std::sort(ranked.begin(), ranked.end());
+        QString out;
+        for (size_t i = 0; i < std::min<size_t>(3, ranked.size()); ++i)
+            out += ranked[i].second + u" "_s + QString::number(-ranked[i].first) + u"  "_s;
+        return out;
+    }
+};
+struct FalseTally
+{
+    double seconds = 0;
+    int count = 0;
+    double perHour() const { return seconds > 0 ? count * 3600.0 / seconds : 0; }
+};
+struct GestureTally
+{
+    int groups = 0, found = 0, wrongSize = 0;
+    std::map<QString, int> refused; // why groups were refused → times
+};
+
+// `mutes`: as Sordiva hears it (its own events are not false mutes, the quiet between them is
+// where one would be); else as Tappora hears it, where Sordiva's sounds are all to be left alone.
+QString groupOf(const Recording &recording, bool mutes = true)
+{
+    if (isSordivaKind(recording.kind))
+        return mutes ? u"quiet between events"_s : u"Sordiva's six kinds"_s;
+    if (recording.kind == u"clap"_s || recording.kind == u"snap"_s) {
+        const QString sound = recording.file.contains(u"drumkit"_s) ? u"drum-kit claps"_s : recording.kind + u"s"_s;
+        return recording.played ? sound + u" over music"_s : sound;
+    }
+    return recording.kind;
+}
+
+void hearing(benchmark::State &state)
+{
+    static int argc = 1;
+    static char name[] = "SordivaHearingEvaluationBenchmark";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+
+    QString error;
+    const std::vector<Recording> set = loadSet(error);
+    if (set.empty()) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    const std::unique_ptr<SoundClassifier> classifier = platformClassifier();
+    if (const QString reason = classifier->unavailableReason(); !reason.isEmpty()) {
+        state.SkipWithError(qPrintable(reason));
+        return;
+    }
+
+    std::map<QString, SordivaTally> sordiva;
+    std::map<QString, HeardAs> heardAs; // by event kind
+    std::map<QString, FalseTally> falseMutes;
+    std::map<QString, GestureTally> gestures;
+    std::map<QString, FalseTally> falseGestures;
+    double audioSeconds = 0;
+    for (auto _ : state) {
+        for (const Recording &recording : set) {
+            audioSeconds += recording.seconds();
+            // Sordiva.
+            const std::vector<SoundFrame> frames = sordivaFrames(*classifier, recording.samples);
+            const std::vector<Mute> mutes = sordivaMutes(frames, recording.seconds());
+            for (const Event &event : recording.events) {
+                std::vector<const SoundFrame *> windows;
+                for (const SoundFrame &frame : frames)
+                    if (frame.time > event.start && frame.time <= event.end + lateness)
+                        windows.push_back(&frame);
+                heardAs[isSordivaKind(event.kind) ? event.kind : groupOf(recording)].add(windows);
+            }
+            std::vector<bool> used(mutes.size(), false);
+            double eventSeconds = 0;
+            for (const Event &event : recording.events) {
+                if (!isSordivaKind(event.kind))
+                    continue;
+                eventSeconds += event.end + lateness - event.start;
+                SordivaTally &tally = sordiva[event.kind];
+                ++tally.events;
+                std::optional<size_t> first;
+                for (size_t m = 0; m < mutes.size(); ++m)
+                    if (mutes[m].time >= event.start && mutes[m].time <= event.end + lateness) {
+                        used[m] = true;
+                        if (!first)
+                            first = m;
+                    }
+                if (!first)
+                    ++tally.missed;
+                else if (Sound::rawValue(mutes[*first].kind) == event.kind)
+                    ++tally.right;
+                else {
+                    ++tally.wrong;
+                    ++tally.takenFor[Sound::rawValue(mutes[*first].kind)];
+                }
+            }
+            FalseTally &wrongly = falseMutes[groupOf(recording)];
+            wrongly.seconds += recording.seconds() - eventSeconds;
+            for (size_t m = 0; m < mutes.size(); ++m)
+                if (!used[m])
+                    ++wrongly.count;
+
+            // Tappora, set for the sound of the recording; other recordings are heard with either sound.
+            const bool clapOrSnap = recording.kind == u"clap"_s || recording.kind == u"snap"_s;
+            const std::vector<CueSound> sounds = clapOrSnap
+                ? std::vector<CueSound>{recording.kind == u"clap"_s ? CueSound::Clap : CueSound::Snap}
+                : std::vector<CueSound>{CueSound::Clap, CueSound::Snap};
+            for (const CueSound sound : sounds) {
+                GestureTally &tally = gestures[groupOf(recording)];
+                const std::vector<CueGesture> found = tapporaGestures(*classifier, recording, sound, tally.refused);
+                std::vector<bool> matched(found.size(), false);
+                for (const Event &event : recording.events) {
+                    if (event.kind != u"double"_s && event.kind != u"triple"_s)
+                        continue;
+                    ++tally.groups;
+                    bool right = false, wrongSize = false;
+                    for (size_t g = 0; g < found.size(); ++g)
+                        if (found[g].time >= event.start - 0.05 && found[g].time <= event.end + 0.1) {
+                            matched[g] = true;
+                            (gestureName(found[g].gesture) == event.kind ? right : wrongSize) = true;
+                        }
+                    tally.found += right;
+                    tally.wrongSize += !right && wrongSize;
+                }
+                FalseTally &falsely = falseGestures[groupOf(recording, false) + (clapOrSnap ? u""_s
+                                                                          : sound == CueSound::Clap ? u" (set to claps)"_s
+                                                                                                    : u" (set to snaps)"_s)];
+                falsely.seconds += recording.seconds();
+                for (size_t g = 0; g < found.size(); ++g)
+                    if (!matched[g])
+                        ++falsely.count;
+            }
+        }
+    }
+
+    std::printf("\nSound tools on %zu recordings, %.1f minutes (classifier: %s)\n", set.size(), audioSeconds / 60,
+                classifierName);
+    std::printf("\nSordiva: events muted as the right kind (goal: at least 90 %%)\n");
+    std::printf("  %-10s %6s %7s %8s %7s  %-22s %s\n", "kind", "events", "right", "recall", "missed", "taken for",
+                "events heard best as");
+    SordivaTally all;
+    for (const SoundKind kind : Sound::allKinds()) {
+        const SordivaTally &tally = sordiva[Sound::rawValue(kind)];
+        QString takenFor;
+        for (const auto &[other, times] : tally.takenFor)
+            takenFor += other + u" "_s + QString::number(times) + u"  "_s;
+        std::printf("  %-10s %6d %7d %7.1f%% %7d  %-22s %s\n", qPrintable(Sound::rawValue(kind)), tally.events,
+                    tally.right, tally.events ? 100.0 * tally.right / tally.events : 0.0, tally.missed,
+                    qPrintable(takenFor), qPrintable(heardAs[Sound::rawValue(kind)].text()));
+        all.events += tally.events;
+        all.right += tally.right;
+        all.missed += tally.missed;
+        all.wrong += tally.wrong;
+    }
+    std::printf("  %-10s %6d %7d %7.1f%% %7d  another kind %d\n", "all", all.events, all.right,
+                all.events ? 100.0 * all.right / all.events : 0.0, all.missed, all.wrong);
+    std::printf("\nSordiva: false mutes (goal: under 1 an hour on speech and music)\n");
+    std::printf("  %-28s %8s %7s %9s\n", "sound", "minutes", "mutes", "per hour");
+    FalseTally speechAndMusic, leftAlone;
+    for (const auto &[group, tally] : falseMutes) {
+        std::printf("  %-28s %8.1f %7d %9.1f\n", qPrintable(group), tally.seconds / 60, tally.count, tally.perHour());
+        if (group == u"speech"_s || group == u"music"_s) {
+            speechAndMusic.seconds += tally.seconds;
+            speechAndMusic.count += tally.count;
+        }
+        if (group != u"quiet between events"_s) {
+            leftAlone.seconds += tally.seconds;
+            leftAlone.count += tally.count;
+        }
+    }
+    std::printf("  %-28s %8.1f %7d %9.1f\n", "speech + music", speechAndMusic.seconds / 60, speechAndMusic.count,
+                speechAndMusic.perHour());
+    std::printf("  %-28s %8.1f %7d %9.1f\n", "speech+music+typing+claps", leftAlone.seconds / 60, leftAlone.count,
+                leftAlone.perHour());
+
+    std::printf("\nTappora: doubles and triples found (goal: at least 95 %%)\n");
+    std::printf("  %-26s %7s %7s %8s %11s  %s\n", "sound", "groups", "found", "recall", "wrong size",
+                "sounds heard best as");
+    GestureTally allGestures;
+    for (const auto &[group, tally] : gestures) {
+        if (!tally.groups)
+            continue;
+        std::printf("  %-26s %7d %7d %7.1f%% %11d  %s\n", qPrintable(group), tally.groups, tally.found,
+                    100.0 * tally.found / tally.groups, tally.wrongSize, qPrintable(heardAs[group].text()));
+        allGestures.groups += tally.groups;
+        allGestures.found += tally.found;
+        allGestures.wrongSize += tally.wrongSize;
+        for (const auto &[reason, times] : tally.refused)
+            if (tally.groups)
+                std::printf("  %-26s refused %3d times: %s\n", "", times, qPrintable(reason));
+    }
+    std::printf("  %-26s %7d %7d %7.1f%% %11d\n", "all", allGestures.groups, allGestures.found,
+                allGestures.groups ? 100.0 * allGestures.found / allGestures.groups : 0.0, allGestures.wrongSize);
+    std::printf("\nTappora: false gestures (goal: under 1 an hour)\n");
+    std::printf("  %-38s %8s %9s %9s\n", "sound", "minutes", "gestures", "per hour");
+    FalseTally allFalse;
+    for (const auto &[group, tally] : falseGestures) {
+        std::printf("  %-38s %8.1f %9d %9.1f\n", qPrintable(group), tally.seconds / 60, tally.count, tally.perHour());
+        allFalse.seconds += tally.seconds;
+        allFalse.count += tally.count;
+    }
+    std::printf("  %-38s %8.1f %9d %9.1f\n\n", "all", allFalse.seconds / 60, allFalse.count, allFalse.perHour());
+
+    state.counters["sordiva_recall_percent"] = all.events ? 100.0 * all.right / all.events : 0;
+    state.counters["sordiva_false_mutes_per_hour_speech_music"] = speechAndMusic.perHour();
+    state.counters["sordiva_false_mutes_per_hour_all"] = leftAlone.perHour();
+    state.counters["tappora_recall_percent"] = allGestures.groups ? 100.0 * allGestures.found / allGestures.groups : 0;
+    state.counters["tappora_false_gestures_per_hour"] = allFalse.perHour();
+}
+
+}
+
+BENCHMARK(hearing)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
