@@ -2,6 +2,7 @@
 #include "SecretScanner.h"
 
 #include "NGrams.h"
+#include "TextLines.h"
 
 namespace {
 
@@ -32,7 +33,63 @@ std::vector<QByteArray> hints(std::initializer_list<const char *> list)
     return out;
 }
 
+// A terminal wraps every line at the same column, so a line it wrapped is as long as the longest
+// line of the paste; a narrower line is not wrapped, and a key on it ends where it ends.
+constexpr qsizetype narrowestWrap = 40;
+
+bool isKeyPunctuation(QChar c)
+{
+    return c == u'_' || c == u'-' || c == u'+' || c == u'/' || c == u'=';
+}
+
 } // namespace
+
+qsizetype SecretScanner::wrappedKeyEnd(QStringView text, Claims &claims, const IcuRegex &regex, Range key)
+{
+    const TextLines &lines = claims.lines();
+    const qsizetype width = lines.longest();
+    if (width < narrowestWrap)
+        return key.end();
+    const TextLines::Line *line = lines.lineAt(key.location);
+    qsizetype end = key.end();
+    QString joined = text.mid(key.location, key.length).toString();
+    while (line && end == line->contentEnd && line->contentEnd - line->start == width) {
+        const TextLines::Line *following = lines.next(line);
+        if (!following)
+            break;
+        // The continuation starts the next line, with no blank before it, and is key material
+        // to its end: letters and digits, and what punctuation the rule's alphabet takes.
+        qsizetype runEnd = following->start;
+        while (runEnd < following->contentEnd && text[runEnd].unicode() < 128
+            && (text[runEnd].isLetterOrNumber() || isKeyPunctuation(text[runEnd])))
+            ++runEnd;
+        if (runEnd == following->start)
+            break;
+        // Only a blank, a quote or the end of the line may follow the key on its last line.
+        if (runEnd < following->contentEnd) {
+            const QChar after = text[runEnd];
+            if (after != u' ' && after != u'\t' && after != u'"' && after != u'\'' && after != u'`')
+                break;
+        }
+        const QStringView run = text.mid(following->start, runEnd - following->start);
+        // An ordinary word on the next line ("Done") is not the rest of a key: the tail of a
+        // generated key holds a digit or reads as random.
+        if (!std::any_of(run.begin(), run.end(), [](QChar c) { return c.isDigit(); }) && !looksRandom(run))
+            break;
+        // The rule itself must take the key with its tail: a key of a fixed length is whole on
+        // its first line.
+        const QString candidate = joined + run.toString();
+        IcuRegex::Matcher matcher = regex.matcher(candidate);
+        const auto match = matcher.lookingAt(0, candidate.size());
+        noteStop(matcher);
+        if (!match || match->end != candidate.size())
+            break;
+        joined = candidate;
+        end = runEnd;
+        line = following;
+    }
+    return end;
+}
 
 void SecretScanner::knownTokens(QStringView text, Claims &claims)
 {
@@ -164,7 +221,12 @@ void SecretScanner::knownTokens(QStringView text, Claims &claims)
                 replacement = m.captured(text, *rule.keepGroup).toString();
             replacement += bulletMask;
             const qsizetype start = m.groupStart(rule.maskGroup);
-            claims.claim({ start, m.groupEnd(rule.maskGroup) - start }, rule.kind, replacement, label(rule.kind));
+            qsizetype end = m.groupEnd(rule.maskGroup);
+            // A key that a terminal wrapped at its column goes on at the start of the next line:
+            // its tail is masked with it, and the masked key stands on one line.
+            if (rule.maskGroup == 0 && !rule.anyCase)
+                end = wrappedKeyEnd(text, claims, *rule.regex, { start, end - start });
+            claims.claim({ start, end - start }, rule.kind, replacement, label(rule.kind));
         };
         if (rule.anyCase)
             eachFrom(*rule.anyCase, text, claims, rule.starts, match);
