@@ -160,7 +160,11 @@ void SecretScanner::Claims::claim(Range range, Kind kind, const QString &replace
     // end, or the two overlap.
     if (refuses(range))
         return;
-    m_covered.emplace(range.location, range.end());
+    if (range.location >= m_coveredEnd)
+        m_covered.emplace_hint(m_covered.end(), range.location, range.end());
+    else
+        m_covered.emplace(range.location, range.end());
+    m_coveredEnd = std::max(m_coveredEnd, range.end());
     findings.push_back({ range, kind, replacement, label });
 }
 
@@ -168,6 +172,9 @@ bool SecretScanner::Claims::refuses(Range range) const
 {
     if (range.length < 1)
         return true;
+    // Passes claim mostly from left to right: past everything claimed, nothing to look up.
+    if (range.location >= m_coveredEnd)
+        return false;
     auto next = m_covered.upper_bound(range.location);
     if (next != m_covered.end() && next->first < range.end())
         return true;
@@ -369,8 +376,16 @@ void SecretScanner::walkStarts(const IcuRegex &regex, QStringView matchText, con
             matched = true;
             break;
         }
-        if (!matched)
+        if (!matched) {
             from = std::max(from, at - starts.backMin + 1);
+            if (starts.failedRun && starts.backMax == 0) {
+                qsizetype runEnd = at;
+                while (runEnd < matchText.size() && matchText[runEnd].unicode() < 128
+                    && (*starts.failedRun)[matchText[runEnd].unicode()])
+                    ++runEnd;
+                from = std::max(from, runEnd);
+            }
+        }
         literalFrom = std::max(at + 1, from + starts.backMin);
     }
 }

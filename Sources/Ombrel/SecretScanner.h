@@ -220,6 +220,10 @@ public:
         bool foldCase = false;
         int backMin = 0;
         int backMax = 0;
+        // When the expression reads a run of these characters from its start, then needs what
+        // none of them is: where it fails, it fails at every later start inside that run, which
+        // is passed over rather than read again from each (a megabyte of "eyJ" once took minutes).
+        const std::array<bool, 128> *failedRun = nullptr;
     };
     // ASCII membership table of a character set (units of 128 or more are ignored).
     using CharTable = std::array<bool, 128>;
@@ -280,6 +284,7 @@ private:
     private:
         QStringView m_text;
         std::map<qsizetype, qsizetype> m_covered; // start -> end, disjoint
+        qsizetype m_coveredEnd = 0; // where the last claimed range ends
         std::unique_ptr<TextLines> m_lines;
         std::unique_ptr<NGrams> m_grams;
         std::unique_ptr<NGrams> m_foldedGrams;

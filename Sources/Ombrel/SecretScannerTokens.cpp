@@ -112,6 +112,8 @@ void SecretScanner::knownTokens(QStringView text, Claims &claims)
         // 0. JWT: "eyJ" is how the base64url of a JSON object starting with {"<letter> begins.
         table.push_back(rule(R"re((eyJ)[A-Za-z0-9_\-]{8,}\.eyJ[A-Za-z0-9_\-]{8,}\.[A-Za-z0-9_\-]{8,})re", Kind::jwt,
             hints({ "eyJ" }), nullptr));
+        // Its first segment runs to the dot that ends it.
+        table.back().starts.failedRun = word;
         // 1. Anthropic API keys.
         table.push_back(rule(R"re((sk-ant-)[A-Za-z0-9_\-]{20,})re", Kind::anthropic, hints({ "sk-ant-" }), word));
         // 2. OpenAI project, service-account and admin keys, before the generic form.
