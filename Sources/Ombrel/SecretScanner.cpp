@@ -432,6 +432,8 @@ bool isValueWordCharacter(QChar c)
 // back: a value found inside escaped JSON appears elsewhere as it reads.
 QString jsonEscaped(QStringView value)
 {
+    if (std::none_of(value.begin(), value.end(), [](QChar c) { return c == u'"' || c == u'\\' || c.unicode() < 0x20; }))
+        return value.toString();
     QString out;
     out.reserve(value.size() + 8);
     for (QChar c : value) {
