@@ -214,6 +214,9 @@ BENCHMARK_CAPTURE(BM_Repeated, CookieNames, QStringLiteral("cookie:"))
 BENCHMARK_CAPTURE(BM_Repeated, JwtHeads, QStringLiteral("eyJ"))->Arg(64 * 1024)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Repeated, OpenAIKeyRun, QStringLiteral("sk-proj-"))
     ->Arg(64 * 1024)->Arg(1000000)->Unit(benchmark::kMillisecond);
+// Lines of keys, each as wide as the widest: every one may be the tail of the one above.
+BENCHMARK_CAPTURE(BM_Repeated, FullWidthKeyLines, QStringLiteral("sk-proj-abcdefghijklmnopqrstuvwxyz0123456789\n"))
+    ->Arg(64 * 1024)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Repeated, QuotedValues, QStringLiteral("token='"))
     ->Arg(64 * 1024)->Arg(1000000)->Unit(benchmark::kMillisecond);
 

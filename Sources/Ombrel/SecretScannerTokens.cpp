@@ -36,6 +36,8 @@ std::vector<QByteArray> hints(std::initializer_list<const char *> list)
 // A terminal wraps every line at the same column, so a line it wrapped is as long as the longest
 // line of the paste; a narrower line is not wrapped, and a key on it ends where it ends.
 constexpr qsizetype narrowestWrap = 40;
+// A key runs over a few lines at most; a longer run of such lines is not one key.
+constexpr int longestWrap = 64;
 
 bool isKeyPunctuation(QChar c)
 {
@@ -52,8 +54,10 @@ qsizetype SecretScanner::wrappedKeyEnd(QStringView text, Claims &claims, const I
         return key.end();
     const TextLines::Line *line = lines.lineAt(key.location);
     qsizetype end = key.end();
-    QString joined = text.mid(key.location, key.length).toString();
-    while (line && end == line->contentEnd && line->contentEnd - line->start == width) {
+    const QString first = text.mid(key.location, key.length).toString();
+    for (int wrapped = 0; wrapped < longestWrap && line && end == line->contentEnd
+         && line->contentEnd - line->start == width;
+         ++wrapped) {
         const TextLines::Line *following = lines.next(line);
         if (!following)
             break;
@@ -76,15 +80,14 @@ qsizetype SecretScanner::wrappedKeyEnd(QStringView text, Claims &claims, const I
         // generated key holds a digit or reads as random.
         if (!std::any_of(run.begin(), run.end(), [](QChar c) { return c.isDigit(); }) && !looksRandom(run))
             break;
-        // The rule itself must take the key with its tail: a key of a fixed length is whole on
-        // its first line.
-        const QString candidate = joined + run.toString();
+        // The rule itself must take the key with each line of its tail: a key of a fixed length
+        // is whole on its first line, and a tail holds only characters of the rule's alphabet.
+        const QString candidate = first + run.toString();
         IcuRegex::Matcher matcher = regex.matcher(candidate);
         const auto match = matcher.lookingAt(0, candidate.size());
         noteStop(matcher);
         if (!match || match->end != candidate.size())
             break;
-        joined = candidate;
         end = runEnd;
         line = following;
     }
@@ -226,8 +229,13 @@ void SecretScanner::knownTokens(QStringView text, Claims &claims)
             qsizetype end = m.groupEnd(rule.maskGroup);
             // A key that a terminal wrapped at its column goes on at the start of the next line:
             // its tail is masked with it, and the masked key stands on one line.
-            if (rule.maskGroup == 0 && !rule.anyCase)
-                end = wrappedKeyEnd(text, claims, *rule.regex, { start, end - start });
+            if (claims.refuses({ start, end - start }))
+                return;
+            if (rule.maskGroup == 0 && !rule.anyCase) {
+                const qsizetype wrappedEnd = wrappedKeyEnd(text, claims, *rule.regex, { start, end - start });
+                if (!claims.refuses({ start, wrappedEnd - start }))
+                    end = wrappedEnd;
+            }
             claims.claim({ start, end - start }, rule.kind, replacement, label(rule.kind));
         };
         if (rule.anyCase)
