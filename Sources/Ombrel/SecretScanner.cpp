@@ -10,6 +10,7 @@
 #include <deque>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -509,8 +510,11 @@ void SecretScanner::repeatedValues(QStringView text, Claims &claims)
         QString text;
         std::size_t finding;
     };
+    struct ViewHash {
+        std::size_t operator()(QStringView v) const { return qHash(v); }
+    };
     std::vector<Spelling> spellings;
-    QSet<QString> values;
+    std::unordered_set<QStringView, ViewHash> values; // views into the text
     const std::size_t found = claims.findings.size();
     for (std::size_t i = 0; i < found; ++i) {
         const Finding &finding = claims.findings[i];
@@ -521,10 +525,9 @@ void SecretScanner::repeatedValues(QStringView text, Claims &claims)
         const QStringView value = text.mid(finding.range.location, finding.range.length);
         if (std::any_of(value.begin(), value.end(), [](QChar c) { return c == u'\n' || c == u'\r'; }))
             continue;
-        const QString plain = value.toString();
-        if (values.contains(plain))
+        if (!values.insert(value).second)
             continue;
-        values.insert(plain);
+        const QString plain = value.toString();
         spellings.push_back({ plain, i });
         // Written into a JSON string (an AWS SecretString, a last-applied-configuration
         // annotation), once or inside another, and the value found inside one as it reads.
@@ -549,9 +552,6 @@ void SecretScanner::repeatedValues(QStringView text, Claims &claims)
     // in the text must be a whole run (a value is not masked inside a longer word), or its
     // first character when that is not a word character. The text's runs are each looked up
     // once, so the search is one pass whatever the number of values.
-    struct ViewHash {
-        std::size_t operator()(QStringView v) const { return qHash(v); }
-    };
     std::unordered_map<QStringView, std::vector<std::size_t>, ViewHash> byHead;
     for (std::size_t i = 0; i < spellings.size(); ++i) {
         const QString &spelling = spellings[i].text;
