@@ -1,6 +1,7 @@
 // How long a paste waits for the secret scanner. Goals: 64 KB of mixed source under 5 ms, 1 MB
 // of code under 80 ms, each adversarial input under 10 ms, and 1 MB of any repeated pattern
-// (one long line of assignments whose values run into each other) under 100 ms. "Mixed source" is ordinary code in
+// (one long line of assignments whose values run into each other, a character that folds to
+// ASCII letters before it, glued options, one run of key characters) under 100 ms. "Mixed source" is ordinary code in
 // several languages with a secret every few kilobytes; the secret-dense inputs hold one on nearly
 // every line, the worst case for the gates that keep most expressions from running.
 #include "SecretScanner.h"
@@ -192,6 +193,79 @@ BENCHMARK_CAPTURE(BM_RepeatedThenPlaceholder, PasswordAssign, QStringLiteral("pa
 BENCHMARK_CAPTURE(BM_RepeatedThenPlaceholder, TokenFlag, QStringLiteral("--token="))
     ->Arg(64 * 1024)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FoldingBeforeKeyRun)->Arg(64 * 1024)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The same, after a character that folds to ASCII letters in any case (a Kelvin sign to "k", a
+// sharp s to "ss"), which the expressions matched in any case must take into account.
+void BM_RepeatedAfter(benchmark::State &state, const QString &head, const QString &piece)
+{
+    const QString text = head + repeatedTo(piece, state.range(0) - head.size());
+    scan(state, text);
+}
+BENCHMARK_CAPTURE(BM_Repeated, MysqlGluedOption, QStringLiteral("mysql -p"))
+    ->Arg(64 * 1024)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RepeatedAfter, KelvinThenPasswordAssign, QStringLiteral("\u212A"), QStringLiteral("password="))
+    ->Arg(64 * 1024)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RepeatedAfter, SharpSThenPasswordAssign, QStringLiteral("\u00DF "), QStringLiteral("password="))
+    ->Arg(64 * 1024)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Repeated, LongSKeyText, QStringLiteral("\u017Fecret_key"))
+    ->Arg(64 * 1024)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Repeated, CookieNames, QStringLiteral("cookie:"))
+    ->Arg(64 * 1024)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Repeated, JwtHeads, QStringLiteral("eyJ"))->Arg(64 * 1024)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Repeated, OpenAIKeyRun, QStringLiteral("sk-proj-"))
+    ->Arg(64 * 1024)->Arg(1000000)->Unit(benchmark::kMillisecond);
+// Lines of keys, each as wide as the widest: every one may be the tail of the one above.
+BENCHMARK_CAPTURE(BM_Repeated, FullWidthKeyLines, QStringLiteral("sk-proj-abcdefghijklmnopqrstuvwxyz0123456789\n"))
+    ->Arg(64 * 1024)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Repeated, QuotedValues, QStringLiteral("token='"))
+    ->Arg(64 * 1024)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// A terminal's copy of 1 MB of exports, each key wrapped at 80 columns: every tail is masked.
+QString wrappedKeys()
+{
+    QString out;
+    QRandomGenerator random(13);
+    for (int i = 0; out.size() < 999000; ++i) {
+        QString key = QStringLiteral("sk-proj-");
+        while (key.size() < 150)
+            key += QString::number(random.generate64(), 36);
+        const QString line = QStringLiteral("$ export OPENAI_API_KEY_%1=%2").arg(i).arg(key);
+        for (qsizetype at = 0; at < line.size(); at += 80)
+            out += line.mid(at, 80) + QLatin1Char('\n');
+    }
+    out.truncate(999000);
+    return out;
+}
+
+// 1 MB of passwords, each found once and written again inside escaped JSON.
+QString repeatedValues()
+{
+    QString out;
+    QRandomGenerator random(17);
+    for (int i = 0; out.size() < 999000; ++i) {
+        const QString value = QString::number(random.generate64(), 36) + QStringLiteral("\"Q\\x");
+        out += QStringLiteral("DB_PASSWORD_%1='%2'\n").arg(i).arg(value);
+        out += QStringLiteral("{\"SecretString\":\"{\\\"password\\\":\\\"%1\\\"}\"}\n")
+                   .arg(QString(value).replace(QStringLiteral("\\"), QStringLiteral("\\\\\\\\"))
+                            .replace(QStringLiteral("\""), QStringLiteral("\\\\\\\"")));
+    }
+    out.truncate(999000);
+    return out;
+}
+
+void BM_WrappedKeys1MB(benchmark::State &state)
+{
+    static const QString text = wrappedKeys();
+    scan(state, text);
+}
+
+void BM_RepeatedValues1MB(benchmark::State &state)
+{
+    static const QString text = repeatedValues();
+    scan(state, text);
+}
+BENCHMARK(BM_WrappedKeys1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepeatedValues1MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MixedSource64KB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Code1MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SecretDenseSource64KB)->Unit(benchmark::kMillisecond);

@@ -41,6 +41,22 @@ bool NGrams::foldsToAscii(char16_t c)
     return c >= 128 && table[c];
 }
 
+char16_t NGrams::asciiLetterFold(char16_t c)
+{
+    static const std::vector<char16_t> table = [] {
+        std::vector<char16_t> t(65536);
+        for (char32_t u = 128; u < 65536; ++u) {
+            if (u >= 0xD800 && u <= 0xDFFF)
+                continue;
+            const UChar32 folded = u_foldCase(UChar32(u), U_FOLD_CASE_DEFAULT);
+            if (folded >= u'a' && folded <= u'z')
+                t[u] = char16_t(folded);
+        }
+        return t;
+    }();
+    return c >= 128 ? table[c] : 0;
+}
+
 NGrams NGrams::folded(QStringView text)
 {
     // ASCII folds to lower case directly. A character that folds to ASCII letters (U+212A KELVIN

@@ -21,6 +21,11 @@ public:
 
     // Whether a character outside ASCII case-folds to text holding ASCII letters.
     static bool foldsToAscii(char16_t c);
+    // The ASCII letter a character outside ASCII folds to on its own (U+212A KELVIN SIGN to "k",
+    // U+017F LONG S to "s"), or 0. Such a character matches that letter and nothing else in any
+    // case, in literals and in character classes alike, so a lower-case reading can take it for
+    // the letter. Characters that fold to several (U+00DF to "ss") give 0.
+    static char16_t asciiLetterFold(char16_t c);
 
     // False only when `hint` (given as UTF-8, or as text) cannot be a substring of the text.
     bool mayContain(const QByteArray &hint) const;

@@ -10,6 +10,7 @@
 #include <deque>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -160,7 +161,11 @@ void SecretScanner::Claims::claim(Range range, Kind kind, const QString &replace
     // end, or the two overlap.
     if (refuses(range))
         return;
-    m_covered.emplace(range.location, range.end());
+    if (range.location >= m_coveredEnd)
+        m_covered.emplace_hint(m_covered.end(), range.location, range.end());
+    else
+        m_covered.emplace(range.location, range.end());
+    m_coveredEnd = std::max(m_coveredEnd, range.end());
     findings.push_back({ range, kind, replacement, label });
 }
 
@@ -168,6 +173,9 @@ bool SecretScanner::Claims::refuses(Range range) const
 {
     if (range.length < 1)
         return true;
+    // Passes claim mostly from left to right: past everything claimed, nothing to look up.
+    if (range.location >= m_coveredEnd)
+        return false;
     auto next = m_covered.upper_bound(range.location);
     if (next != m_covered.end() && next->first < range.end())
         return true;
@@ -225,13 +233,17 @@ QStringView SecretScanner::Claims::lowered()
                 out[i] = lower;
                 bytes[i] = char(c);
                 loweredBytes[i] = char(lower);
+            } else if (const char16_t letter = NGrams::asciiLetterFold(c)) {
+                // A Kelvin sign or a long s is its letter to every case-insensitive match, so the
+                // lowered text holds that letter and the quick searches stay exact.
+                out[i] = letter;
+                bytes[i] = char(0x80);
+                loweredBytes[i] = char(letter);
             } else {
                 out[i] = c;
                 bytes[i] = loweredBytes[i] = char(0x80);
-                if (NGrams::foldsToAscii(c)) {
+                if (NGrams::foldsToAscii(c))
                     m_foldSensitive = true;
-                    m_foldPositions.push_back(i);
-                }
             }
         };
         qsizetype i = 0;
@@ -266,18 +278,6 @@ bool SecretScanner::Claims::foldSensitive()
 {
     lowered();
     return m_foldSensitive;
-}
-
-std::vector<std::pair<qsizetype, qsizetype>> SecretScanner::Claims::foldingLines()
-{
-    lowered();
-    std::vector<std::pair<qsizetype, qsizetype>> out;
-    for (qsizetype at : m_foldPositions) {
-        if (!out.empty() && at < out.back().second)
-            continue;
-        out.push_back(lines().lineRange(at));
-    }
-    return out;
 }
 
 SecretScanner::Claims::Haystack SecretScanner::Claims::plain()
@@ -354,7 +354,7 @@ void SecretScanner::walkStarts(const IcuRegex &regex, QStringView matchText, con
         return best;
     };
 
-    IcuRegex::Matcher matcher = regex.matcher(matchText);
+    IcuRegex::Matcher matcher = regex.matcher(matchText, stepLimit(matchText.size()));
     qsizetype from = 0; // no match starts before this
     qsizetype literalFrom = starts.backMin;
     while (literalFrom <= matchText.size()) {
@@ -377,8 +377,16 @@ void SecretScanner::walkStarts(const IcuRegex &regex, QStringView matchText, con
             matched = true;
             break;
         }
-        if (!matched)
+        if (!matched) {
             from = std::max(from, at - starts.backMin + 1);
+            if (starts.failedRun && starts.backMax == 0) {
+                qsizetype runEnd = at;
+                while (runEnd < matchText.size() && matchText[runEnd].unicode() < 128
+                    && (*starts.failedRun)[matchText[runEnd].unicode()])
+                    ++runEnd;
+                from = std::max(from, runEnd);
+            }
+        }
         literalFrom = std::max(at + 1, from + starts.backMin);
     }
 }
@@ -390,7 +398,12 @@ std::vector<SecretScanner::Finding> SecretScanner::scan(const QString &text, boo
     if (text.isEmpty() || text.size() > maximumLength)
         return {};
     t_stopped = false;
-    const QStringView view(text);
+    // A byte-order mark before the first line is no part of it: the line is read from after the
+    // mark, as editors show it, so that a key at its start still starts the line.
+    const qsizetype skipped = text.startsWith(QChar(0xFEFF)) ? 1 : 0;
+    const QStringView view = QStringView(text).mid(skipped);
+    if (view.isEmpty())
+        return {};
     Claims claims(view);
     privateKeys(view, claims);
     knownTokens(view, claims);
@@ -401,9 +414,191 @@ std::vector<SecretScanner::Finding> SecretScanner::scan(const QString &text, boo
     kubernetesSecrets(view, claims);
     envNameValuePairs(view, claims);
     keyValues(view, claims);
+    repeatedValues(view, claims);
     if (complete)
         *complete = !t_stopped;
+    for (Finding &finding : claims.findings)
+        finding.range.location += skipped;
     return std::move(claims.findings);
+}
+
+namespace {
+
+bool isValueWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// A value as a JSON string holds it (quotes, backslashes and control characters escaped), and
+// back: a value found inside escaped JSON appears elsewhere as it reads.
+QString jsonEscaped(QStringView value)
+{
+    if (std::none_of(value.begin(), value.end(), [](QChar c) { return c == u'"' || c == u'\\' || c.unicode() < 0x20; }))
+        return value.toString();
+    QString out;
+    out.reserve(value.size() + 8);
+    for (QChar c : value) {
+        switch (c.unicode()) {
+        case u'"':
+            out += u"\\\"";
+            break;
+        case u'\\':
+            out += u"\\\\";
+            break;
+        case u'\n':
+            out += u"\\n";
+            break;
+        case u'\r':
+            out += u"\\r";
+            break;
+        case u'\t':
+            out += u"\\t";
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    return out;
+}
+
+QString jsonUnescaped(QStringView value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c != u'\\' || i + 1 >= value.size()) {
+            out += c;
+            continue;
+        }
+        const QChar e = value[++i];
+        switch (e.unicode()) {
+        case u'n':
+            out += u'\n';
+            break;
+        case u'r':
+            out += u'\r';
+            break;
+        case u't':
+            out += u'\t';
+            break;
+        case u'u': {
+            bool ok = false;
+            const uint code = i + 4 < value.size() ? value.mid(i + 1, 4).toUInt(&ok, 16) : 0;
+            if (!ok)
+                return value.toString();
+            out += QChar(char16_t(code));
+            i += 4;
+            break;
+        }
+        default:
+            out += e;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void SecretScanner::repeatedValues(QStringView text, Claims &claims)
+{
+    // The spellings of every value found, each with the finding whose replacement it takes.
+    struct Spelling {
+        QString text;
+        std::size_t finding;
+    };
+    struct ViewHash {
+        std::size_t operator()(QStringView v) const { return qHash(v); }
+    };
+    std::vector<Spelling> spellings;
+    std::unordered_set<QStringView, ViewHash> values; // views into the text
+    const std::size_t found = claims.findings.size();
+    for (std::size_t i = 0; i < found; ++i) {
+        const Finding &finding = claims.findings[i];
+        // A private key's body is found wherever its block stands; a value shorter than a
+        // password the other passes take would mask ordinary words.
+        if (finding.kind == Kind::privateKey || finding.range.length < minimumRepeatedValue)
+            continue;
+        const QStringView value = text.mid(finding.range.location, finding.range.length);
+        if (std::any_of(value.begin(), value.end(), [](QChar c) { return c == u'\n' || c == u'\r'; }))
+            continue;
+        if (!values.insert(value).second)
+            continue;
+        const QString plain = value.toString();
+        spellings.push_back({ plain, i });
+        // Written into a JSON string (an AWS SecretString, a last-applied-configuration
+        // annotation), once or inside another, and the value found inside one as it reads.
+        QString escaped = plain;
+        for (int level = 0; level < 2; ++level) {
+            QString next = jsonEscaped(escaped);
+            if (next == escaped)
+                break;
+            spellings.push_back({ next, i });
+            escaped = std::move(next);
+        }
+        if (plain.contains(u'\\')) {
+            const QString unescaped = jsonUnescaped(plain);
+            if (unescaped != plain && unescaped.size() >= minimumRepeatedValue)
+                spellings.push_back({ unescaped, i });
+        }
+    }
+    if (spellings.empty())
+        return;
+
+    // A spelling is looked for where its head stands: its first run of word characters, which
+    // in the text must be a whole run (a value is not masked inside a longer word), or its
+    // first character when that is not a word character. The text's runs are each looked up
+    // once, so the search is one pass whatever the number of values.
+    std::unordered_map<QStringView, std::vector<std::size_t>, ViewHash> byHead;
+    for (std::size_t i = 0; i < spellings.size(); ++i) {
+        const QString &spelling = spellings[i].text;
+        qsizetype head = 1;
+        if (isValueWordCharacter(spelling.front())) {
+            while (head < spelling.size() && isValueWordCharacter(spelling[head]))
+                ++head;
+        }
+        byHead[QStringView(spelling).left(head)].push_back(i);
+    }
+    for (auto &entry : byHead) {
+        std::stable_sort(entry.second.begin(), entry.second.end(),
+            [&](std::size_t a, std::size_t b) { return spellings[a].text.size() > spellings[b].text.size(); });
+    }
+
+    const qsizetype n = text.size();
+    auto tryAt = [&](qsizetype at, QStringView head) {
+        const auto bucket = byHead.find(head);
+        if (bucket == byHead.end())
+            return at;
+        for (std::size_t index : bucket->second) {
+            const QString &spelling = spellings[index].text;
+            const qsizetype end = at + spelling.size();
+            if (end > n || text.mid(at, spelling.size()) != spelling)
+                continue;
+            if (end < n && isValueWordCharacter(spelling.back()) && isValueWordCharacter(text[end]))
+                continue;
+            if (claims.refuses({ at, spelling.size() }))
+                continue;
+            const Finding finding = claims.findings[spellings[index].finding];
+            claims.claim({ at, spelling.size() }, finding.kind, finding.replacement, finding.label);
+            return end;
+        }
+        return at;
+    };
+    for (qsizetype at = 0; at < n;) {
+        if (!isValueWordCharacter(text[at])) {
+            const qsizetype end = tryAt(at, text.mid(at, 1));
+            at = std::max(end, at + 1);
+            continue;
+        }
+        qsizetype runEnd = at + 1;
+        while (runEnd < n && isValueWordCharacter(text[runEnd]))
+            ++runEnd;
+        const qsizetype end = tryAt(at, text.mid(at, runEnd - at));
+        at = std::max(end, runEnd);
+    }
 }
 
 void SecretScanner::noteStop(const IcuRegex::Matcher &matcher)
@@ -414,7 +609,7 @@ void SecretScanner::noteStop(const IcuRegex::Matcher &matcher)
 
 bool SecretScanner::found(const IcuRegex &regex, QStringView text)
 {
-    IcuRegex::Matcher matcher = regex.matcher(text);
+    IcuRegex::Matcher matcher = regex.matcher(text, stepLimit(text.size()));
     return found(matcher);
 }
 
@@ -453,6 +648,69 @@ SecretScanner::Result SecretScanner::mask(const QString &text) const
     return result;
 }
 
+namespace {
+
+// The pattern with every character class repeated at least N times and open above ("[...]{N,}")
+// written as N times, then any number more ("[...]{N}[...]*"): the same matches, but the engine
+// keeps a saved state for every character of a counted repeat, and on a long run of key
+// characters (a megabyte of them) it runs out of room and stops, where the plain repeat that
+// follows takes a run of any length in one step.
+QString expandedOpenRepeats(const QString &pattern)
+{
+    QString out;
+    out.reserve(pattern.size() + 32);
+    const qsizetype n = pattern.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = pattern[i];
+        if (c == u'\\' && i + 1 < n) {
+            out += pattern.mid(i, 2);
+            i += 2;
+            continue;
+        }
+        if (c != u'[') {
+            out += c;
+            ++i;
+            continue;
+        }
+        // A class, nested classes and escapes included.
+        qsizetype j = i + 1;
+        int depth = 1;
+        if (j < n && pattern[j] == u'^')
+            ++j;
+        if (j < n && pattern[j] == u']')
+            ++j;
+        while (j < n && depth > 0) {
+            if (pattern[j] == u'\\')
+                j += 2;
+            else {
+                if (pattern[j] == u'[')
+                    ++depth;
+                else if (pattern[j] == u']')
+                    --depth;
+                ++j;
+            }
+        }
+        const QString set = pattern.mid(i, j - i);
+        out += set;
+        i = j;
+        // "{N,}" not made lazy or possessive.
+        if (i < n && pattern[i] == u'{') {
+            qsizetype k = i + 1;
+            while (k < n && pattern[k].isDigit())
+                ++k;
+            if (k > i + 1 && k + 1 < n && pattern[k] == u',' && pattern[k + 1] == u'}'
+                && (k + 2 >= n || (pattern[k + 2] != u'?' && pattern[k + 2] != u'+'))) {
+                out += QLatin1Char('{') + pattern.mid(i + 1, k - i - 1) + QLatin1Char('}') + set + QLatin1Char('*');
+                i = k + 2;
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 const IcuRegex &SecretScanner::compiled(const QString &pattern, unsigned flags)
 {
     // Every expression lives here until the process ends; the tables that use them may be built
@@ -460,7 +718,7 @@ const IcuRegex &SecretScanner::compiled(const QString &pattern, unsigned flags)
     static std::mutex mutex;
     static std::deque<IcuRegex> expressions;
     const std::lock_guard<std::mutex> lock(mutex);
-    const IcuRegex &regex = expressions.emplace_back(pattern, flags);
+    const IcuRegex &regex = expressions.emplace_back(expandedOpenRepeats(pattern), flags);
     if (!regex.isValid())
         qFatal("SecretScanner: pattern does not compile: %s", qPrintable(regex.errorString()));
     return regex;

@@ -220,6 +220,10 @@ public:
         bool foldCase = false;
         int backMin = 0;
         int backMax = 0;
+        // When the expression reads a run of these characters from its start, then needs what
+        // none of them is: where it fails, it fails at every later start inside that run, which
+        // is passed over rather than read again from each (a megabyte of "eyJ" once took minutes).
+        const std::array<bool, 128> *failedRun = nullptr;
     };
     // ASCII membership table of a character set (units of 128 or more are ignored).
     using CharTable = std::array<bool, 128>;
@@ -254,13 +258,13 @@ private:
         const TextLines &lines();
         const NGrams &grams();
         const NGrams &foldedGrams(); // of the case-folded text, for case-insensitive words
-        // The text with ASCII letters in lower case (same offsets), and whether it holds a
-        // character that folds to ASCII letters (U+212A KELVIN SIGN, U+017F LONG S, ...), in
-        // which case a lower-case search does not see every case-insensitive match.
+        // The text with ASCII letters in lower case and the characters that fold to one ASCII
+        // letter (U+212A KELVIN SIGN, U+017F LONG S) as that letter (same offsets), and whether
+        // it holds a character that folds to several characters among them ASCII letters
+        // (U+00DF to "ss", U+FB01 to "fi"), in which case a lower-case search does not see every
+        // case-insensitive match.
         QStringView lowered();
         bool foldSensitive();
-        // The lines (start, end with the break) that hold such a character, in text order.
-        std::vector<std::pair<qsizetype, qsizetype>> foldingLines();
 
         // Where literal searches run: the text (or its lowered form), with the same as bytes
         // (ASCII kept, every other unit one byte outside ASCII), which are searched much faster
@@ -280,13 +284,13 @@ private:
     private:
         QStringView m_text;
         std::map<qsizetype, qsizetype> m_covered; // start -> end, disjoint
+        qsizetype m_coveredEnd = 0; // where the last claimed range ends
         std::unique_ptr<TextLines> m_lines;
         std::unique_ptr<NGrams> m_grams;
         std::unique_ptr<NGrams> m_foldedGrams;
         QString m_lowered;
         bool m_haveLowered = false;
         bool m_foldSensitive = false;
-        std::vector<qsizetype> m_foldPositions;
         QByteArray m_bytes;
         QByteArray m_loweredBytes;
     };
@@ -318,7 +322,7 @@ private:
         }
     };
     struct TailSearches {
-        TailSearch nonAscii, codeMark, placeholderLowered, placeholderAnyCase, lower, upper, digit;
+        TailSearch nonAscii, foldsToSeveral, sameCharacter, nonFiller, codeMark, placeholderLowered, placeholderAnyCase, lower, upper, digit;
     };
     // The placeholder test of the unquoted value [v, end) of a text without characters that fold
     // to ASCII letters (so the value holds no blank or line break), reading each run once.
@@ -327,6 +331,10 @@ private:
 
     struct Memo;
     static void keyValue(const IcuRegex::Match &match, QStringView text, Claims &claims, Memo &memo);
+
+    // Where a key that ends a line wrapped by a terminal ends: past the key material that goes on
+    // at the start of the lines after it, when `regex` takes the key with it; else its own end.
+    static qsizetype wrappedKeyEnd(QStringView text, Claims &claims, const IcuRegex &regex, Range key);
 
     // The nine passes, in scan order.
     static void privateKeys(QStringView text, Claims &claims);
@@ -338,15 +346,21 @@ private:
     static void kubernetesSecrets(QStringView text, Claims &claims);
     static void envNameValuePairs(QStringView text, Claims &claims);
     static void keyValues(QStringView text, Claims &claims);
+    // Last: every other occurrence of a value found, as it stands and as escaped JSON holds it.
+    static void repeatedValues(QStringView text, Claims &claims);
+    static constexpr qsizetype minimumRepeatedValue = 4;
 
     // Calls `callback` on every match of `regex` over the whole text, left to right.
     template <typename Callback> static void each(const IcuRegex &regex, QStringView text, Callback &&callback)
     {
-        IcuRegex::Matcher matcher = regex.matcher(text);
+        IcuRegex::Matcher matcher = regex.matcher(text, stepLimit(text.size()));
         while (auto match = matcher.next())
             callback(*match);
         noteStop(matcher);
     }
+    // The step limit of a search over `length` units: one linear match over a long text takes
+    // more steps than the default allows, which is meant to stop runaway matches on short ones.
+    static int stepLimit(qsizetype length) { return IcuRegex::defaultTimeLimit + int(length / 1000); }
     // A search that stops at its step limit ends the scan's claim to be complete: every search
     // of a scan reports here, and the scan reads the answer at its end.
     static void noteStop(const IcuRegex::Matcher &matcher);

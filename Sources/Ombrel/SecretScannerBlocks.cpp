@@ -31,8 +31,6 @@ struct BlockPatterns {
     const SecretScanner::AnyCase authorization = SecretScanner::compiledAnyCase(
         R"re(authorization["']?\s*:\s*["'`]?(?:(bearer|basic|token|bot|digest|negotiate|apikey|key)\s+)?([^\s'"`\\,;]+))re");
     const SecretScanner::AnyCase bearer = SecretScanner::compiledAnyCase(R"re(bearer\s+([A-Za-z0-9\-._~+/]{16,}=*))re");
-    const SecretScanner::AnyCase cookie
-        = SecretScanner::compiledAnyCase(R"re(cookie["']?\s*:\s*["']?([^'"\r\n]*=[^'"\r\n]*))re");
 };
 
 const BlockPatterns &patterns()
@@ -218,14 +216,62 @@ void SecretScanner::headers(QStringView text, Claims &claims)
     }
 
     if (folded.mayContain(QByteArrayLiteral("cookie"))) {
-        eachFrom(p.cookie, text, claims, { { QStringLiteral("cookie") }, true }, [&](const IcuRegex::Match &m) {
-            if (preceded(m.start, text, alnum) || !m.hasGroup(1))
-                return;
-            const QStringView value = m.captured(text, 1);
+        // The cookie expression read by hand: its value is the rest of the line up to a quote and
+        // must hold an "=". Many header names on one line without an "=" after them share that
+        // rest, which is read once rather than once per name. "cookie" holds no letter that a
+        // character folding to several letters stands for, so the lowered text finds every one.
+        const Claims::Haystack haystack = claims.folded();
+        const qsizetype n = text.size();
+        auto isSpace = [&](qsizetype i) {
+            const char16_t c = text[i].unicode();
+            return !QChar::isSurrogate(c) && isRegexSpace(c);
+        };
+        auto isQuote = [&](qsizetype i) { return text[i] == u'"' || text[i] == u'\''; };
+        // The first place at or after a start where a test holds (n: none), kept while the
+        // starts asked about do not pass it.
+        struct NextOf {
+            qsizetype from = -1;
+            qsizetype at = -1;
+        };
+        auto nextOf = [&](NextOf &memo, qsizetype v, auto &&test) {
+            if (memo.from < 0 || v < memo.from || v > memo.at) {
+                memo.from = v;
+                memo.at = v;
+                while (memo.at < n && !test(text[memo.at].unicode()))
+                    ++memo.at;
+            }
+            return memo.at;
+        };
+        NextOf valueEnd, equals;
+        qsizetype from = 0; // matches do not overlap
+        for (qsizetype at = haystack.find(u"cookie", 0); at >= 0; at = haystack.find(u"cookie", at + 1)) {
+            if (at < from)
+                continue;
+            qsizetype i = at + 6;
+            if (i < n && isQuote(i))
+                ++i;
+            while (i < n && isSpace(i))
+                ++i;
+            if (i >= n || text[i] != u':')
+                continue;
+            ++i;
+            while (i < n && isSpace(i))
+                ++i;
+            if (i < n && isQuote(i))
+                ++i;
+            const qsizetype v = i;
+            const qsizetype end = nextOf(valueEnd, v,
+                [](char16_t c) { return c == u'\'' || c == u'"' || c == u'\r' || c == u'\n'; });
+            if (nextOf(equals, v, [](char16_t c) { return c == u'='; }) >= end)
+                continue;
+            from = std::max(end, at + 1);
+            if (preceded(at, text, alnum))
+                continue;
+            const QStringView value = text.mid(v, end - v);
             if (characterCount(trimmedBlanks(value)) < 6 || isPlaceholder(value))
-                return;
-            const Range range = trim({ m.groupStart(1), value.size() }, text);
+                continue;
+            const Range range = trim({ v, value.size() }, text);
             claims.claim(range, Kind::cookie, bullets(), label(Kind::cookie));
-        });
+        }
     }
 }

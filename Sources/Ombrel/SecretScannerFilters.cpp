@@ -2,10 +2,14 @@
 // configuration prefixes, what may follow a value, random-looking and dotted generated values.
 #include "SecretScanner.h"
 
+#include "NGrams.h"
+
 #include <QTextBoundaryFinder>
 #include <QVarLengthArray>
 
 #include <unicode/uniset.h>
+
+#include <array>
 
 namespace {
 
@@ -278,6 +282,40 @@ bool mayBePlaceholder(QStringView lower)
         words.begin(), words.end(), [&](const QString &word) { return word.size() == lower.size() && lower == word; });
 }
 
+// Where the first placeholder mark (the literals of `placeholderPart`, in lower case) lies whole
+// in `lower` at or after `from`, or -1: the same answer as the expression's search on text whose
+// letters are lowered, in one pass over it. A value that runs to the end of a long line is read
+// once, where the expression tries every alternative at every place and can reach its step limit.
+qsizetype placeholderMarkAt(QStringView lower, qsizetype from)
+{
+    static const std::array<std::vector<QStringView>, 128> byFirst = [] {
+        static constexpr QStringView marks[] = { u"${", u"{{", u"$(", u"#{", u"%(", u"example", u"placeholder",
+            u"changeme", u"redacted", u"masked by ombrel", u"xxxx", u"****", u"...", u"your_", u"your-", u"<your",
+            u"insert_", u"insert-", u"replace_me", u"replace-me", u"(secrets.", u"(env.", u"(vars.", u"(settings.",
+            u"(config.", u"(process.env", u"(os.environ", u"(os.getenv" };
+        std::array<std::vector<QStringView>, 128> out;
+        for (QStringView mark : marks)
+            out[mark.front().unicode()].push_back(mark);
+        return out;
+    }();
+    static constexpr QStringView bullets = u"\u2022\u2022\u2022\u2022";
+    const qsizetype n = lower.size();
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < n; ++i) {
+        const char16_t c = lower[i].unicode();
+        if (c == 0x2026)
+            return i;
+        if (c == 0x2022 && lower.mid(i).startsWith(bullets))
+            return i;
+        if (c >= 128)
+            continue;
+        for (QStringView mark : byFirst[c]) {
+            if (lower.mid(i).startsWith(mark))
+                return i;
+        }
+    }
+    return -1;
+}
+
 // A safety net: the logfmt walk is linear, but a prefix is outside input.
 constexpr int logfmtTimeLimit = 20;
 
@@ -349,8 +387,7 @@ bool SecretScanner::isPlaceholderByExpressions(QStringView value)
             const char16_t c = t[i].unicode();
             lower[i] = QChar(c >= u'A' && c <= u'Z' ? c + 32 : c);
         }
-        return foundAtStart(reusableMatcher(*p.placeholderWhole.lowered, lower))
-            || found(reusableMatcher(*p.placeholderPart.lowered, lower));
+        return foundAtStart(reusableMatcher(*p.placeholderWhole.lowered, lower)) || placeholderMarkAt(lower, 0) >= 0;
     }
     return foundAtStart(reusableMatcher(*p.placeholderWhole.anyCase, t))
         || found(reusableMatcher(*p.placeholderPart.anyCase, t));
@@ -384,8 +421,40 @@ bool SecretScanner::isPlaceholderTail(
         return (value.size() >= 2 && value.back() == u'>') || (value.size() >= 3 && allFirst());
     if (first == u'{')
         return (value.size() >= 2 && value.back() == u'}') || (value.size() >= 3 && allFirst());
-    if (ascii ? foundAtStart(reusableMatcher(*p.placeholderWhole.lowered, lower))
-              : foundAtStart(reusableMatcher(*p.placeholderWhole.anyCase, value)))
+    // The lowered text reads a Kelvin sign or a long s as its letter; only characters that fold
+    // to several letters need the expressions in any case.
+    const bool foldsToSeveral = !ascii && tails.foldsToSeveral.next(v, end, [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            const char16_t c = text[i].unicode();
+            if (NGrams::foldsToAscii(c) && !NGrams::asciiLetterFold(c))
+                return i;
+        }
+        return qsizetype(-1);
+    }) >= 0;
+    // Longer than every placeholder word, a value can only be a whole placeholder as a run of one
+    // character or of filler characters: the tails of a long run answer that from one reading.
+    bool mayBeWhole = true;
+    if (value.size() > 16 && !foldsToSeveral) {
+        const bool oneCharacter = tails.sameCharacter.next(v + 1, end, [&](qsizetype from, qsizetype to) {
+            for (qsizetype i = from; i < to; ++i) {
+                if (lowered[i] != lowered[i - 1])
+                    return i;
+            }
+            return qsizetype(-1);
+        }) < 0;
+        const bool fillers = tails.nonFiller.next(v, end, [&](qsizetype from, qsizetype to) {
+            static constexpr QStringView fillerCharacters = u"*\u2022.-_#x ";
+            for (qsizetype i = from; i < to; ++i) {
+                if (!fillerCharacters.contains(lowered[i]))
+                    return i;
+            }
+            return qsizetype(-1);
+        }) < 0;
+        mayBeWhole = oneCharacter || fillers;
+    }
+    if (mayBeWhole
+        && (ascii ? foundAtStart(reusableMatcher(*p.placeholderWhole.lowered, lower))
+                  : foundAtStart(reusableMatcher(*p.placeholderWhole.anyCase, value))))
         return true;
     // A mark anywhere: the first one at or after the start of the tail.
     auto firstMark = [&](const IcuRegex &regex, QStringView in) {
@@ -396,8 +465,11 @@ bool SecretScanner::isPlaceholderTail(
             return match ? from + match->start : qsizetype(-1);
         };
     };
-    if (ascii)
-        return tails.placeholderLowered.next(v, end, firstMark(*p.placeholderPart.lowered, lowered)) >= 0;
+    if (!foldsToSeveral) {
+        return tails.placeholderLowered.next(
+                   v, end, [&](qsizetype from, qsizetype to) { return placeholderMarkAt(lowered.left(to), from); })
+            >= 0;
+    }
     return tails.placeholderAnyCase.next(v, end, firstMark(*p.placeholderPart.anyCase, text)) >= 0;
 }
 

@@ -386,15 +386,15 @@ void SecretScanner::keyValues(QStringView text, Claims &claims)
     const NGrams &folded = claims.foldedGrams();
     Memo memo(text);
     std::vector<bool> seen(std::size_t(text.size()) + 1);
-    // Without characters that fold to ASCII letters, the lower-cased text is matched by the plain
-    // forms of the expressions; offsets are the same, and groups are read from the text itself.
-    // A pair never reaches past its line, so only the lines that hold such a character need the
-    // any-case expressions.
+    // The lowered text is matched by the plain forms of the expressions; offsets are the same,
+    // and groups are read from the text itself. Characters that fold to several letters (U+00DF
+    // to "ss") are not read as those letters: a key holding one is never sensitive, as its key
+    // word is not spelled in ASCII, and reading them in any case would send every key of their
+    // line to a search of the rest of it.
     const QStringView lowered = claims.lowered();
-    std::optional<IcuRegex::Matcher> pairMatcher;
     ValueRun run;
 
-    auto anchored = [&](qsizetype anchorStart, bool folding) {
+    auto anchored = [&](qsizetype anchorStart) {
         qsizetype keyStart = anchorStart;
         while (keyStart > 0 && preceded(keyStart, text, keyTable))
             --keyStart;
@@ -411,20 +411,9 @@ void SecretScanner::keyValues(QStringView text, Claims &claims)
         for (qsizetype start : candidates) {
             if (start < 0)
                 break;
-            if (!folding) {
-                IcuRegex::Match read;
-                if (readKeyValue(lowered, start, lineEnd, read, &run)) {
-                    keyValue(read, text, claims, memo);
-                    break;
-                }
-                continue;
-            }
-            if (!pairMatcher)
-                pairMatcher.emplace(p.keyValue.anyCase->matcher(text));
-            const auto pair = pairMatcher->lookingAt(start, lineEnd);
-            noteStop(*pairMatcher);
-            if (pair) {
-                keyValue(*pair, text, claims, memo);
+            IcuRegex::Match read;
+            if (readKeyValue(lowered, start, lineEnd, read, &run)) {
+                keyValue(read, text, claims, memo);
                 break;
             }
         }
@@ -434,35 +423,20 @@ void SecretScanner::keyValues(QStringView text, Claims &claims)
     // the same look-ahead answer (the rest of the run, then an operator or not), so only the
     // first one in each run is tried.
     const Claims::Haystack haystack = claims.folded();
-    auto plainWalk = [&](const QString &word, qsizetype from, qsizetype to) {
-        qsizetype runEnd = -1;
-        for (qsizetype at = haystack.find(word, from); at >= 0 && at < to; at = haystack.find(word, at + 1)) {
-            if (at < runEnd)
-                continue;
-            runEnd = at;
-            while (runEnd < text.size() && text[runEnd].unicode() < 128 && keyTable[text[runEnd].unicode()])
-                ++runEnd;
-            if (keyFollows(lowered, at + word.size()))
-                anchored(at, false);
-        }
-    };
-    const std::vector<std::pair<qsizetype, qsizetype>> foldingLines = claims.foldingLines();
     for (const KeyPatterns::Anchor &anchor : p.keyAnchors) {
         if (!folded.mayContain(anchor.word))
             continue;
         const QString word = QString::fromLatin1(anchor.word);
-        qsizetype from = 0;
-        for (const auto &foldingLine : foldingLines) {
-            const qsizetype lineStart = foldingLine.first;
-            const qsizetype lineEnd = foldingLine.second;
-            plainWalk(word, from, lineStart);
-            // The look-ahead sees the line's break, as it does in the whole text.
-            const QStringView line = text.mid(lineStart, lineEnd - lineStart);
-            const qsizetype start = lineStart; // clang does not capture structured bindings
-            each(*anchor.regex.anyCase, line, [&](const IcuRegex::Match &m) { anchored(start + m.start, true); });
-            from = lineEnd;
+        qsizetype runEnd = -1;
+        for (qsizetype at = haystack.find(word, 0); at >= 0; at = haystack.find(word, at + 1)) {
+            if (at < runEnd)
+                continue;
+            runEnd = at;
+            while (runEnd < lowered.size() && lowered[runEnd].unicode() < 128 && keyTable[lowered[runEnd].unicode()])
+                ++runEnd;
+            if (keyFollows(lowered, at + word.size()))
+                anchored(at);
         }
-        plainWalk(word, from, text.size());
     }
 }
 
@@ -495,10 +469,9 @@ void SecretScanner::keyValue(const IcuRegex::Match &match, QStringView text, Cla
     if (!kind)
         return;
 
-    // An unquoted value in a text whose letters fold only to themselves holds no blank or line
-    // break, and is read as a tail of its run: the values of keys standing inside an earlier
+    // An unquoted value holds no blank or line break, and is read as a tail of its run: the values of keys standing inside an earlier
     // value share its end, and their checks do not read the rest of the run again each time.
-    const bool tails = !quoted && !claims.foldSensitive();
+    const bool tails = !quoted;
     const qsizetype innerEnd = innerStart + inner.size();
     auto firstIn = [&](char16_t low, char16_t high) {
         return [&text, low, high](qsizetype from, qsizetype to) {

@@ -67,6 +67,32 @@ QStringView beforeComment(QStringView value)
     return comment < 0 ? value : value.left(comment);
 }
 
+// Words of a sentence that follow an option's name when prose speaks of the option ("Using
+// --password via the CLI is insecure", "pass --token to the command"): never its value. A value
+// that is one of them, maybe with the sentence's punctuation after it, is not a secret.
+bool isProseWord(QStringView value)
+{
+    static constexpr QStringView words[] = { u"a", u"an", u"the", u"to", u"via", u"is", u"are", u"was", u"be",
+        u"or", u"and", u"nor", u"with", u"without", u"for", u"in", u"on", u"of", u"at", u"as", u"by", u"from",
+        u"into", u"flag", u"flags", u"option", u"options", u"argument", u"arguments", u"parameter", u"parameters",
+        u"switch", u"instead", u"when", u"if", u"it", u"its", u"this", u"that", u"these", u"those", u"which",
+        u"will", u"can", u"cannot", u"could", u"must", u"should", u"may", u"might", u"does", u"do", u"not", u"only",
+        u"then", u"so", u"but", u"also", u"now", u"here", u"there", u"has", u"have", u"had", u"isn", u"doesn",
+        u"takes", u"accepts", u"expects", u"sets", u"set", u"uses", u"use", u"gives", u"passes", u"like", u"than" };
+    qsizetype end = value.size();
+    while (end > 0 && QStringView(u".,;:!?)").contains(value[end - 1]))
+        --end;
+    const QStringView word = value.left(end);
+    if (word.isEmpty() || word.size() > 10)
+        return false;
+    for (QChar c : word) {
+        if (!(c >= u'a' && c <= u'z') && !(c >= u'A' && c <= u'Z'))
+            return false;
+    }
+    return std::any_of(std::begin(words), std::end(words),
+        [&](QStringView w) { return w.compare(word, Qt::CaseInsensitive) == 0; });
+}
+
 bool isSecretKindLine(QStringView trimmed)
 {
     return trimmed == u"kind: Secret" || trimmed == u"kind: \"Secret\"" || trimmed == u"kind: 'Secret'";
@@ -93,6 +119,12 @@ void SecretScanner::cliFlags(QStringView text, Claims &claims)
             const QStringView value = m.captured(text, 3);
             if (value.startsWith(u'-') || isPlaceholder(value))
                 return;
+            // Prose speaking of the option, not a command giving it a value. A value after "=" or
+            // in quotes is given on purpose.
+            const bool spaced = text[m.groupEnd(1)] != u'=';
+            const bool quoted = m.hasGroup(2) && m.groupEnd(2) > m.groupStart(2);
+            if (spaced && !quoted && isProseWord(value))
+                return;
             const Kind kind = flagKind(m.captured(text, 1));
             claims.claim({ m.groupStart(3), value.size() }, kind, bullets(), label(kind));
         });
@@ -103,13 +135,20 @@ void SecretScanner::cliFlags(QStringView text, Claims &claims)
         ? found(p.mysql, text) || text.contains(u"mariadb", Qt::CaseInsensitive)
         : claims.folded().find(u"mysql", 0) >= 0 || claims.folded().find(u"mariadb", 0) >= 0;
     if (namesClient) {
+        // The answer for the lines last asked about: a long line of glued options is read once,
+        // not once per option.
+        std::pair<qsizetype, qsizetype> askedLines { -1, -1 };
+        bool askedNamesClient = false;
         eachFrom(p.mysqlP, text, claims, { { QStringLiteral("-p") } }, [&](const IcuRegex::Match &m) {
             if (!m.hasGroup(2))
                 return;
-            const auto [lineStart, lineEnd]
-                = claims.lines().lineRange(m.groupStart(2), m.groupEnd(2) - m.groupStart(2));
-            const QString line = text.mid(lineStart, lineEnd - lineStart).toString().toLower();
-            if (!line.contains(u"mysql") && !line.contains(u"mariadb"))
+            const auto lines = claims.lines().lineRange(m.groupStart(2), m.groupEnd(2) - m.groupStart(2));
+            if (lines != askedLines) {
+                askedLines = lines;
+                const QString line = text.mid(lines.first, lines.second - lines.first).toString().toLower();
+                askedNamesClient = line.contains(u"mysql") || line.contains(u"mariadb");
+            }
+            if (!askedNamesClient)
                 return;
             const QStringView value = m.captured(text, 2);
             if (isPlaceholder(value))

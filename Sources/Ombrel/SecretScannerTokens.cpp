@@ -2,6 +2,7 @@
 #include "SecretScanner.h"
 
 #include "NGrams.h"
+#include "TextLines.h"
 
 namespace {
 
@@ -32,7 +33,66 @@ std::vector<QByteArray> hints(std::initializer_list<const char *> list)
     return out;
 }
 
+// A terminal wraps every line at the same column, so a line it wrapped is as long as the longest
+// line of the paste; a narrower line is not wrapped, and a key on it ends where it ends.
+constexpr qsizetype narrowestWrap = 40;
+// A key runs over a few lines at most; a longer run of such lines is not one key.
+constexpr int longestWrap = 64;
+
+bool isKeyPunctuation(QChar c)
+{
+    return c == u'_' || c == u'-' || c == u'+' || c == u'/' || c == u'=';
+}
+
 } // namespace
+
+qsizetype SecretScanner::wrappedKeyEnd(QStringView text, Claims &claims, const IcuRegex &regex, Range key)
+{
+    const TextLines &lines = claims.lines();
+    const qsizetype width = lines.longest();
+    if (width < narrowestWrap)
+        return key.end();
+    const TextLines::Line *line = lines.lineAt(key.location);
+    qsizetype end = key.end();
+    const QString first = text.mid(key.location, key.length).toString();
+    for (int wrapped = 0; wrapped < longestWrap && line && end == line->contentEnd
+         && line->contentEnd - line->start == width;
+         ++wrapped) {
+        const TextLines::Line *following = lines.next(line);
+        if (!following)
+            break;
+        // The continuation starts the next line, with no blank before it, and is key material
+        // to its end: letters and digits, and what punctuation the rule's alphabet takes.
+        qsizetype runEnd = following->start;
+        while (runEnd < following->contentEnd && text[runEnd].unicode() < 128
+            && (text[runEnd].isLetterOrNumber() || isKeyPunctuation(text[runEnd])))
+            ++runEnd;
+        if (runEnd == following->start)
+            break;
+        // Only a blank, a quote or the end of the line may follow the key on its last line.
+        if (runEnd < following->contentEnd) {
+            const QChar after = text[runEnd];
+            if (after != u' ' && after != u'\t' && after != u'"' && after != u'\'' && after != u'`')
+                break;
+        }
+        const QStringView run = text.mid(following->start, runEnd - following->start);
+        // An ordinary word on the next line ("Done") is not the rest of a key: the tail of a
+        // generated key holds a digit or reads as random.
+        if (!std::any_of(run.begin(), run.end(), [](QChar c) { return c.isDigit(); }) && !looksRandom(run))
+            break;
+        // The rule itself must take the key with each line of its tail: a key of a fixed length
+        // is whole on its first line, and a tail holds only characters of the rule's alphabet.
+        const QString candidate = first + run.toString();
+        IcuRegex::Matcher matcher = regex.matcher(candidate);
+        const auto match = matcher.lookingAt(0, candidate.size());
+        noteStop(matcher);
+        if (!match || match->end != candidate.size())
+            break;
+        end = runEnd;
+        line = following;
+    }
+    return end;
+}
 
 void SecretScanner::knownTokens(QStringView text, Claims &claims)
 {
@@ -55,6 +115,8 @@ void SecretScanner::knownTokens(QStringView text, Claims &claims)
         // 0. JWT: "eyJ" is how the base64url of a JSON object starting with {"<letter> begins.
         table.push_back(rule(R"re((eyJ)[A-Za-z0-9_\-]{8,}\.eyJ[A-Za-z0-9_\-]{8,}\.[A-Za-z0-9_\-]{8,})re", Kind::jwt,
             hints({ "eyJ" }), nullptr));
+        // Its first segment runs to the dot that ends it.
+        table.back().starts.failedRun = word;
         // 1. Anthropic API keys.
         table.push_back(rule(R"re((sk-ant-)[A-Za-z0-9_\-]{20,})re", Kind::anthropic, hints({ "sk-ant-" }), word));
         // 2. OpenAI project, service-account and admin keys, before the generic form.
@@ -164,7 +226,17 @@ void SecretScanner::knownTokens(QStringView text, Claims &claims)
                 replacement = m.captured(text, *rule.keepGroup).toString();
             replacement += bulletMask;
             const qsizetype start = m.groupStart(rule.maskGroup);
-            claims.claim({ start, m.groupEnd(rule.maskGroup) - start }, rule.kind, replacement, label(rule.kind));
+            qsizetype end = m.groupEnd(rule.maskGroup);
+            // A key that a terminal wrapped at its column goes on at the start of the next line:
+            // its tail is masked with it, and the masked key stands on one line.
+            if (claims.refuses({ start, end - start }))
+                return;
+            if (rule.maskGroup == 0 && !rule.anyCase) {
+                const qsizetype wrappedEnd = wrappedKeyEnd(text, claims, *rule.regex, { start, end - start });
+                if (!claims.refuses({ start, wrappedEnd - start }))
+                    end = wrappedEnd;
+            }
+            claims.claim({ start, end - start }, rule.kind, replacement, label(rule.kind));
         };
         if (rule.anyCase)
             eachFrom(*rule.anyCase, text, claims, rule.starts, match);

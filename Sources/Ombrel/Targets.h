@@ -11,9 +11,12 @@
 // The kinds of place a paste can go to that Veilo guards, each with its own switch.
 enum class TargetGroup { AIApps, Browsers, Terminals, Editors };
 
-// Which apps are paste targets, and which browser pages are AI chat sites. App ids are the
-// desktop's (a desktop-entry id, else the window class) beside the original bundle identifiers,
-// and are compared exactly, letter case included.
+// Which apps are paste targets, and which browser pages are AI chat sites. An app is known by the
+// id its window reports, compared exactly, letter case included: its desktop-entry id (for a
+// Flatpak app a reverse-DNS name such as "org.mozilla.firefox" or "com.google.Chrome"), else its
+// window class. Each app is listed under every id it may report, so that the same browser is
+// guarded whether it came as a package or from Flathub; the reverse-DNS names are kept for every
+// app that has one, as an app that reports such a name is that app.
 class Targets
 {
 public:

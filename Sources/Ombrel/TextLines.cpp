@@ -19,6 +19,15 @@ TextLines::TextLines(QStringView text)
     }
     if (start < text.size())
         m_lines.push_back({ start, text.size(), text.size() });
+    for (const Line &line : m_lines)
+        m_longest = std::max(m_longest, line.contentEnd - line.start);
+}
+
+const TextLines::Line *TextLines::next(const Line *line) const
+{
+    if (!line || line + 1 == m_lines.data() + m_lines.size())
+        return nullptr;
+    return line + 1;
 }
 
 const TextLines::Line *TextLines::lineAt(qsizetype location) const

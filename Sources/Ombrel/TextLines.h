@@ -25,10 +25,15 @@ public:
 
     // Every line in order; a text that ends with a break has no empty line after it.
     const std::vector<Line> &lines() const { return m_lines; }
+    // The line holding `location` (its break included), or null past the last line's break.
+    const Line *lineAt(qsizetype location) const;
+    // The line after `line`, or null.
+    const Line *next(const Line *line) const;
+    // The length of the longest line, without its break.
+    qsizetype longest() const { return m_longest; }
 
 private:
-    const Line *lineAt(qsizetype location) const;
-
     qsizetype m_length = 0;
+    qsizetype m_longest = 0;
     std::vector<Line> m_lines;
 };

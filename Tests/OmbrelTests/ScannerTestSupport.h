@@ -23,9 +23,19 @@ inline QString withBullets(QString expected)
     return expected.replace(QStringLiteral("{B}"), bullets);
 }
 
-// A text the scanner cannot read to its end: a Kelvin sign on the same line as a long run of
-// key characters makes every key word in the run a search of the rest of the run.
+// A text the scanner cannot read to its end: the value of a JSON name/value pair that runs for
+// hundreds of thousands of characters, of which the engine keeps a saved state each, until it
+// runs out of room.
 inline const QString &unfinishableText()
+{
+    static const QString text = u"{\"name\":\"DB_PASSWORD\",\"value\":\""_s + QString(400000, u'a')
+        + u"\"}\nDB_PASSWORD=Zq2Lm7Vx4Nc9\n"_s;
+    return text;
+}
+
+// A Kelvin sign on the same line as a long run of key characters: every key word in the run
+// once meant a search of the rest of the run.
+inline const QString &kelvinBeforeKeyRun()
 {
     static const QString text = [] {
         QString out = u"\u212A "_s;

@@ -178,8 +178,8 @@ TEST(SecretScannerModel, AFoldingCharacterElsewhereLeavesTheRestToTheQuickSearch
     EXPECT_TRUE(result.text.endsWith(withBullets(u"\nDB_PASSWORD={B}\n"_s)));
 }
 
-// A line that the any-case expressions must read and that is too much for them: the scan says
-// it could not finish, whatever it found.
+// A text that is too much for one of the expressions: the scan says it could not finish,
+// whatever it found.
 TEST(SecretScannerModel, AScanCutShortSaysSo)
 {
     const auto result = SecretScanner().mask(unfinishableText());

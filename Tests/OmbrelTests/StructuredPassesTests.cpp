@@ -59,7 +59,7 @@ stringData:
 apiVersion: v1
 kind: ConfigMap
 data:
-  username: YWRtaW4=
+  username: cmVhZGVy
 )"_s;
 
 TEST(KubernetesSecrets, DataEntriesAreMaskedValueByValue)
@@ -85,7 +85,7 @@ stringData:
 apiVersion: v1
 kind: ConfigMap
 data:
-  username: YWRtaW4=
+  username: cmVhZGVy
 )"_s);
     EXPECT_EQ(masked(secretManifest), expected);
     expectSoundMasking(secretManifest);
