@@ -2,6 +2,8 @@
 
 #include <QImageReader>
 
+#include <algorithm>
+
 TextReader::Result TextReader::lines(const QString &path, TextRecognizer::Engine &engine)
 {
     // Only the first frame of a multi-frame TIFF is read.
@@ -16,17 +18,66 @@ TextReader::Result TextReader::lines(const QString &path, TextRecognizer::Engine
     return {fromRecognized(recognized.lines, image.height()), Error::None, {}};
 }
 
+namespace {
+bool isStray(const RecognizedWord &word)
+{
+    return word.text.trimmed().size() <= 2 && word.confidence < TextReader::strayWordConfidence;
+}
+
+// The line without its stray end words: its text and box from the words kept. A line the
+// recogniser gave no words for stays as it is.
+RecognizedLine withoutStrayEnds(const RecognizedLine &line)
+{
+    auto first = line.words.cbegin();
+    auto last = line.words.cend();
+    while (first != last && isStray(*first))
+        ++first;
+    while (last != first && isStray(*(last - 1)))
+        --last;
+    if (first == line.words.cbegin() && last == line.words.cend())
+        return line;
+    RecognizedLine kept{{}, line.confidence, {}, {first, last}};
+    QStringList texts;
+    for (const RecognizedWord &word : kept.words) {
+        texts << word.text;
+        kept.box = kept.box.isNull() ? word.box : kept.box.united(word.box);
+    }
+    kept.text = texts.join(u' ');
+    return kept;
+}
+
+// The median height of the words read with confidence and holding a letter or digit: about the
+// height of capitals and tall letters, whatever icon or cursor sits beside them. 0 for none.
+int textHeight(const RecognizedLine &line)
+{
+    std::vector<int> heights;
+    for (const RecognizedWord &word : line.words) {
+        if (word.confidence >= TextReader::strayWordConfidence
+            && std::any_of(word.text.cbegin(), word.text.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
+            heights.push_back(word.box.height());
+    }
+    if (heights.empty())
+        return 0;
+    const auto middle = heights.begin() + qsizetype(heights.size() / 2);
+    std::nth_element(heights.begin(), middle, heights.end());
+    return *middle;
+}
+}
+
 std::vector<TextLine> TextReader::fromRecognized(const std::vector<RecognizedLine> &lines, int imageHeight)
 {
     std::vector<TextLine> out;
     if (imageHeight <= 0)
         return out;
-    for (const RecognizedLine &line : lines) {
-        if (float(line.confidence) < minimumConfidence)
+    for (const RecognizedLine &recognized : lines) {
+        if (float(recognized.confidence) < minimumConfidence)
+            continue;
+        const RecognizedLine line = withoutStrayEnds(recognized);
+        if (line.text.trimmed().isEmpty())
             continue;
         const double height = double(line.box.height()) / imageHeight;
         const double top = double(line.box.top()) / imageHeight;
-        out.push_back({line.text, height, top});
+        out.push_back({line.text, height, top, double(textHeight(line)) / imageHeight});
     }
     return out;
 }

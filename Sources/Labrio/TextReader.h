@@ -13,6 +13,10 @@ struct TextLine
     QString text;
     double height = 0;
     double top = 0;
+    // The height of its text (the median height of its words) as a fraction of the picture's
+    // height; 0 when the recogniser gave no words. Unlike the box, an icon beside the text does not
+    // make it taller.
+    double textHeight = 0;
 
     friend bool operator==(const TextLine &, const TextLine &) = default;
 };
@@ -37,9 +41,13 @@ public:
 
     // Lines whose confidence is below this are left out.
     static constexpr float minimumConfidence = 0.3f;
+    // A word of one or two characters at either end of a line, read with less confidence than
+    // this, is an icon, an avatar or a cursor read as letters: it is dropped from the line.
+    static constexpr double strayWordConfidence = 0.7;
 
     TextReader() = delete;
     static Result lines(const QString &path, TextRecognizer::Engine &engine);
-    // The recogniser's lines for a picture `imageHeight` pixels high, in its order.
+    // The recogniser's lines for a picture `imageHeight` pixels high, in its order, without their
+    // stray end words.
     static std::vector<TextLine> fromRecognized(const std::vector<RecognizedLine> &lines, int imageHeight);
 };

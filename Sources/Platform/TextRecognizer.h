@@ -9,12 +9,24 @@
 #include <optional>
 #include <vector>
 
+// One word of a recognised line.
+struct RecognizedWord
+{
+    QString text;
+    double confidence = 0; // 0 to 1
+    QRect box;             // in the picture's pixels, origin at the top left
+
+    friend bool operator==(const RecognizedWord &, const RecognizedWord &) = default;
+};
+
 // One line of text found in a picture.
 struct RecognizedLine
 {
     QString text;
     double confidence = 0; // 0 to 1
     QRect box;             // in the picture's pixels, origin at the top left
+    // Its words in reading order; a recogniser that gives none leaves the list empty.
+    std::vector<RecognizedWord> words;
 
     friend bool operator==(const RecognizedLine &, const RecognizedLine &) = default;
 };
