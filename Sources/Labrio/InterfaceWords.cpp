@@ -17,20 +17,23 @@ const char *const table[] = {
     "selection sessions options find replace undo redo cut copy paste print quit exit apply yes no reset "
     "refresh reload zoom bold italic underline properties browse select clear add remove rename send "
     "download upload submit continue skip finish previous "
-    "toolbar sidebar statusbar fullscreen minimize maximize restore",
+    "toolbar sidebar statusbar fullscreen minimize maximize restore "
+    // the font and style boxes of office toolbars
+    "liberation serif sans mono dejavu unicode carlito caladea pt default paragraph style",
     // German
     "datei bearbeiten ansicht einfügen vorlagen extras fenster hilfe suchen dokument gehe lesezeichen "
     "einstellungen verlauf chronik reiter neu öffnen speichern schließen abbrechen übernehmen ja nein "
     "rückgängig wiederholen ausschneiden kopieren drucken ersetzen beenden zurück weiter löschen "
     "umbenennen senden hinzufügen entfernen anmelden abmelden registrieren startseite menü optionen "
-    "eigenschaften werkzeuge sitzung unbenannt heute gestern sitzungen navigation",
+    "eigenschaften werkzeuge sitzung unbenannt heute gestern sitzungen navigation überschrift absatzvorlage "
+    "standard",
     // French
     "fichier édition affichage insertion outils fenêtre aide rechercher recherche document aller "
     "signets marque-pages historique préférences paramètres configuration onglets onglet nouveau "
     "nouvel ouvrir enregistrer fermer annuler appliquer oui non rétablir couper copier coller imprimer "
     "remplacer quitter retour suivant précédent supprimer renommer envoyer ajouter connexion "
     "déconnexion connecter inscription accueil menu options propriétés aujourdhui hier "
-    "terminal sessions affichage",
+    "terminal sessions affichage titre style paragraphe défaut",
     // Spanish
     "archivo editar ver insertar formato estilos herramientas ventana ayuda buscar documento ir "
     "marcadores historial preferencias configuración pestañas pestaña nuevo abrir guardar cerrar "

@@ -345,6 +345,17 @@ bool Namer::isMeaningful(QStringView line, const QStringList &lineWords)
             return !isInterfaceWord(word) && !isStopword(word) && Graphemes::count(word) > 1 && !isAllNumbers(word);
         }))
         return false;
+    // Icons and toolbar buttons read as letters: most of the line's words of letters are one or
+    // two letters long ("oe Xfi As FR GB Fl tL on").
+    qsizetype letterWords = 0, shortWords = 0;
+    for (const QString &word : lineWords) {
+        if (isAllNumbers(word))
+            continue;
+        ++letterWords;
+        shortWords += Graphemes::count(word) < 3 ? 1 : 0;
+    }
+    if (shortWords * 2 > letterWords)
+        return false;
     // A menu bar or a toolbar: more than half its words are interface words.
     qsizetype counted = 0, interface = 0;
     for (const QString &word : lineWords) {
@@ -399,8 +410,8 @@ QStringList Namer::heuristicTitle(const std::vector<TextLine> &lines, const std:
         if (isMeaningful(text, lineWords))
             candidates.push_back({&line, text, std::move(lineWords)});
     }
-    // Lines whose text is within a fifth of the same size count as one size, as measuring a line's
-    // words varies by that much (capitals, descenders); among them the weight by place decides.
+    // Lines whose text sizes differ by less than 30 % count as one size, as measuring a line's
+    // words varies by that much (capitals, descenders); among them the upper line comes first.
     std::vector<double> sizes;
     for (const Candidate &candidate : candidates)
         sizes.push_back(textSize(*candidate.line));
@@ -409,7 +420,7 @@ QStringList Namer::heuristicTitle(const std::vector<TextLine> &lines, const std:
         int tier = 0;
         double top = sizes.empty() ? 0 : sizes.front();
         for (const double size : sizes) {
-            if (size < top * 0.8) {
+            if (size < top * 0.7) {
                 ++tier;
                 top = size;
             }
@@ -422,7 +433,7 @@ QStringList Namer::heuristicTitle(const std::vector<TextLine> &lines, const std:
         const int tierA = tierOf(*a.line), tierB = tierOf(*b.line);
         if (tierA != tierB)
             return tierA < tierB;
-        return prominence(*a.line) > prominence(*b.line);
+        return a.line->top < b.line->top;
     });
     if (candidates.empty())
         return {};

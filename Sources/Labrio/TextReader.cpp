@@ -46,21 +46,26 @@ RecognizedLine withoutStrayEnds(const RecognizedLine &line)
     return kept;
 }
 
-// The median height of the words read with confidence and holding a letter or digit: about the
-// height of capitals and tall letters, whatever icon or cursor sits beside them. 0 for none.
+// The height of the band the line's words read with confidence cover, inside the line's box: from
+// the top of capitals to the foot of descenders, whatever icon or cursor sits beside them. 0 for
+// none.
 int textHeight(const RecognizedLine &line)
 {
-    std::vector<int> heights;
+    QRect band;
     for (const RecognizedWord &word : line.words) {
         if (word.confidence >= TextReader::strayWordConfidence
             && std::any_of(word.text.cbegin(), word.text.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
-            heights.push_back(word.box.height());
+            band = band.isNull() ? word.box : band.united(word.box);
     }
-    if (heights.empty())
-        return 0;
-    const auto middle = heights.begin() + qsizetype(heights.size() / 2);
-    std::nth_element(heights.begin(), middle, heights.end());
-    return *middle;
+    return band.intersected(line.box).height();
+}
+
+// A line none of whose words was read with some confidence is an icon or a picture read as text.
+bool isNoise(const RecognizedLine &line)
+{
+    return !line.words.empty() && std::none_of(line.words.cbegin(), line.words.cend(), [](const RecognizedWord &word) {
+        return word.confidence >= TextReader::noiseConfidence;
+    });
 }
 }
 
@@ -70,7 +75,7 @@ std::vector<TextLine> TextReader::fromRecognized(const std::vector<RecognizedLin
     if (imageHeight <= 0)
         return out;
     for (const RecognizedLine &recognized : lines) {
-        if (float(recognized.confidence) < minimumConfidence)
+        if (float(recognized.confidence) < minimumConfidence || isNoise(recognized))
             continue;
         const RecognizedLine line = withoutStrayEnds(recognized);
         if (line.text.trimmed().isEmpty())

@@ -13,7 +13,7 @@ struct TextLine
     QString text;
     double height = 0;
     double top = 0;
-    // The height of its text (the median height of its words) as a fraction of the picture's
+    // The height of its text (the band its confidently read words cover) as a fraction of the picture's
     // height; 0 when the recogniser gave no words. Unlike the box, an icon beside the text does not
     // make it taller.
     double textHeight = 0;
@@ -44,6 +44,8 @@ public:
     // A word of one or two characters at either end of a line, read with less confidence than
     // this, is an icon, an avatar or a cursor read as letters: it is dropped from the line.
     static constexpr double strayWordConfidence = 0.7;
+    // A line none of whose words reaches this confidence is left out.
+    static constexpr double noiseConfidence = 0.5;
 
     TextReader() = delete;
     static Result lines(const QString &path, TextRecognizer::Engine &engine);
