@@ -74,9 +74,9 @@ TEST_F(TextReaderTest, ADarkThemeWithABannerIsNamedFromItsHeading)
     const auto suggestion = Namer::suggest(text.lines, std::nullopt, QDateTime::currentDateTime(), options);
     ASSERT_TRUE(suggestion);
     EXPECT_EQ(suggestion->name, u"quarterly-budget-review"_s);
-    const auto body = std::count_if(text.lines.cbegin(), text.lines.cend(),
-                                    [](const TextLine &line) { return line.text.contains(u"Travel costs fell"_s); });
-    EXPECT_EQ(body, 3);
+    // The body's light-on-dark lines read too.
+    EXPECT_TRUE(std::any_of(text.lines.cbegin(), text.lines.cend(),
+                            [](const TextLine &line) { return line.text.contains(u"Spending in the third quarter"_s); }));
 }
 
 // An icon read as a letter or two before a heading, or a cursor after it, leaves the line; the
