@@ -45,7 +45,7 @@ public:
     // this, is an icon, an avatar or a cursor read as letters: it is dropped from the line.
     static constexpr double strayWordConfidence = 0.7;
     // A line none of whose words reaches this confidence is left out.
-    static constexpr double noiseConfidence = 0.5;
+    static constexpr double noiseConfidence = 0.7;
 
     TextReader() = delete;
     static Result lines(const QString &path, TextRecognizer::Engine &engine);
