@@ -12,7 +12,7 @@ TextReader::Result TextReader::lines(const QString &path, TextRecognizer::Engine
     const QImage image = reader.read();
     if (image.isNull())
         return {{}, Error::CorruptFile, reader.errorString()};
-    const TextRecognizer::Engine::Result recognized = engine.recognize(image);
+    const TextRecognizer::Engine::Result recognized = engine.skim(image, linesRead);
     if (!recognized.error.isEmpty())
         return {{}, Error::Recognizer, recognized.error};
     return {fromRecognized(recognized.lines, image.height()), Error::None, {}};

@@ -39,6 +39,9 @@ public:
         bool ok() const { return error == Error::None; }
     };
 
+    // On a page of more lines, only its taller text, this many lines from the top and the last
+    // few are read: the namer looks no further, and a page of body text reads in half the time.
+    static constexpr int linesRead = 10;
     // Lines whose confidence is below this are left out.
     static constexpr float minimumConfidence = 0.3f;
     // A word of one or two characters at either end of a line, read with less confidence than

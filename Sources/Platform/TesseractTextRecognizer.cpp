@@ -72,7 +72,14 @@ public:
     {
     }
 
-    Result recognize(const QImage &image) override
+    Result recognize(const QImage &image) override { return read(image, 0); }
+    Result skim(const QImage &image, int lines) override { return read(image, std::max(lines, 1)); }
+
+    ~TesseractEngine() override { m_api.End(); }
+
+private:
+    // Every line when `lines` is 0, else as skim says.
+    Result read(const QImage &image, int lines)
     {
         // Tesseract would spread each line over four OpenMP threads that spin while they wait;
         // next to other busy programs that makes a read take minutes instead of a second. Each
@@ -86,11 +93,17 @@ public:
             return {{}, QStringLiteral("Tesseract could not load its English model.")};
         if (image.isNull() || image.width() < 3 || image.height() < 3)
             return {};
-        const QImage grey = m_lightText == TesseractTextRecognizer::LightText::EvenTone
-                                ? TesseractTextRecognizer::evenTone(image)
-                                : image.convertToFormat(QImage::Format_Grayscale8);
+        QImage grey = m_lightText == TesseractTextRecognizer::LightText::EvenTone
+                          ? TesseractTextRecognizer::evenTone(image)
+                          : image.convertToFormat(QImage::Format_Grayscale8);
         m_api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
         m_api.SetSourceResolution(96); // screen pixels; without it Tesseract guesses and says so
+        // The layout alone takes a twentieth of the time of reading: the lines left unread are
+        // painted over with the background before the one reading pass.
+        if (lines > 0 && blankUnread(grey, lines)) {
+            m_api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
+            m_api.SetSourceResolution(96);
+        }
         if (m_api.Recognize(nullptr) != 0) {
             m_api.Clear();
             return {{}, QStringLiteral("Tesseract could not read the picture.")};
@@ -100,9 +113,46 @@ public:
         return result;
     }
 
-    ~TesseractEngine() override { m_api.End(); }
+    // Paints over the lines skim leaves unread; false when every line is to be read.
+    bool blankUnread(QImage &grey, int lines)
+    {
+        constexpr int lastLines = 3;
+        std::vector<QRect> boxes;
+        {
+            std::unique_ptr<tesseract::PageIterator> it(m_api.AnalyseLayout());
+            if (!it)
+                return false;
+            do {
+                int left = 0, top = 0, right = 0, bottom = 0;
+                if (it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
+                    boxes.emplace_back(QPoint(left, top), QPoint(right - 1, bottom - 1));
+            } while (it->Next(tesseract::RIL_TEXTLINE));
+        }
+        if (int(boxes.size()) <= lines + lastLines)
+            return false;
+        std::vector<int> heights;
+        for (const QRect &box : boxes)
+            heights.push_back(box.height());
+        std::nth_element(heights.begin(), heights.begin() + qsizetype(heights.size() / 2), heights.end());
+        const int usual = heights[heights.size() / 2];
+        std::vector<int> tops;
+        for (const QRect &box : boxes)
+            tops.push_back(box.top());
+        std::sort(tops.begin(), tops.end());
+        const int firstUnread = tops[size_t(lines)];
+        const int lastUnread = tops[tops.size() - lastLines - 1];
+        bool blanked = false;
+        for (const QRect &box : boxes) {
+            if (box.height() * 4 >= usual * 5 || box.top() < firstUnread || box.top() > lastUnread)
+                continue;
+            // The tone maps every background to white.
+            for (int y = std::max(box.top(), 0); y <= std::min(box.bottom(), grey.height() - 1); ++y)
+                std::fill_n(grey.scanLine(y) + std::max(box.left(), 0), std::max(0, std::min(box.right(), grey.width() - 1) - std::max(box.left(), 0) + 1), uchar(255));
+            blanked = true;
+        }
+        return blanked;
+    }
 
-private:
     bool load()
     {
         QStringList languages = m_languages.isEmpty() ? TesseractTextRecognizer::defaultLanguages() : m_languages;
