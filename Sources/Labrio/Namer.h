@@ -57,11 +57,26 @@ public:
                                                  const QDateTime &date, const NamingOptions &options);
     // Lower-case words: letters and numbers of any script, apostrophes dropped ("Don't" is "dont").
     static QStringList words(QStringView text);
+    // Besides the tests on its text, a line made mostly of interface words, or only of a clock and
+    // calendar words, is not meaningful.
     static bool isMeaningful(QStringView line, const QStringList &lineWords);
-    static QStringList heuristicTitle(const std::vector<TextLine> &lines);
+    // The title words from the most prominent meaningful lines. Interface words never enter it;
+    // paths and file names give only the file's name; a window title's " - App" ending and lines
+    // that only name the app are left out. In a terminal the title is the last command typed at a
+    // prompt, or else the first meaningful line. A long message that quotes a name or names a file
+    // is titled by that name.
+    static QStringList heuristicTitle(const std::vector<TextLine> &lines, const std::optional<QString> &appName = std::nullopt);
     static QString format(const QStringList &words, NamingOptions::Style style);
-    // A line's weight: its height, up to 1.6 times as much near the top edge.
-    static double prominence(const TextLine &line) { return line.height * ((1.0 - line.top) * 0.6 + 1.0); }
+    // A line's weight: the height of its letters (of its box when they are unknown), up to 1.6
+    // times as much near the top edge.
+    static double prominence(const TextLine &line)
+    {
+        const double height = line.textHeight > 0 ? line.textHeight : line.height;
+        return height * ((1.0 - line.top) * 0.6 + 1.0);
+    }
+    // Terminals by their app name: there every line has the same size, and the heading is the
+    // command typed at the prompt.
+    static bool isTerminal(const std::optional<QString> &appName);
     // Whether the on-device language model can be asked here; never, on this system.
     static bool languageModelAvailable() { return false; }
 
@@ -70,4 +85,5 @@ public:
 
 private:
     static QStringList trimStopwords(QStringList words);
+    static QStringList terminalTitle(const std::vector<TextLine> &lines, const QStringList &appWords);
 };

@@ -2,6 +2,8 @@
 
 #include <QImageReader>
 
+#include <algorithm>
+
 TextReader::Result TextReader::lines(const QString &path, TextRecognizer::Engine &engine)
 {
     // Only the first frame of a multi-frame TIFF is read.
@@ -10,10 +12,61 @@ TextReader::Result TextReader::lines(const QString &path, TextRecognizer::Engine
     const QImage image = reader.read();
     if (image.isNull())
         return {{}, Error::CorruptFile, reader.errorString()};
-    const TextRecognizer::Engine::Result recognized = engine.recognize(image);
+    const TextRecognizer::Engine::Result recognized = engine.skim(image, linesRead);
     if (!recognized.error.isEmpty())
         return {{}, Error::Recognizer, recognized.error};
     return {fromRecognized(recognized.lines, image.height()), Error::None, {}};
+}
+
+namespace {
+bool isStray(const RecognizedWord &word)
+{
+    return word.text.trimmed().size() <= 2 && word.confidence < TextReader::strayWordConfidence;
+}
+
+// The line without its stray end words: its text and box from the words kept. A line the
+// recogniser gave no words for stays as it is.
+RecognizedLine withoutStrayEnds(const RecognizedLine &line)
+{
+    auto first = line.words.cbegin();
+    auto last = line.words.cend();
+    while (first != last && isStray(*first))
+        ++first;
+    while (last != first && isStray(*(last - 1)))
+        --last;
+    if (first == line.words.cbegin() && last == line.words.cend())
+        return line;
+    RecognizedLine kept{{}, line.confidence, {}, {first, last}};
+    QStringList texts;
+    for (const RecognizedWord &word : kept.words) {
+        texts << word.text;
+        kept.box = kept.box.isNull() ? word.box : kept.box.united(word.box);
+    }
+    kept.text = texts.join(u' ');
+    return kept;
+}
+
+// The height of the band the line's words read with confidence cover, inside the line's box: from
+// the top of capitals to the foot of descenders, whatever icon or cursor sits beside them. 0 for
+// none.
+int textHeight(const RecognizedLine &line)
+{
+    QRect band;
+    for (const RecognizedWord &word : line.words) {
+        if (word.confidence >= TextReader::strayWordConfidence
+            && std::any_of(word.text.cbegin(), word.text.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
+            band = band.isNull() ? word.box : band.united(word.box);
+    }
+    return band.intersected(line.box).height();
+}
+
+// A line none of whose words was read with some confidence is an icon or a picture read as text.
+bool isNoise(const RecognizedLine &line)
+{
+    return !line.words.empty() && std::none_of(line.words.cbegin(), line.words.cend(), [](const RecognizedWord &word) {
+        return word.confidence >= TextReader::noiseConfidence;
+    });
+}
 }
 
 std::vector<TextLine> TextReader::fromRecognized(const std::vector<RecognizedLine> &lines, int imageHeight)
@@ -21,12 +74,15 @@ std::vector<TextLine> TextReader::fromRecognized(const std::vector<RecognizedLin
     std::vector<TextLine> out;
     if (imageHeight <= 0)
         return out;
-    for (const RecognizedLine &line : lines) {
-        if (float(line.confidence) < minimumConfidence)
+    for (const RecognizedLine &recognized : lines) {
+        if (float(recognized.confidence) < minimumConfidence || isNoise(recognized))
+            continue;
+        const RecognizedLine line = withoutStrayEnds(recognized);
+        if (line.text.trimmed().isEmpty())
             continue;
         const double height = double(line.box.height()) / imageHeight;
         const double top = double(line.box.top()) / imageHeight;
-        out.push_back({line.text, height, top});
+        out.push_back({line.text, height, top, double(textHeight(line)) / imageHeight});
     }
     return out;
 }

@@ -13,6 +13,10 @@ struct TextLine
     QString text;
     double height = 0;
     double top = 0;
+    // The height of its text (the band its confidently read words cover) as a fraction of the picture's
+    // height; 0 when the recogniser gave no words. Unlike the box, an icon beside the text does not
+    // make it taller.
+    double textHeight = 0;
 
     friend bool operator==(const TextLine &, const TextLine &) = default;
 };
@@ -35,11 +39,20 @@ public:
         bool ok() const { return error == Error::None; }
     };
 
+    // On a page of more lines, only its taller text, this many lines from the top and the last
+    // few are read: the namer looks no further, and a page of body text reads in half the time.
+    static constexpr int linesRead = 10;
     // Lines whose confidence is below this are left out.
     static constexpr float minimumConfidence = 0.3f;
+    // A word of one or two characters at either end of a line, read with less confidence than
+    // this, is an icon, an avatar or a cursor read as letters: it is dropped from the line.
+    static constexpr double strayWordConfidence = 0.7;
+    // A line none of whose words reaches this confidence is left out.
+    static constexpr double noiseConfidence = 0.7;
 
     TextReader() = delete;
     static Result lines(const QString &path, TextRecognizer::Engine &engine);
-    // The recogniser's lines for a picture `imageHeight` pixels high, in its order.
+    // The recogniser's lines for a picture `imageHeight` pixels high, in its order, without their
+    // stray end words.
     static std::vector<TextLine> fromRecognized(const std::vector<RecognizedLine> &lines, int imageHeight);
 };

@@ -4,15 +4,26 @@
 
 #include <QMutex>
 #include <QObject>
+#include <QStringList>
 #include <QThreadPool>
 
 #include <memory>
 #include <vector>
 
-// Tesseract 5 with its English model, on at most two workers, each keeping one loaded engine.
+// Tesseract 5, on at most two workers, each keeping one loaded engine. It reads English and, where
+// its model is installed, the language of the user's locale.
 class TesseractTextRecognizer final : public TextRecognizer
 {
 public:
+    // How light text on dark or coloured ground is read.
+    enum class LightText {
+        // Each part of the picture is turned dark-on-light from its own background tone before
+        // one pass of Tesseract.
+        EvenTone,
+        // Tesseract's own second pass over inverted copies of its unsure lines.
+        SecondPass,
+    };
+
     TesseractTextRecognizer();
     // Waits for the jobs under way; their answers are dropped.
     ~TesseractTextRecognizer() override;
@@ -20,8 +31,14 @@ public:
     Ticket run(Job job) override;
     QString unavailableReason() const override { return m_unavailable; }
 
-    // One engine, for the benchmarks and tests that drive it on their own thread.
-    static std::unique_ptr<Engine> makeEngine();
+    // One engine, for the benchmarks and tests that drive it on their own thread. `languages` are
+    // Tesseract's model names ("eng", "deu"); empty means the default ones.
+    static std::unique_ptr<Engine> makeEngine(const QStringList &languages = {}, LightText lightText = LightText::EvenTone);
+    // English, then the user's own language where its model is installed.
+    static QStringList defaultLanguages();
+    // Each region whose background is darker than its text inverted, and every region stretched
+    // so its background is white: a greyscale picture of dark text on light ground.
+    static QImage evenTone(const QImage &image);
 
 private:
     std::unique_ptr<Engine> takeEngine();

@@ -9,12 +9,24 @@
 #include <optional>
 #include <vector>
 
+// One word of a recognised line.
+struct RecognizedWord
+{
+    QString text;
+    double confidence = 0; // 0 to 1
+    QRect box;             // in the picture's pixels, origin at the top left
+
+    friend bool operator==(const RecognizedWord &, const RecognizedWord &) = default;
+};
+
 // One line of text found in a picture.
 struct RecognizedLine
 {
     QString text;
     double confidence = 0; // 0 to 1
     QRect box;             // in the picture's pixels, origin at the top left
+    // Its words in reading order; a recogniser that gives none leaves the list empty.
+    std::vector<RecognizedWord> words;
 
     friend bool operator==(const RecognizedLine &, const RecognizedLine &) = default;
 };
@@ -35,6 +47,14 @@ public:
             QString error; // empty on success
         };
         virtual Result recognize(const QImage &image) = 0;
+        // Like recognize, but on a page of more than `lines` lines of text only the lines that
+        // can name the picture are read: every line of text taller than most, the first `lines`
+        // from the top and the last few. Engines that cannot choose read every line.
+        virtual Result skim(const QImage &image, int lines)
+        {
+            Q_UNUSED(lines);
+            return recognize(image);
+        }
     };
 
     // Work for a worker. What it returns is called afterwards on the thread that handed in the

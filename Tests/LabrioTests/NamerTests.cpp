@@ -94,7 +94,97 @@ INSTANTIATE_TEST_SUITE_P(
                       MeaningCase{"too_short", " ab ", false},
                       MeaningCase{"numbers_and_symbols", "12345 - 678", false},
                       MeaningCase{"emoji_only", "🙂🙂🙂🙂", false},
-                      MeaningCase{"plain_heading", "Release notes", true}),
+                      MeaningCase{"plain_heading", "Release notes", true},
+                      MeaningCase{"menu_bar", "File Edit View Insert Format Styles Table Form Tools Window Help", false},
+                      MeaningCase{"menu_bar_read_without_accents", "Fichier Edition Affichage Insertion Outils Fenetre Aide", false},
+                      MeaningCase{"spanish_menu", "Archivo Editar Ver Insertar Formato Herramientas Ventana Ayuda", false},
+                      MeaningCase{"italian_menu", "File Modifica Visualizza Inserisci Formato Strumenti Finestra Aiuto", false},
+                      MeaningCase{"half_interface_is_content", "Save the whales", true},
+                      MeaningCase{"panel_clock", "Fri 18 Dec 00:36", false},
+                      MeaningCase{"clock_inside_content", "Standup moved to 9:30", true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TextLine sized(const char *text, double textHeight, double top)
+{
+    return TextLine{QString::fromUtf8(text), textHeight * 1.4, top, textHeight};
+}
+
+// Screens of programs as the reader gives them, and the titles a person would give them.
+struct ScreenCase
+{
+    const char *name;
+    std::vector<TextLine> lines;
+    std::optional<QString> app;
+    QStringList title;
+};
+class NamerScreen : public ::testing::TestWithParam<ScreenCase> {};
+TEST_P(NamerScreen, TitlesTheScreenByItsHeading)
+{
+    EXPECT_EQ(Namer::heuristicTitle(GetParam().lines, GetParam().app), GetParam().title);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NamerScreen,
+    ::testing::Values(
+        // A window's own menu bar sits at the top with text as tall as the rest.
+        ScreenCase{"menu_bar_english",
+                   {sized("File Edit View Terminal Tabs Help", 0.012, 0.02), sized("Build finished in 12 seconds", 0.012, 0.3)},
+                   std::nullopt, {u"build"_s, u"finished"_s, u"seconds"_s}},
+        ScreenCase{"menu_bar_french",
+                   {sized("Fichier Édition Rechercher Affichage Document Aide", 0.012, 0.02),
+                    sized("Recette de la tarte aux pommes", 0.012, 0.05)},
+                   std::nullopt, {u"recette"_s, u"de"_s, u"la"_s, u"tarte"_s, u"aux"_s, u"pommes"_s}},
+        ScreenCase{"menu_bar_german_calc",
+                   {sized("Datei Bearbeiten Ansicht Einfügen Format Vorlagen Tabelle Daten Extras Fenster Hilfe", 0.012, 0.02),
+                    sized("Inventur Lager Nord", 0.012, 0.2)},
+                   std::nullopt, {u"inventur"_s, u"lager"_s, u"nord"_s}},
+        // Interface words of a winning line stay out of the name.
+        ScreenCase{"interface_words_left_out", {sized("Save Quarterly Budget Review", 0.03, 0.1)}, std::nullopt,
+                   {u"quarterly"_s, u"budget"_s, u"review"_s}},
+        // Letters, not boxes: the heading's text is the tallest even though an icon made the
+        // byline's box taller.
+        ScreenCase{"icon_grown_box",
+                   {TextLine{u"By Maya Reyes 8 min read"_s, 0.06, 0.2, 0.012}, sized("How Tide Pools Survive", 0.03, 0.12)},
+                   std::nullopt, {u"how"_s, u"tide"_s, u"pools"_s, u"survive"_s}},
+        // A sheet's title above its column headers of the same size wins by its place.
+        ScreenCase{"sheet_title_over_header_row",
+                   {sized("Category January February March Total", 0.012, 0.22), sized("Household Budget 2026", 0.013, 0.2)},
+                   std::nullopt, {u"household"_s, u"budget"_s, u"2026"_s}},
+        // Paths give the file's name, and a window title's " - App" ending goes.
+        ScreenCase{"window_title_path",
+                   {sized("/home/ada/notes/garden-plan.txt - Mousepad", 0.012, 0.02)}, u"Mousepad"_s,
+                   {u"garden"_s, u"plan"_s}},
+        ScreenCase{"app_name_alone", {sized("Mousepad", 0.02, 0.0), sized("Spring garden plan", 0.012, 0.1)}, u"Mousepad"_s,
+                   {u"spring"_s, u"garden"_s, u"plan"_s}},
+        // A panel clock beside a taskbar button, and a clock with its date alone.
+        ScreenCase{"clock_and_date",
+                   {sized("Fri 18 Dec 00:36", 0.014, 0.0), sized("Mi., 3. Juni 14:05", 0.014, 0.0),
+                    sized("Minutes of the Board Meeting", 0.012, 0.2)},
+                   std::nullopt, {u"minutes"_s, u"of"_s, u"the"_s, u"board"_s, u"meeting"_s}},
+        // Terminals: the last command at a prompt, never user@host or the cursor.
+        ScreenCase{"terminal_command",
+                   {sized("ada@thinkpad:~$ cat ~/notes/shopping-list.txt", 0.012, 0.04),
+                    sized("Shopping list for Saturday", 0.012, 0.06), sized("ada@thinkpad:~$ J", 0.012, 0.2)},
+                   u"XTerm"_s, {u"cat"_s, u"shopping"_s, u"list"_s}},
+        ScreenCase{"terminal_command_path_prompt",
+                   {sized("ada@thinkpad: ~/projects/invoice-tool$ git status", 0.012, 0.0),
+                    sized("On branch main", 0.012, 0.03)},
+                   u"GNOME Terminal"_s, {u"git"_s, u"status"_s}},
+        ScreenCase{"terminal_options_and_globs",
+                   {sized("[ada@fedora ~]$ du -sh ~/Downloads/*", 0.012, 0.0), sized("4.9M /home/ada/Downloads/photos", 0.012, 0.02)},
+                   u"Konsole"_s, {u"du"_s, u"downloads"_s}},
+        ScreenCase{"terminal_no_command",
+                   {sized("ada@thinkpad:~$", 0.012, 0.5), sized("Weather report for Lisbon", 0.012, 0.1)}, u"XTerm"_s,
+                   {u"weather"_s, u"report"_s, u"for"_s, u"lisbon"_s}},
+        // A dialog's message quoting a file: the file's name is the title, however far in.
+        ScreenCase{"dialog_quoted_file",
+                   {sized("Do you want to save the changes to the document", 0.012, 0.40),
+                    sized("“Quarterly Supplier Review.odt” before closing?", 0.012, 0.42)},
+                   u"LibreOffice Writer"_s, {u"quarterly"_s, u"supplier"_s, u"review"_s}},
+        ScreenCase{"dialog_german_quotes",
+                   {sized("Soll der Ordner „Steuererklärung 2025“ mit allen 37 Dateien wirklich gelöscht werden?", 0.012, 0.3)},
+                   std::nullopt, {u"steuererklärung"_s, u"2025"_s}},
+        // A short heading with quotes is a heading.
+        ScreenCase{"short_quoted_heading", {sized("Review of “Dune”", 0.03, 0.1)}, std::nullopt, {u"review"_s, u"of"_s, u"dune"_s}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Namer, WordsKeepLettersOfAnyScriptAndDropApostrophes)

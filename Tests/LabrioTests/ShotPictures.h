@@ -62,6 +62,21 @@ inline QImage windowShot()
     return image;
 }
 
+// The same window in a dark theme: light text on dark grey, and the heading in white on a blue
+// banner.
+inline QImage darkWindowShot()
+{
+    QImage image = windowShot();
+    image.invertPixels();
+    QPainter p(&image);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.fillRect(QRect(240, 110, 1440, 150), QColor(0x1f, 0x4e, 0x9c));
+    p.setPen(Qt::white);
+    p.setFont(font(44, true));
+    p.drawText(QPoint(300, 210), QStringLiteral("Quarterly Budget Review"));
+    return image;
+}
+
 // Text lines at known places on a white picture; `boxes` gets each line's ink box.
 inline QImage linesAt(const QSize &size, const QList<std::pair<QString, QPoint>> &lines, int pixelSize,
                       QList<QRect> *boxes)

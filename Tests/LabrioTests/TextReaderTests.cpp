@@ -49,7 +49,12 @@ TEST_P(WindowShotFormats, AreNamedFromTheirHeading)
     options.includeApp = false;
     const auto suggestion = Namer::suggest(text.lines, std::nullopt, QDateTime::currentDateTime(), options);
     ASSERT_TRUE(suggestion);
-    EXPECT_EQ(suggestion->name, u"quarterly-budget-review"_s);
+    EXPECT_EQ(suggestion->name, u"quarterly-budget-review"_s) << [&] {
+        std::string read;
+        for (const TextLine &line : text.lines)
+            read += "\n  " + std::to_string(line.top) + " " + std::to_string(line.textHeight) + " " + line.text.toStdString();
+        return read;
+    }();
     for (const TextLine &line : text.lines) {
         EXPECT_GE(line.top, 0.0);
         EXPECT_LE(line.top + line.height, 1.0 + 1e-9);
@@ -57,6 +62,47 @@ TEST_P(WindowShotFormats, AreNamedFromTheirHeading)
 }
 INSTANTIATE_TEST_SUITE_P(Formats, WindowShotFormats, ::testing::Values("png", "jpg", "tiff"),
                          [](const auto &info) { return std::string(info.param); });
+
+// Light text on dark ground and a white heading on a coloured banner read as well as dark text on
+// light ground.
+TEST_F(TextReaderTest, ADarkThemeWithABannerIsNamedFromItsHeading)
+{
+    const TextReader::Result text = TextReader::lines(save(ShotPictures::darkWindowShot(), u"dark.png"_s), *s_engine);
+    ASSERT_TRUE(text.ok()) << text.message.toStdString();
+    NamingOptions options;
+    options.includeApp = false;
+    const auto suggestion = Namer::suggest(text.lines, std::nullopt, QDateTime::currentDateTime(), options);
+    ASSERT_TRUE(suggestion);
+    EXPECT_EQ(suggestion->name, u"quarterly-budget-review"_s);
+    // The body's light-on-dark lines read too.
+    EXPECT_TRUE(std::any_of(text.lines.cbegin(), text.lines.cend(),
+                            [](const TextLine &line) { return line.text.contains(u"Spending in the third quarter"_s); }));
+}
+
+// An icon read as a letter or two before a heading, or a cursor after it, leaves the line; the
+// line's text height is its words' height, not the icon's.
+TEST(TextReader, DropsStrayEndWordsAndMeasuresTheWords)
+{
+    const std::vector<RecognizedLine> recognized{
+        {u"eo Quarterly Budget Review J"_s, 0.8, QRect(0, 100, 900, 80),
+         {{u"eo"_s, 0.35, QRect(0, 100, 80, 80)},
+          {u"Quarterly"_s, 0.95, QRect(100, 120, 300, 40)},
+          {u"Budget"_s, 0.96, QRect(420, 120, 200, 40)},
+          {u"Review"_s, 0.94, QRect(640, 121, 200, 38)},
+          {u"J"_s, 0.2, QRect(860, 110, 40, 60)}}},
+        {u"Page 2 of 14"_s, 0.9, QRect(0, 900, 300, 20),
+         {{u"Page"_s, 0.9, QRect(0, 900, 60, 20)}, {u"2"_s, 0.9, QRect(70, 900, 10, 20)},
+          {u"of"_s, 0.9, QRect(90, 900, 20, 20)}, {u"14"_s, 0.9, QRect(120, 900, 20, 20)}}},
+    };
+    const std::vector<TextLine> lines = TextReader::fromRecognized(recognized, 1000);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, u"Quarterly Budget Review"_s);
+    EXPECT_DOUBLE_EQ(lines[0].top, 0.12);
+    EXPECT_DOUBLE_EQ(lines[0].height, 0.04);
+    EXPECT_DOUBLE_EQ(lines[0].textHeight, 0.04);
+    // Short words read with confidence stay, inside and at the ends.
+    EXPECT_EQ(lines[1].text, u"Page 2 of 14"_s);
+}
 
 TEST_F(TextReaderTest, ABlankPictureGivesNoLines)
 {
