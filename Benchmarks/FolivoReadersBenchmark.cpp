@@ -1,5 +1,6 @@
 // The deck readers' hot paths: a 100-slide PowerPoint deck read in under 50 ms, the titles and
-// bodies of a 100-page PDF in under 300 ms, ZIP entries inflated at 200 MB/s or more.
+// bodies of a 100-page PDF in under 300 ms, ZIP entries inflated at 200 MB/s or more; and the
+// memory hostile decks take: a deck of a million nested elements read in well under 300 MB.
 #include "PDFDeckReader.h"
 #include "PPTXReader.h"
 #include "PdfDocument.h"
@@ -119,5 +120,45 @@ void titlesOfHundredPagePdf(benchmark::State &state)
     }
 }
 BENCHMARK(titlesOfHundredPagePdf)->Unit(benchmark::kMillisecond);
+
+// The process's peak resident size while `work` runs, in MiB: the peak is reset first, to what
+// the process holds at that moment.
+template<typename Work>
+double peakResidentMiB(Work work)
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    clear.close();
+    work();
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return double(line.mid(6).trimmed().split(' ').front().toLongLong()) / 1024.0;
+    }
+    return 0;
+}
+
+// Ten slides, each with a million nested elements: 38 KB on disk.
+void readDeeplyNestedDeck(benchmark::State &state)
+{
+    QByteArray archive;
+    {
+        std::vector<TestSlide> slides;
+        for (int i = 1; i <= 10; ++i)
+            slides.push_back({QStringLiteral("slide%1.xml").arg(i), testShape(QStringLiteral("title"), {QStringLiteral("Slide %1").arg(i)}) + nestedElements(1'000'000), {}, {}});
+        archive = TestZip::write(testDeckEntries(slides));
+    }
+    double peak = 0;
+    for (auto _ : state) {
+        peak = std::max(peak, peakResidentMiB([&] {
+            benchmark::DoNotOptimize(PPTXReader::read(*ZipReader::fromBytes(archive).reader));
+        }));
+    }
+    state.counters["peakMiB"] = peak;
+    state.counters["archiveKiB"] = double(archive.size()) / 1024.0;
+}
+BENCHMARK(readDeeplyNestedDeck)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

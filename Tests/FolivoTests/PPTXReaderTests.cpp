@@ -174,3 +174,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResolveTable,
                       ResolveCase{"empty_and_dot_pieces", u".//a/./b.xml"_s, u"ppt/p.xml"_s, u"ppt/a/b.xml"_s},
                       ResolveCase{"holder_at_root", u"a.xml"_s, u"p.xml"_s, u"a.xml"_s}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A million nested elements (3 MB of XML that deflate to a few kilobytes) make their part
+// unreadable within a few hundred levels: a slide part is passed over, the deck's other slides
+// read, and a presentation part fails the deck; all of it within 64 MiB of address space more,
+// where the platform's reader alone would take about 250 MB.
+TEST(PPTXReader, DeepNestingMakesThePartCorruptWithinBoundedMemory)
+{
+    const QString deep = nestedElements(1'000'000);
+    std::vector<TestSlide> slides{{u"slide1.xml"_s, testShape(u"title"_s, {u"First"_s}), {}, {}},
+                                  {u"slide2.xml"_s, testShape(u"title"_s, {u"Deep"_s}) + deep, {}, {}},
+                                  {u"slide3.xml"_s, testShape(u"title"_s, {u"Third"_s}), testShape(u"body"_s, {u"said"_s}) + deep, {}}};
+    const QByteArray archive = TestZip::write(testDeckEntries(slides));
+    EXPECT_LT(archive.size(), 64 * 1024);
+    const auto readsWithinTheLimit = [&archive] {
+        runWithinAddressSpace(rlim_t(64) << 20, [&] {
+            const std::optional<PPTXReader::Result> deck = PPTXReader::read(*ZipReader::fromBytes(archive).reader);
+            return deck && deck->slides.size() == 2 && deck->slides[0].title == u"First"_s
+                && deck->slides[1].title == u"Third"_s && deck->slides[1].notes.isEmpty();
+        });
+    };
+    EXPECT_EXIT(readsWithinTheLimit(), ::testing::ExitedWithCode(0), "");
+
+    // Nesting up to the limit reads; one level past it does not.
+    const auto nestedSlide = [](int levels) {
+        return PPTXReader::parseShapes(u"<p:sld><p:cSld><p:spTree>"_s + testShape({}, {u"kept"_s})
+                                       + nestedElements(levels) + u"</p:spTree></p:cSld></p:sld>"_s);
+    };
+    EXPECT_FALSE(nestedSlide(int(XmlPart::maximumDepth) - 3).corrupt);
+    EXPECT_EQ(nestedSlide(int(XmlPart::maximumDepth) - 3).bodies, QStringList{u"kept"_s});
+    EXPECT_TRUE(nestedSlide(int(XmlPart::maximumDepth) - 2).corrupt);
+
+    std::vector<TestZipEntry> deepPresentation = testDeckEntries(slides);
+    for (TestZipEntry &entry : deepPresentation) {
+        if (entry.name == u"ppt/presentation.xml"_s)
+            entry.data = (u"<p:presentation><p:sldIdLst><p:sldId r:id=\"rId10\"/></p:sldIdLst>"_s + deep
+                          + u"</p:presentation>"_s).toUtf8();
+    }
+    EXPECT_FALSE(readDeck(deepPresentation));
+    EXPECT_TRUE(PPTXReader::parseRelationships(u"<Relationships><Relationship Id=\"a\" Target=\"x\"/>"_s + deep
+                                                + u"</Relationships>"_s).byId.isEmpty());
+}

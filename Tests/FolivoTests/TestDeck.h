@@ -67,3 +67,9 @@ inline std::vector<TestZipEntry> testDeckEntries(const std::vector<TestSlide> &s
                        QStringLiteral("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">%1</Relationships>").arg(rels).toUtf8()});
     return entries;
 }
+
+// An element nested `levels` deep: about three bytes a level, a few hundred bytes deflated.
+inline QString nestedElements(int levels)
+{
+    return QStringLiteral("<a>").repeated(levels) + QStringLiteral("</a>").repeated(levels);
+}
