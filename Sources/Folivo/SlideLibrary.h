@@ -205,6 +205,9 @@ private:
     void releaseLock();
     void wipeStore();
     QString newStagingFolder() const;
+    // Deletes, on the worker, everything in "Work": copies of decks, conversion profiles and
+    // staging folders of passes that are over.
+    void clearWorkFolder();
     void placeStaged(const QString &id, const QString &staging);
 
     // Runs of passes.

@@ -4,12 +4,14 @@
 #include "SlideLibrary.h"
 
 #include "DeckIndexer.h"
+#include "OfficeBridge.h"
 #include "PdfDocument.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThreadPool>
 #include <QUuid>
 
 #include <cmath>
@@ -161,12 +163,13 @@ bool SlideLibrary::ensureLock()
             return false;
     }
     if (!m_lockSeen) {
-        // Staging folders of a process killed while it indexed.
+        // What a process killed while it indexed left: conversions still running on copies in
+        // "Work", the copies of the user's decks with their profiles, staging folders. Nothing of
+        // another process is there while we hold the lock. Queued ahead of the pass's walk.
         m_lockSeen = true;
-        for (const QString &name : entriesOf(workFolder())) {
-            if (name.startsWith(stagingPrefix))
-                discardLater(workFolder() + u'/' + name);
-        }
+        const QString work = workFolder();
+        m_pool->start([work] { OfficeProcesses::killLeftovers(work); });
+        clearWorkFolder();
     }
     if (m_storeLock.changedElsewhere(m_lock)) {
         m_storeLock.markSeen();
@@ -185,6 +188,13 @@ void SlideLibrary::releaseLock()
         m_storeLock.bump();
     m_wroteThisRun = false;
     m_lock.release();
+}
+
+void SlideLibrary::clearWorkFolder()
+{
+    // Only what is there now: a folder another process makes once we let go of the lock stays.
+    for (const QString &name : entriesOf(workFolder()))
+        discardLater(workFolder() + u'/' + name);
 }
 
 QString SlideLibrary::newStagingFolder() const
