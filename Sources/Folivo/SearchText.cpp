@@ -73,8 +73,32 @@ QString folded(QStringView text)
                                                               int32_t length, UErrorCode *error) {
         return u_strFoldCase(dest, capacity, src, length, U_FOLD_CASE_DEFAULT, error);
     });
-    const QString decomposed = normalized(nfd, caseFolded);
 
+    // Half-width and full-width forms first: a half-width voicing mark becomes the combining
+    // one here, so that it composes with its kana below instead of standing apart.
+    QString ordinary;
+    ordinary.reserve(caseFolded.size());
+    const auto *folded = reinterpret_cast<const UChar *>(caseFolded.utf16());
+    const int32_t foldedLength = int32_t(caseFolded.size());
+    for (int32_t i = 0; i < foldedLength;) {
+        UChar32 c;
+        U16_NEXT(folded, i, foldedLength, c);
+        const int type = u_getIntPropertyValue(c, UCHAR_DECOMPOSITION_TYPE);
+        if (type == U_DT_WIDE || type == U_DT_NARROW) {
+            UChar mapping[8];
+            UErrorCode mappingStatus = U_ZERO_ERROR;
+            const int32_t n = unorm2_getRawDecomposition(nfkc, c, mapping, 8, &mappingStatus);
+            if (U_SUCCESS(mappingStatus) && n > 0) {
+                ordinary.append(reinterpret_cast<const QChar *>(mapping), n);
+                continue;
+            }
+        }
+        ordinary.append(QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1));
+    }
+    const QString decomposed = normalized(nfd, ordinary);
+
+    // Diacritics go; the voiced and semi-voiced sound marks of kana stay, since they make another
+    // letter (ト and ド are different words' letters).
     QString plain;
     plain.reserve(decomposed.size());
     const auto *units = reinterpret_cast<const UChar *>(decomposed.utf16());
@@ -82,18 +106,8 @@ QString folded(QStringView text)
     for (int32_t i = 0; i < length;) {
         UChar32 c;
         U16_NEXT(units, i, length, c);
-        if (u_charType(c) == U_NON_SPACING_MARK)
+        if (u_charType(c) == U_NON_SPACING_MARK && c != 0x3099 && c != 0x309A)
             continue;
-        const int type = u_getIntPropertyValue(c, UCHAR_DECOMPOSITION_TYPE);
-        if (type == U_DT_WIDE || type == U_DT_NARROW) {
-            UChar mapping[8];
-            UErrorCode mappingStatus = U_ZERO_ERROR;
-            const int32_t n = unorm2_getRawDecomposition(nfkc, c, mapping, 8, &mappingStatus);
-            if (U_SUCCESS(mappingStatus) && n > 0) {
-                plain.append(reinterpret_cast<const QChar *>(mapping), n);
-                continue;
-            }
-        }
         plain.append(QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1));
     }
     const QString composed = normalized(nfc, plain);
