@@ -1,6 +1,9 @@
 // The deck readers' hot paths: a 100-slide PowerPoint deck read in under 50 ms, the titles and
 // bodies of a 100-page PDF in under 300 ms, ZIP entries inflated at 200 MB/s or more; and the
-// memory hostile decks take: a deck of a million nested elements read in well under 300 MB.
+// memory hostile decks take: a deck of a million nested elements read in well under 300 MB, a
+// "fan-out" deck (one 250 MiB slide part named by nine slides) read with its text cards drawn in
+// under 400 MB, its record a few hundred kilobytes.
+#include "DeckIndexer.h"
 #include "PDFDeckReader.h"
 #include "PPTXReader.h"
 #include "PdfDocument.h"
@@ -85,13 +88,18 @@ void inflate(benchmark::State &state)
 }
 BENCHMARK(inflate)->Unit(benchmark::kMillisecond);
 
-void titlesOfHundredPagePdf(benchmark::State &state)
+void ensureApplication()
 {
     static int argc = 1;
     static char name[] = "bench";
     static char *argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication app(argc, argv);
+}
+
+void titlesOfHundredPagePdf(benchmark::State &state)
+{
+    ensureApplication();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("deck.pdf"));
     {
@@ -160,5 +168,31 @@ void readDeeplyNestedDeck(benchmark::State &state)
     state.counters["archiveKiB"] = double(archive.size()) / 1024.0;
 }
 BENCHMARK(readDeeplyNestedDeck)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Argument 1: the part is one text run of 250 MiB rather than paragraphs.
+void readFanOutDeck(benchmark::State &state)
+{
+    ensureApplication();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fan-out.pptx"));
+    {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(fanOutDeck(250LL * 1024 * 1024, 9, state.range(0) == 1));
+    }
+    double peak = 0;
+    qsizetype record = 0;
+    for (auto _ : state) {
+        peak = std::max(peak, peakResidentMiB([&] {
+            DeckIndexer::Slides read = DeckIndexer::readWithoutRendering(DeckKind::powerpoint, path, dir.filePath(QStringLiteral("thumbs")));
+            DeckRecord deck;
+            deck.slides = std::move(read.slides);
+            record = deck.toJsonBytes().size();
+        }));
+    }
+    state.counters["peakMiB"] = peak;
+    state.counters["recordKiB"] = double(record) / 1024.0;
+}
+BENCHMARK(readFanOutDeck)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "PPTXReader.h"
 #include "PdfDocument.h"
 #include "SlideArt.h"
+#include "XmlPart.h"
 #include "ZipReader.h"
 
 #include <QDir>
@@ -46,6 +47,11 @@ std::optional<QByteArray> preview(const QString &path)
 
 } // namespace
 
+QString truncatedNote()
+{
+    return u"Only part of this deck's text could be kept"_s;
+}
+
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
@@ -83,7 +89,8 @@ Slides readWithoutRendering(DeckKind kind, const QString &path, const QString &t
                         writeFile(picture, *card);
                     }
                 }
-                return {std::move(read->slides), DeckQuality::textOnly};
+                const bool truncated = XmlPart::bounded(read->slides) || read->truncated;
+                return {std::move(read->slides), DeckQuality::textOnly, truncated};
             }
         }
     }
@@ -92,7 +99,7 @@ Slides readWithoutRendering(DeckKind kind, const QString &path, const QString &t
     return {{placeholderSlide(path)}, DeckQuality::pending};
 }
 
-std::optional<std::vector<SlideRecord>> readPDF(const QString &path, const QString &thumbs)
+std::optional<std::vector<SlideRecord>> readPDF(const QString &path, const QString &thumbs, bool *truncated)
 {
     const std::unique_ptr<PdfDocument> document = PdfDocument::open(path);
     if (!document || document->isLocked() || !PDFDeckReader::looksLikeDeck(*document))
@@ -100,16 +107,23 @@ std::optional<std::vector<SlideRecord>> readPDF(const QString &path, const QStri
     std::vector<SlideRecord> slides = PDFDeckReader::read(*document, {}, {}, thumbs);
     if (slides.empty())
         return std::nullopt;
+    const bool cut = XmlPart::bounded(slides);
+    if (truncated)
+        *truncated = cut;
     return slides;
 }
 
 std::vector<SlideRecord> readRendered(const QString &pdf, const QStringList &notes, const std::vector<bool> &skipped,
-                                      const QString &thumbs)
+                                      const QString &thumbs, bool *truncated)
 {
     const std::unique_ptr<PdfDocument> document = PdfDocument::open(pdf);
     if (!document || document->isLocked())
         return {};
-    return PDFDeckReader::read(*document, notes, skipped, thumbs);
+    std::vector<SlideRecord> slides = PDFDeckReader::read(*document, notes, skipped, thumbs);
+    const bool cut = XmlPart::bounded(slides);
+    if (truncated)
+        *truncated = cut;
+    return slides;
 }
 
 std::vector<SlideRecord> readImageText(const QString &pdf, std::vector<SlideRecord> slides,

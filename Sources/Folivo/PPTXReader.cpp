@@ -200,6 +200,8 @@ ShapeText parseShapes(const QByteArray &xml, XmlPart::TextBudget *budget)
     }
     if (reader.tooDeep())
         return ShapeText{{}, {}, {}, false, true};
+    if (reader.cut() && budget)
+        budget->take(budget->left() + 1); // marks the slide's text as cut
     return out;
 }
 
@@ -269,7 +271,8 @@ std::optional<Result> read(const ZipReader &zip)
         result.slides.push_back(std::move(record));
     }
     result.thumbnail = parts.bytes(u"docProps/thumbnail.jpeg"_s);
-    result.truncated = result.truncated || parts.overBudget();
+    // Paragraphs joined with line breaks can pass a slide's limit by a little: cut to it exactly.
+    result.truncated = XmlPart::bounded(result.slides) || result.truncated || parts.overBudget();
     return result;
 }
 

@@ -2,11 +2,35 @@
 
 #include "ZipReader.h"
 
+#include <cstring>
+
 namespace XmlPart {
 
-Reader::Reader(const QByteArray &bytes)
+qint64 TokenBoundedBuffer::readData(char *data, qint64 maxSize)
 {
-    m_buffer.setData(bytes); // shared, not copied
+    if (m_cut || m_position >= m_bytes.size())
+        return -1; // the end
+    const qint64 end = std::min<qint64>(m_bytes.size(), m_position + maxSize);
+    const char *bytes = m_bytes.constData();
+    qint64 at = m_position;
+    for (; at < end && !m_cut; ++at) {
+        if (bytes[at] == '<' || bytes[at] == '>')
+            m_run = 0;
+        else if (++m_run > maximumToken)
+            m_cut = true;
+    }
+    if (m_cut)
+        --at; // the byte that passed the limit is not given
+    const qint64 n = at - m_position;
+    std::memcpy(data, bytes + m_position, size_t(n));
+    m_position = at;
+    if (m_cut)
+        m_position = m_bytes.size();
+    return n;
+}
+
+Reader::Reader(const QByteArray &bytes) : m_buffer(bytes) // shared, not copied
+{
     m_buffer.open(QIODevice::ReadOnly);
     m_xml.setDevice(&m_buffer);
     m_xml.setNamespaceProcessing(false);
@@ -91,6 +115,26 @@ bool TextBudget::take(qsizetype size)
     }
     m_left -= size;
     return true;
+}
+
+bool bounded(std::vector<SlideRecord> &slides)
+{
+    qsizetype deckLeft = maximumDeckText;
+    bool cut = false;
+    for (SlideRecord &slide : slides) {
+        const qsizetype allowed = std::min(maximumSlideText, deckLeft);
+        TextBudget budget(allowed);
+        for (QString *text : {&slide.title, &slide.body, &slide.notes, &slide.imageText}) {
+            if (budget.take(text->size()))
+                continue;
+            QString kept;
+            budget.append(kept, *text);
+            *text = std::move(kept);
+        }
+        deckLeft -= allowed - budget.left();
+        cut = cut || budget.exhausted();
+    }
+    return cut;
 }
 
 } // namespace XmlPart

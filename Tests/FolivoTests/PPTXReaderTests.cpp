@@ -3,6 +3,8 @@
 #include "TestDeck.h"
 #include "ZipReader.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -214,4 +216,70 @@ TEST(PPTXReader, DeepNestingMakesThePartCorruptWithinBoundedMemory)
     EXPECT_FALSE(readDeck(deepPresentation));
     EXPECT_TRUE(PPTXReader::parseRelationships(u"<Relationships><Relationship Id=\"a\" Target=\"x\"/>"_s + deep
                                                 + u"</Relationships>"_s).byId.isEmpty());
+}
+
+// One slide part of 250 MiB named by nine slides: the first slide keeps 64 KiB of its text, the
+// others are left empty once the deck's inflation budget is spent, the deck is marked partial,
+// and the whole read stays within 400 MiB more address space, its record under a megabyte.
+TEST(PPTXReader, FanOutDeckStaysWithinItsBudgets)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"fan-out.pptx"_s);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(fanOutDeck(250LL * 1024 * 1024, 9));
+    }
+    const auto readsWithinTheLimit = [&] {
+        runWithinAddressSpace(rlim_t(400) << 20, [&] {
+            const ZipReader::Opened zip = ZipReader::open(path);
+            std::optional<PPTXReader::Result> read = PPTXReader::read(*zip.reader);
+            if (!read)
+                return false;
+            DeckRecord record;
+            record.slides = read->slides;
+            return read->truncated && !XmlPart::bounded(record.slides) && read->slides.size() == 9 && read->slides[0].body.size() <= XmlPart::maximumSlideText
+                && read->slides[0].body.startsWith(u"Revenue grew"_s) && read->slides[8].body.isEmpty()
+                && record.toJsonBytes().size() < 1024 * 1024;
+        });
+    };
+    EXPECT_EXIT(readsWithinTheLimit(), ::testing::ExitedWithCode(0), "");
+}
+
+// Text cut to the limits: per slide, in field order, and per deck.
+TEST(XmlPart, BoundedKeepsTheLimits)
+{
+    std::vector<SlideRecord> small{{1, u"Title"_s, u"Body"_s, u"Notes"_s, {}, false, false}};
+    EXPECT_FALSE(XmlPart::bounded(small));
+    EXPECT_EQ(small[0].notes, u"Notes"_s);
+
+    const QString big(XmlPart::maximumSlideText - 10, u'x');
+    std::vector<SlideRecord> one{{1, u"Title"_s, big, big, {}, false, false}};
+    EXPECT_TRUE(XmlPart::bounded(one));
+    EXPECT_EQ(one[0].title.size() + one[0].body.size() + one[0].notes.size(), XmlPart::maximumSlideText);
+    EXPECT_EQ(one[0].title, u"Title"_s);
+
+    std::vector<SlideRecord> many(100, SlideRecord{1, {}, big, {}, {}, false, false});
+    EXPECT_TRUE(XmlPart::bounded(many));
+    qsizetype total = 0;
+    for (const SlideRecord &slide : many)
+        total += slide.body.size();
+    EXPECT_EQ(total, XmlPart::maximumDeckText);
+    EXPECT_TRUE(many.back().body.isEmpty());
+}
+
+// A text run or a tag longer than the platform's reader should hold whole ends the part there:
+// what was read before it stays.
+TEST(PPTXReader, OverlongTokensEndThePart)
+{
+    const QString run(XmlPart::maximumToken + 1, u'x');
+    for (const QString &overlong : {u"<p:sp><a:p><a:r><a:t>"_s + run + u"</a:t></a:r></a:p></p:sp>"_s,
+                                    u"<p:sp descr=\""_s + run + u"\"/>"_s}) {
+        XmlPart::TextBudget budget(XmlPart::maximumSlideText);
+        const PPTXReader::ShapeText text = PPTXReader::parseShapes(
+            (u"<p:sld><p:cSld><p:spTree>"_s + testShape({}, {u"before"_s}) + overlong + testShape({}, {u"after"_s})
+             + u"</p:spTree></p:cSld></p:sld>"_s).toUtf8(), &budget);
+        EXPECT_EQ(text.bodies, QStringList{u"before"_s});
+        EXPECT_TRUE(budget.exhausted());
+    }
 }
