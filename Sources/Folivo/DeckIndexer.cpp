@@ -1,5 +1,6 @@
 #include "DeckIndexer.h"
 
+#include "ODPReader.h"
 #include "PDFDeckReader.h"
 #include "PPTXReader.h"
 #include "PdfDocument.h"
@@ -76,22 +77,33 @@ SlideRecord placeholderSlide(const QString &path)
 Slides readWithoutRendering(DeckKind kind, const QString &path, const QString &thumbs)
 {
     QDir().mkpath(thumbs);
+    // A picture per slide: the package's cover for slide 1 when it has one, else a text card.
+    const auto pictures = [&thumbs](const std::vector<SlideRecord> &slides, const std::optional<QByteArray> &cover) {
+        for (const SlideRecord &slide : slides) {
+            const QString picture = thumbs + u'/' + QString::number(slide.number) + u".jpg"_s;
+            if (slide.number == 1 && cover) {
+                writeFile(picture, *cover);
+            } else if (const auto card = SlideArt::textCard(slide.title, slide.body, slide.number)) {
+                writeFile(picture, *card);
+            }
+        }
+    };
     if (kind == DeckKind::powerpoint) {
         const ZipReader::Opened zip = ZipReader::open(path);
         if (zip.reader) {
             std::optional<PPTXReader::Result> read = PPTXReader::read(*zip.reader);
             if (read && !read->slides.empty()) {
-                for (const SlideRecord &slide : read->slides) {
-                    const QString picture = thumbs + u'/' + QString::number(slide.number) + u".jpg"_s;
-                    if (slide.number == 1 && read->thumbnail) {
-                        writeFile(picture, *read->thumbnail);
-                    } else if (const auto card = SlideArt::textCard(slide.title, slide.body, slide.number)) {
-                        writeFile(picture, *card);
-                    }
-                }
+                pictures(read->slides, read->thumbnail);
                 const bool truncated = XmlPart::bounded(read->slides) || read->truncated;
                 return {std::move(read->slides), DeckQuality::textOnly, truncated};
             }
+        }
+    }
+    if (kind == DeckKind::impress) {
+        std::optional<ODPReader::Result> read = ODPReader::read(path);
+        if (read && !read->slides.empty()) {
+            pictures(read->slides, std::nullopt);
+            return {std::move(read->slides), DeckQuality::textOnly, read->truncated};
         }
     }
     if (const auto picture = preview(path))

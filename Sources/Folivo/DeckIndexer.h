@@ -24,9 +24,9 @@ struct Slides
 QString truncatedNote();
 
 
-// A presentation deck without rendered pages: a PowerPoint deck's text with a picture per slide
-// (the package's cover for slide 1, else a text card), else one placeholder slide named after
-// the file with the preview picture the deck carries, if any.
+// A presentation deck without rendered pages: a PowerPoint or LibreOffice deck's text with a
+// picture per slide (the package's cover for slide 1, else a text card), else one placeholder
+// slide named after the file with the preview picture the deck carries, if any.
 Slides readWithoutRendering(DeckKind kind, const QString &path, const QString &thumbs);
 
 // A PDF file as a deck: one slide per page with its pictures, or nothing when it cannot be

@@ -1,5 +1,7 @@
 #include "OfficeBridge.h"
 
+#include "ODPReader.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -83,4 +85,24 @@ OfficeBridge::OfficeBridge(std::unique_ptr<OfficeProcesses> processes, QString w
 std::shared_ptr<OfficeBridge> OfficeBridge::make(Processes &platformProcesses, QString workDirectory)
 {
     return std::make_shared<OfficeBridge>(std::make_unique<OfficeProcesses>(platformProcesses), std::move(workDirectory));
+}
+
+std::variant<KeynoteBridge::Rendered, KeynoteBridge::Failure> OfficeBridge::render(const QString &deck, const QString &pdf,
+                                                                                   double timeout)
+{
+    std::variant<Rendered, Failure> result = KeynoteBridge::render(deck, pdf, timeout);
+    auto *rendered = std::get_if<Rendered>(&result);
+    if (!rendered || deckKindForPath(deck) != DeckKind::impress)
+        return result;
+    // Read after the conversion, from the file as it is now: a deck saved meanwhile is read again
+    // at the next pass, which sees the newer date.
+    if (const std::optional<ODPReader::Result> read = ODPReader::read(deck)) {
+        rendered->notes.clear();
+        rendered->skipped.clear();
+        for (const SlideRecord &slide : read->slides) {
+            rendered->notes.append(slide.notes);
+            rendered->skipped.push_back(slide.skipped);
+        }
+    }
+    return result;
 }

@@ -32,12 +32,14 @@ private:
 };
 
 // The bridge over LibreOffice that the library makes for itself: its conversions go through
-// OfficeProcesses.
+// OfficeProcesses, and LibreOffice's own decks get their notes and hidden marks from ODPReader.
 class OfficeBridge final : public KeynoteBridge
 {
 public:
     OfficeBridge(std::unique_ptr<OfficeProcesses> processes, QString workDirectory);
     static std::shared_ptr<OfficeBridge> make(Processes &platformProcesses, QString workDirectory);
+
+    std::variant<Rendered, Failure> render(const QString &deck, const QString &pdf, double timeout) override;
 
 private:
     std::unique_ptr<OfficeProcesses> m_processes;
