@@ -354,6 +354,21 @@ void SlideLibrary::passDone()
     m_imageTicket.reset();
     if (m_lock.held())
         clearWorkFolder();
+    // The run ends once what it stored is in the published index.
+    if (!m_changedSinceIndex.isEmpty() || m_indexBuilding) {
+        m_publishWait.cancel();
+        m_lastPublish.invalidate();
+        publishIndex();
+    }
+    if (m_indexBuilding) {
+        m_finishAfterIndex = true;
+        return;
+    }
+    finishRun();
+}
+
+void SlideLibrary::finishRun()
+{
     if (m_rerun && m_started) {
         m_rerun = false;
         readSettings(); // as runRequested() does: the pass that follows keeps the lock
