@@ -1,5 +1,9 @@
 // The deck readers' hot paths: a 100-slide PowerPoint deck read in under 50 ms, the titles and
-// bodies of a 100-page PDF in under 300 ms, ZIP entries inflated at 200 MB/s or more.
+// bodies of a 100-page PDF in under 300 ms, ZIP entries inflated at 200 MB/s or more; and the
+// memory hostile decks take: a deck of a million nested elements read in well under 300 MB, a
+// "fan-out" deck (one 250 MiB slide part named by nine slides) read with its text cards drawn in
+// under 400 MB, its record a few hundred kilobytes.
+#include "DeckIndexer.h"
 #include "PDFDeckReader.h"
 #include "PPTXReader.h"
 #include "PdfDocument.h"
@@ -84,13 +88,18 @@ void inflate(benchmark::State &state)
 }
 BENCHMARK(inflate)->Unit(benchmark::kMillisecond);
 
-void titlesOfHundredPagePdf(benchmark::State &state)
+void ensureApplication()
 {
     static int argc = 1;
     static char name[] = "bench";
     static char *argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication app(argc, argv);
+}
+
+void titlesOfHundredPagePdf(benchmark::State &state)
+{
+    ensureApplication();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("deck.pdf"));
     {
@@ -119,5 +128,71 @@ void titlesOfHundredPagePdf(benchmark::State &state)
     }
 }
 BENCHMARK(titlesOfHundredPagePdf)->Unit(benchmark::kMillisecond);
+
+// The process's peak resident size while `work` runs, in MiB: the peak is reset first, to what
+// the process holds at that moment.
+template<typename Work>
+double peakResidentMiB(Work work)
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    clear.close();
+    work();
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return double(line.mid(6).trimmed().split(' ').front().toLongLong()) / 1024.0;
+    }
+    return 0;
+}
+
+// Ten slides, each with a million nested elements: 38 KB on disk.
+void readDeeplyNestedDeck(benchmark::State &state)
+{
+    QByteArray archive;
+    {
+        std::vector<TestSlide> slides;
+        for (int i = 1; i <= 10; ++i)
+            slides.push_back({QStringLiteral("slide%1.xml").arg(i), testShape(QStringLiteral("title"), {QStringLiteral("Slide %1").arg(i)}) + nestedElements(1'000'000), {}, {}});
+        archive = TestZip::write(testDeckEntries(slides));
+    }
+    double peak = 0;
+    for (auto _ : state) {
+        peak = std::max(peak, peakResidentMiB([&] {
+            benchmark::DoNotOptimize(PPTXReader::read(*ZipReader::fromBytes(archive).reader));
+        }));
+    }
+    state.counters["peakMiB"] = peak;
+    state.counters["archiveKiB"] = double(archive.size()) / 1024.0;
+}
+BENCHMARK(readDeeplyNestedDeck)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Argument 1: the part is one text run of 250 MiB rather than paragraphs.
+void readFanOutDeck(benchmark::State &state)
+{
+    ensureApplication();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fan-out.pptx"));
+    {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(fanOutDeck(250LL * 1024 * 1024, 9, state.range(0) == 1));
+    }
+    double peak = 0;
+    qsizetype record = 0;
+    for (auto _ : state) {
+        peak = std::max(peak, peakResidentMiB([&] {
+            DeckIndexer::Slides read = DeckIndexer::readWithoutRendering(DeckKind::powerpoint, path, dir.filePath(QStringLiteral("thumbs")));
+            DeckRecord deck;
+            deck.slides = std::move(read.slides);
+            record = deck.toJsonBytes().size();
+        }));
+    }
+    state.counters["peakMiB"] = peak;
+    state.counters["recordKiB"] = double(record) / 1024.0;
+}
+BENCHMARK(readFanOutDeck)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

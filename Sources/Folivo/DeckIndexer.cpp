@@ -1,9 +1,11 @@
 #include "DeckIndexer.h"
 
+#include "ODPReader.h"
 #include "PDFDeckReader.h"
 #include "PPTXReader.h"
 #include "PdfDocument.h"
 #include "SlideArt.h"
+#include "XmlPart.h"
 #include "ZipReader.h"
 
 #include <QDir>
@@ -46,6 +48,11 @@ std::optional<QByteArray> preview(const QString &path)
 
 } // namespace
 
+QString truncatedNote()
+{
+    return u"Only part of this deck's text could be kept"_s;
+}
+
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
@@ -70,21 +77,33 @@ SlideRecord placeholderSlide(const QString &path)
 Slides readWithoutRendering(DeckKind kind, const QString &path, const QString &thumbs)
 {
     QDir().mkpath(thumbs);
+    // A picture per slide: the package's cover for slide 1 when it has one, else a text card.
+    const auto pictures = [&thumbs](const std::vector<SlideRecord> &slides, const std::optional<QByteArray> &cover) {
+        for (const SlideRecord &slide : slides) {
+            const QString picture = thumbs + u'/' + QString::number(slide.number) + u".jpg"_s;
+            if (slide.number == 1 && cover) {
+                writeFile(picture, *cover);
+            } else if (const auto card = SlideArt::textCard(slide.title, slide.body, slide.number)) {
+                writeFile(picture, *card);
+            }
+        }
+    };
     if (kind == DeckKind::powerpoint) {
         const ZipReader::Opened zip = ZipReader::open(path);
         if (zip.reader) {
             std::optional<PPTXReader::Result> read = PPTXReader::read(*zip.reader);
             if (read && !read->slides.empty()) {
-                for (const SlideRecord &slide : read->slides) {
-                    const QString picture = thumbs + u'/' + QString::number(slide.number) + u".jpg"_s;
-                    if (slide.number == 1 && read->thumbnail) {
-                        writeFile(picture, *read->thumbnail);
-                    } else if (const auto card = SlideArt::textCard(slide.title, slide.body, slide.number)) {
-                        writeFile(picture, *card);
-                    }
-                }
-                return {std::move(read->slides), DeckQuality::textOnly};
+                pictures(read->slides, read->thumbnail);
+                const bool truncated = XmlPart::bounded(read->slides) || read->truncated;
+                return {std::move(read->slides), DeckQuality::textOnly, truncated};
             }
+        }
+    }
+    if (kind == DeckKind::impress) {
+        std::optional<ODPReader::Result> read = ODPReader::read(path);
+        if (read && !read->slides.empty()) {
+            pictures(read->slides, std::nullopt);
+            return {std::move(read->slides), DeckQuality::textOnly, read->truncated};
         }
     }
     if (const auto picture = preview(path))
@@ -92,7 +111,7 @@ Slides readWithoutRendering(DeckKind kind, const QString &path, const QString &t
     return {{placeholderSlide(path)}, DeckQuality::pending};
 }
 
-std::optional<std::vector<SlideRecord>> readPDF(const QString &path, const QString &thumbs)
+std::optional<std::vector<SlideRecord>> readPDF(const QString &path, const QString &thumbs, bool *truncated)
 {
     const std::unique_ptr<PdfDocument> document = PdfDocument::open(path);
     if (!document || document->isLocked() || !PDFDeckReader::looksLikeDeck(*document))
@@ -100,16 +119,23 @@ std::optional<std::vector<SlideRecord>> readPDF(const QString &path, const QStri
     std::vector<SlideRecord> slides = PDFDeckReader::read(*document, {}, {}, thumbs);
     if (slides.empty())
         return std::nullopt;
+    const bool cut = XmlPart::bounded(slides);
+    if (truncated)
+        *truncated = cut;
     return slides;
 }
 
 std::vector<SlideRecord> readRendered(const QString &pdf, const QStringList &notes, const std::vector<bool> &skipped,
-                                      const QString &thumbs)
+                                      const QString &thumbs, bool *truncated)
 {
     const std::unique_ptr<PdfDocument> document = PdfDocument::open(pdf);
     if (!document || document->isLocked())
         return {};
-    return PDFDeckReader::read(*document, notes, skipped, thumbs);
+    std::vector<SlideRecord> slides = PDFDeckReader::read(*document, notes, skipped, thumbs);
+    const bool cut = XmlPart::bounded(slides);
+    if (truncated)
+        *truncated = cut;
+    return slides;
 }
 
 std::vector<SlideRecord> readImageText(const QString &pdf, std::vector<SlideRecord> slides,

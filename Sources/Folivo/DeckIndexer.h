@@ -17,21 +17,27 @@ struct Slides
 {
     std::vector<SlideRecord> slides;
     DeckQuality quality = DeckQuality::pending;
+    bool truncated = false; // text was left out to keep within the limits of XmlPart::bounded
 };
 
-// A presentation deck without rendered pages: a PowerPoint deck's text with a picture per slide
-// (the package's cover for slide 1, else a text card), else one placeholder slide named after
-// the file with the preview picture the deck carries, if any.
+// Why a deck whose text was cut to the limits is partial.
+QString truncatedNote();
+
+
+// A presentation deck without rendered pages: a PowerPoint or LibreOffice deck's text with a
+// picture per slide (the package's cover for slide 1, else a text card), else one placeholder
+// slide named after the file with the preview picture the deck carries, if any.
 Slides readWithoutRendering(DeckKind kind, const QString &path, const QString &thumbs);
 
 // A PDF file as a deck: one slide per page with its pictures, or nothing when it cannot be
-// opened, is locked or does not look like a deck.
-std::optional<std::vector<SlideRecord>> readPDF(const QString &path, const QString &thumbs);
+// opened, is locked or does not look like a deck. Its text is XmlPart::bounded: `truncated` says
+// whether it had to be.
+std::optional<std::vector<SlideRecord>> readPDF(const QString &path, const QString &thumbs, bool *truncated = nullptr);
 
 // A deck's rendered PDF, with the notes and skipped marks the render gave; no slides when the
-// PDF cannot be opened.
+// PDF cannot be opened. Its text is XmlPart::bounded, as readPDF's.
 std::vector<SlideRecord> readRendered(const QString &pdf, const QStringList &notes, const std::vector<bool> &skipped,
-                                      const QString &thumbs);
+                                      const QString &thumbs, bool *truncated = nullptr);
 
 // Text in the pictures of the slides still pending; a slide whose page is missing stays pending,
 // and every slide is done when the PDF cannot be opened.

@@ -1,6 +1,7 @@
 #include "FolivoPanelTexts.h"
 
 #include "RelativeDate.h"
+#include "SearchTexts.h"
 
 #include <QStringList>
 
@@ -25,8 +26,7 @@ QString breakdown(const std::vector<DeckRecord> &decks)
         const auto count = std::count_if(decks.begin(), decks.end(), [kind](const DeckRecord &deck) { return deck.kind == kind; });
         if (count == 0)
             continue;
-        const QString name = kind == DeckKind::keynote ? u"Keynote"_s : kind == DeckKind::powerpoint ? u"PowerPoint"_s : u"PDF"_s;
-        items << QString::number(count) + u' ' + name;
+        items << QString::number(count) + u' ' + SearchTexts::kindLabel(kind);
     }
     const auto n = decks.size();
     return u"in %1 %2: %3"_s.arg(QString::number(n), n == 1 ? u"deck"_s : u"decks"_s, items.join(u", "_s));

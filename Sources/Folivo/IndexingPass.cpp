@@ -40,6 +40,7 @@ struct SlideLibrary::ReadResult
     bool failed = false;
     bool stuck = false;     // timed out in the user's own copy of the app
     bool publishes = false; // the index is published after every fifth such deck
+    bool truncated = false; // text was cut to the deck limits
 };
 
 namespace {
@@ -213,7 +214,8 @@ void SlideLibrary::readDeck(const FoundDeck &deck, Route route, const QString &n
                         return result;
                     }
                     const auto &made = std::get<KeynoteBridge::Rendered>(rendered);
-                    result.slides = DeckIndexer::readRendered(pdf, made.notes, made.skipped, staging + u"/thumbs"_s);
+                    result.slides = DeckIndexer::readRendered(pdf, made.notes, made.skipped, staging + u"/thumbs"_s,
+                                                              &result.truncated);
                     result.quality = DeckQuality::full;
                     return result;
                 },
@@ -236,12 +238,13 @@ void SlideLibrary::readDeck(const FoundDeck &deck, Route route, const QString &n
             result.failed = failed;
             const QString thumbs = staging + u"/thumbs"_s;
             if (route == Route::pdf) {
-                result.slides = DeckIndexer::readPDF(deck.path, thumbs);
+                result.slides = DeckIndexer::readPDF(deck.path, thumbs, &result.truncated);
                 result.quality = DeckQuality::full;
             } else {
                 DeckIndexer::Slides read = DeckIndexer::readWithoutRendering(deck.kind, deck.path, thumbs);
                 result.slides = std::move(read.slides);
                 result.quality = read.quality;
+                result.truncated = read.truncated;
             }
             return result;
         },
@@ -309,6 +312,13 @@ void SlideLibrary::deckRead(quint64 generation, ReadResult result)
         if (result.route == Route::withoutKeynote) {
             record.note = result.note;
             record.renderFailed = result.failed;
+        }
+        if (result.truncated) {
+            // Partial, and not rendered again while the file stays as it is.
+            if (record.quality == DeckQuality::full)
+                record.quality = DeckQuality::textOnly;
+            record.note = DeckIndexer::truncatedNote();
+            record.renderFailed = result.route == Route::withKeynote || record.renderFailed;
         }
         record.slides = std::move(*result.slides);
         placeStaged(id, result.staging);

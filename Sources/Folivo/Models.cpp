@@ -18,6 +18,8 @@ QString rawValue(DeckKind kind)
         return u"keynote"_s;
     case DeckKind::powerpoint:
         return u"powerpoint"_s;
+    case DeckKind::impress:
+        return u"impress"_s;
     case DeckKind::pdf:
         break;
     }
@@ -57,7 +59,7 @@ std::optional<DeckQuality> deckQualityFromRaw(QStringView raw)
 
 const std::vector<DeckKind> &allDeckKinds()
 {
-    static const std::vector<DeckKind> kinds{DeckKind::keynote, DeckKind::powerpoint, DeckKind::pdf};
+    static const std::vector<DeckKind> kinds{DeckKind::keynote, DeckKind::powerpoint, DeckKind::impress, DeckKind::pdf};
     return kinds;
 }
 
@@ -73,6 +75,8 @@ std::optional<DeckKind> deckKindForPath(QStringView path)
         return DeckKind::keynote;
     if (extension == u"pptx")
         return DeckKind::powerpoint;
+    if (extension == u"odp" || extension == u"fodp")
+        return DeckKind::impress;
     if (extension == u"pdf")
         return DeckKind::pdf;
     return std::nullopt;

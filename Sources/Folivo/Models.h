@@ -12,7 +12,8 @@
 // Folivo's deck model: plain values, freely copied and handed between threads.
 
 // The file format of a deck, told from its file name.
-enum class DeckKind { keynote, powerpoint, pdf };
+// `impress` is LibreOffice's own presentation (".odp", or flat ".fodp").
+enum class DeckKind { keynote, powerpoint, pdf, impress };
 
 // How completely a deck is indexed.
 enum class DeckQuality { full, textOnly, pending };

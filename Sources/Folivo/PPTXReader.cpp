@@ -3,7 +3,6 @@
 #include "SearchText.h"
 #include "ZipReader.h"
 
-#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 using namespace Qt::Literals::StringLiterals;
@@ -32,26 +31,6 @@ std::optional<QString> attribute(const QXmlStreamAttributes &attributes, QString
             return a.value().toString();
     }
     return std::nullopt;
-}
-
-// The parser every part is read with: names arrive qualified; the entity expansion limit of the
-// reader stays as it is, so a part cannot grow without bound.
-void prepare(QXmlStreamReader &reader)
-{
-    reader.setNamespaceProcessing(false);
-}
-
-// A part's text: absent when it cannot be read, is missing or is not UTF-8.
-std::optional<QString> partText(const ZipReader &zip, const QString &name)
-{
-    const ZipReader::Read read = zip.read(name);
-    if (!read.bytes)
-        return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(*read.bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
 }
 
 // "ppt/slides/slide3.xml" → "ppt/slides/_rels/slide3.xml.rels"
@@ -86,15 +65,14 @@ QString resolve(const QString &target, const QString &from)
     return parts.join(u'/');
 }
 
-Relationships parseRelationships(const QString &xml)
+Relationships parseRelationships(const QByteArray &xml)
 {
     Relationships result;
-    QXmlStreamReader reader(xml);
-    prepare(reader);
-    while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement || localName(reader.qualifiedName()) != u"Relationship")
+    XmlPart::Reader reader(xml);
+    for (auto token = reader.next(); token != QXmlStreamReader::NoToken; token = reader.next()) {
+        if (token != QXmlStreamReader::StartElement || localName(reader.xml().qualifiedName()) != u"Relationship")
             continue;
-        const QXmlStreamAttributes attributes = reader.attributes();
+        const QXmlStreamAttributes attributes = reader.xml().attributes();
         const std::optional<QString> id = attribute(attributes, u"Id");
         const std::optional<QString> target = attribute(attributes, u"Target");
         if (id && target) {
@@ -103,29 +81,32 @@ Relationships parseRelationships(const QString &xml)
             result.byId.insert(*id, {attribute(attributes, u"Type").value_or(QString()), *target});
         }
     }
+    if (reader.tooDeep())
+        return {{}, {}, true};
     return result;
 }
 
-QStringList parseSlideOrder(const QString &xml)
+QStringList parseSlideOrder(const QByteArray &xml, bool *corrupt)
 {
     QStringList ids;
-    QXmlStreamReader reader(xml);
-    prepare(reader);
-    while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement || localName(reader.qualifiedName()) != u"sldId")
+    XmlPart::Reader reader(xml);
+    for (auto token = reader.next(); token != QXmlStreamReader::NoToken; token = reader.next()) {
+        if (token != QXmlStreamReader::StartElement || localName(reader.xml().qualifiedName()) != u"sldId")
             continue;
         // The relationship id (r:id), not the numeric slide id.
-        for (const QXmlStreamAttribute &a : reader.attributes()) {
+        for (const QXmlStreamAttribute &a : reader.xml().attributes()) {
             if (a.qualifiedName().contains(u':') && localName(a.qualifiedName()) == u"id") {
                 ids.append(a.value().toString());
                 break;
             }
         }
     }
-    return ids;
+    if (corrupt)
+        *corrupt = reader.tooDeep();
+    return reader.tooDeep() ? QStringList() : ids;
 }
 
-ShapeText parseShapes(const QString &xml)
+ShapeText parseShapes(const QByteArray &xml, XmlPart::TextBudget *budget)
 {
     static const QStringList skippedPlaceholders{u"sldNum"_s, u"dt"_s, u"ftr"_s, u"hdr"_s, u"sldImg"_s};
     struct Shape
@@ -147,19 +128,23 @@ ShapeText parseShapes(const QString &xml)
     std::vector<Alternate> alternates;
     QString paragraph;
     bool inText = false;
-    qint64 depth = 0;
+    const auto append = [&](QStringView text) {
+        if (budget)
+            budget->append(paragraph, text);
+        else
+            paragraph += text;
+    };
 
-    QXmlStreamReader reader(xml);
-    prepare(reader);
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
+    XmlPart::Reader reader(xml);
+    const QXmlStreamReader &xmlReader = reader.xml();
+    for (auto token = reader.next(); token != QXmlStreamReader::NoToken; token = reader.next()) {
+        const qint64 depth = reader.depth();
+        switch (token) {
         case QXmlStreamReader::StartElement: {
-            ++depth;
-            const QStringView name = localName(reader.qualifiedName());
+            const QStringView name = localName(xmlReader.qualifiedName());
             if (!alternates.empty() && alternates.back().depth == depth - 1 && (name == u"Choice" || name == u"Fallback")) {
                 if (alternates.back().taken) {
                     reader.skipCurrentElement();
-                    --depth;
                     break;
                 }
                 alternates.back().taken = true;
@@ -167,12 +152,12 @@ ShapeText parseShapes(const QString &xml)
             if (name == u"AlternateContent") {
                 alternates.push_back({depth, false});
             } else if (name == u"sld") {
-                out.hidden = attribute(reader.attributes(), u"show") == u"0"_s;
+                out.hidden = attribute(xmlReader.attributes(), u"show") == u"0"_s;
             } else if (name == u"sp") {
                 stack.push_back({});
             } else if (name == u"ph") {
                 if (!stack.empty()) {
-                    const QString type = attribute(reader.attributes(), u"type").value_or(QString());
+                    const QString type = attribute(xmlReader.attributes(), u"type").value_or(QString());
                     if (type == u"title" || type == u"ctrTitle")
                         stack.back().isTitle = true;
                     if (skippedPlaceholders.contains(type))
@@ -181,19 +166,19 @@ ShapeText parseShapes(const QString &xml)
             } else if (name == u"t") {
                 inText = true;
             } else if (name == u"br" || name == u"tab") {
-                paragraph += u' ';
+                append(u" ");
             }
             break;
         }
         case QXmlStreamReader::Characters:
-            if (inText && !reader.isCDATA())
-                paragraph += reader.text();
+            if (inText && !xmlReader.isCDATA())
+                append(xmlReader.text());
             break;
         case QXmlStreamReader::EndElement: {
-            const QStringView name = localName(reader.qualifiedName());
-            if (!alternates.empty() && alternates.back().depth == depth)
+            const QStringView name = localName(xmlReader.qualifiedName());
+            // depth() no longer counts the element that ends here.
+            if (!alternates.empty() && alternates.back().depth == depth + 1)
                 alternates.pop_back();
-            --depth;
             if (name == u"t") {
                 inText = false;
             } else if (name == u"p") {
@@ -213,32 +198,54 @@ ShapeText parseShapes(const QString &xml)
             break;
         }
     }
+    if (reader.tooDeep())
+        return ShapeText{{}, {}, {}, false, true};
+    if (reader.cut() && budget)
+        budget->take(budget->left() + 1); // marks the slide's text as cut
     return out;
 }
 
 std::optional<Result> read(const ZipReader &zip)
 {
+    XmlPart::Parts parts(zip);
     const QString presentationPart = u"ppt/presentation.xml"_s;
-    const std::optional<QString> presentation = partText(zip, presentationPart);
+    const std::optional<QByteArray> presentation = parts.text(presentationPart);
     if (!presentation)
         return std::nullopt;
+    bool corrupt = false;
+    const QStringList order = parseSlideOrder(*presentation, &corrupt);
+    if (corrupt)
+        return std::nullopt;
     const QHash<QString, Relationship> relationships =
-        parseRelationships(partText(zip, u"ppt/_rels/presentation.xml.rels"_s).value_or(QString())).byId;
+        parseRelationships(parts.text(u"ppt/_rels/presentation.xml.rels"_s).value_or(QByteArray())).byId;
 
     Result result;
-    for (const QString &id : parseSlideOrder(*presentation)) {
+    qsizetype deckText = XmlPart::maximumDeckText;
+    for (const QString &id : order) {
         const auto relationship = relationships.constFind(id);
         if (relationship == relationships.constEnd())
             continue;
         const QString slidePart = resolve(relationship->target, presentationPart);
-        const std::optional<QString> slideText = partText(zip, slidePart);
-        if (!slideText)
+        const std::optional<QByteArray> slideText = parts.text(slidePart);
+        SlideRecord record;
+        record.number = qint64(result.slides.size()) + 1;
+        if (!slideText) {
+            // A part left out to keep within the deck's budget is still a slide: the pictures
+            // count on the numbering.
+            if (parts.overBudget() && zip.entries().contains(slidePart)) {
+                result.truncated = true;
+                result.slides.push_back(std::move(record));
+            }
             continue;
-        const ShapeText slide = parseShapes(*slideText);
+        }
+        XmlPart::TextBudget budget(std::min(XmlPart::maximumSlideText, deckText));
+        const ShapeText slide = parseShapes(*slideText, &budget);
+        if (slide.corrupt)
+            continue;
 
         QString notes;
         const Relationships slideRelationships =
-            parseRelationships(partText(zip, relationshipsPartOf(slidePart)).value_or(QString()));
+            parseRelationships(parts.text(relationshipsPartOf(slidePart)).value_or(QByteArray()));
         // Of several notes relationships, the first in the part's order.
         std::optional<QString> notesTarget;
         for (const QString &relationshipId : slideRelationships.order) {
@@ -249,21 +256,23 @@ std::optional<Result> read(const ZipReader &zip)
             }
         }
         if (notesTarget) {
-            if (const std::optional<QString> notesText = partText(zip, resolve(*notesTarget, slidePart))) {
-                const ShapeText notesShapes = parseShapes(*notesText);
+            if (const std::optional<QByteArray> notesText = parts.text(resolve(*notesTarget, slidePart))) {
+                const ShapeText notesShapes = parseShapes(*notesText, &budget);
                 notes = SearchText::trimmed(paragraphsFollowedBy(notesShapes.bodies, notesShapes.loose).join(u'\n'));
             }
         }
 
-        SlideRecord record;
-        record.number = qint64(result.slides.size()) + 1;
         record.title = SearchText::squeezed(slide.titles.join(u' '));
         record.body = SearchText::trimmed(paragraphsFollowedBy(slide.bodies, slide.loose).join(u'\n'));
         record.notes = notes;
         record.skipped = slide.hidden;
+        deckText -= std::min(deckText, record.title.size() + record.body.size() + record.notes.size());
+        result.truncated = result.truncated || budget.exhausted();
         result.slides.push_back(std::move(record));
     }
-    result.thumbnail = zip.read(u"docProps/thumbnail.jpeg"_s).bytes;
+    result.thumbnail = parts.bytes(u"docProps/thumbnail.jpeg"_s);
+    // Paragraphs joined with line breaks can pass a slide's limit by a little: cut to it exactly.
+    result.truncated = XmlPart::bounded(result.slides) || result.truncated || parts.overBudget();
     return result;
 }
 

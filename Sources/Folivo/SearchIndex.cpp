@@ -90,9 +90,32 @@ bool isQueryWhiteSpace(QChar c)
 
 } // namespace
 
-SearchIndex::SearchIndex(const std::vector<DeckRecord> &decks) : SearchIndex(decks, SearchIndex(), {}) {}
+SearchIndex::SearchIndex(const std::vector<DeckRecord> &decks) : SearchIndex(SearchIndex(), decks, {}) {}
 
 SearchIndex::SearchIndex(const std::vector<DeckRecord> &decks, const SearchIndex &previous, const QSet<QString> &changed)
+    : SearchIndex(previous, [&] {
+          std::vector<DeckRecord> folded;
+          for (const DeckRecord &deck : decks) {
+              if (changed.contains(deck.id) || !previous.m_spans.contains(deck.id))
+                  folded.push_back(deck);
+          }
+          return folded;
+      }(),
+                  [&] {
+                      QSet<QString> present;
+                      for (const DeckRecord &deck : decks)
+                          present.insert(deck.id);
+                      QSet<QString> dropped;
+                      for (auto it = previous.m_spans.cbegin(); it != previous.m_spans.cend(); ++it) {
+                          if (!present.contains(it.key()))
+                              dropped.insert(it.key());
+                      }
+                      return dropped;
+                  }())
+{
+}
+
+SearchIndex::SearchIndex(const SearchIndex &previous, const std::vector<DeckRecord> &changed, const QSet<QString> &dropped)
 {
     struct Cover
     {
@@ -100,7 +123,29 @@ SearchIndex::SearchIndex(const std::vector<DeckRecord> &decks, const SearchIndex
         qint64 modifiedMs;
     };
     std::vector<Cover> covers;
-    for (const DeckRecord &deck : decks) {
+    QSet<QString> refolded;
+    for (const DeckRecord &deck : changed)
+        refolded.insert(deck.id);
+    for (auto span = previous.m_spans.cbegin(); span != previous.m_spans.cend(); ++span) {
+        if (dropped.contains(span.key()) || refolded.contains(span.key()))
+            continue;
+        // Taken over whole: the rows' text moves, so their field offsets move with it.
+        const size_t firstRow = m_rows.size();
+        const size_t from = previous.m_rows[span->first].fields[0];
+        const size_t to = previous.m_rows[span->first + span->second - 1].fields[5];
+        const size_t shift = m_text.size();
+        m_text.append(previous.m_text, from, to - from);
+        for (size_t r = span->first; r < span->first + span->second; ++r) {
+            Row row = previous.m_rows[r];
+            for (size_t &field : row.fields)
+                field = field - from + shift;
+            if (row.isCover)
+                covers.push_back({row.ref, row.modifiedMs});
+            m_rows.push_back(std::move(row));
+        }
+        m_spans.insert(span.key(), {firstRow, span->second});
+    }
+    for (const DeckRecord &deck : changed) {
         if (deck.slides.empty())
             continue;
         const size_t firstRow = m_rows.size();
@@ -113,22 +158,6 @@ SearchIndex::SearchIndex(const std::vector<DeckRecord> &decks, const SearchIndex
         }
         const qint64 modifiedMs = deck.modified.toMSecsSinceEpoch();
         covers.push_back({{deck.id, coverNumber}, modifiedMs});
-        const auto span = previous.m_spans.constFind(deck.id);
-        if (span != previous.m_spans.cend() && !changed.contains(deck.id)) {
-            // Taken over whole: the rows' text moves, so their field offsets move with it.
-            const size_t from = previous.m_rows[span->first].fields[0];
-            const size_t to = previous.m_rows[span->first + span->second - 1].fields[5];
-            const size_t shift = m_text.size();
-            m_text.append(previous.m_text, from, to - from);
-            for (size_t r = span->first; r < span->first + span->second; ++r) {
-                Row row = previous.m_rows[r];
-                for (size_t &field : row.fields)
-                    field = field - from + shift;
-                m_rows.push_back(std::move(row));
-            }
-            m_spans.insert(deck.id, {firstRow, span->second});
-            continue;
-        }
         const QByteArray nameBytes = SearchText::folded(deckName(deck.path)).toUtf8();
         for (const SlideRecord &slide : deck.slides) {
             Row row{{deck.id, slide.number}, deck.kind, modifiedMs, slide.number == coverNumber, {}};
@@ -146,7 +175,11 @@ SearchIndex::SearchIndex(const std::vector<DeckRecord> &decks, const SearchIndex
         }
         m_spans.insert(deck.id, {firstRow, m_rows.size() - firstRow});
     }
-    std::stable_sort(covers.begin(), covers.end(), [](const Cover &a, const Cover &b) { return a.modifiedMs > b.modifiedMs; });
+    // Newest first; decks of the same date by id, so that the order does not hang on the order
+    // in which decks were taken.
+    std::sort(covers.begin(), covers.end(), [](const Cover &a, const Cover &b) {
+        return a.modifiedMs != b.modifiedMs ? a.modifiedMs > b.modifiedMs : a.ref.deckID < b.ref.deckID;
+    });
     m_recent.reserve(covers.size());
     for (const Cover &cover : covers)
         m_recent.push_back(cover.ref);

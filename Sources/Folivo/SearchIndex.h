@@ -42,6 +42,10 @@ public:
     // The same index, with the folded rows of every deck `previous` holds and `changed` does not
     // name taken over as they are: only new and changed decks are folded again.
     SearchIndex(const std::vector<DeckRecord> &decks, const SearchIndex &previous, const QSet<QString> &changed);
+    // `previous` without the decks `dropped` names, with the `changed` decks folded (new ones
+    // added, the rows of known ones replaced): only the changed decks' records are needed, so a
+    // worker can make it from the previous index and copies of those alone.
+    SearchIndex(const SearchIndex &previous, const std::vector<DeckRecord> &changed, const QSet<QString> &dropped);
 
     // At most `limit` hits, best first. An empty query (no tokens) gives the newest decks' covers.
     std::vector<SearchHit> search(const QString &query, std::optional<DeckKind> kind, qsizetype limit,

@@ -55,6 +55,23 @@ QString converted(const QString &text, Convert convert)
     return QString(reinterpret_cast<const QChar *>(out.data()), length);
 }
 
+// Calls `take` with each code point of the text, and appends it when `take` returns false.
+template<typename Take>
+QString eachCodePoint(const QString &text, Take take)
+{
+    QString out;
+    out.reserve(text.size());
+    const auto *units = reinterpret_cast<const UChar *>(text.utf16());
+    const int32_t length = int32_t(text.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U16_NEXT(units, i, length, c);
+        if (!take(c, out))
+            out.append(QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1));
+    }
+    return out;
+}
+
 } // namespace
 
 QString folded(QStringView text)
@@ -73,29 +90,28 @@ QString folded(QStringView text)
                                                               int32_t length, UErrorCode *error) {
         return u_strFoldCase(dest, capacity, src, length, U_FOLD_CASE_DEFAULT, error);
     });
-    const QString decomposed = normalized(nfd, caseFolded);
 
-    QString plain;
-    plain.reserve(decomposed.size());
-    const auto *units = reinterpret_cast<const UChar *>(decomposed.utf16());
-    const int32_t length = int32_t(decomposed.size());
-    for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U16_NEXT(units, i, length, c);
-        if (u_charType(c) == U_NON_SPACING_MARK)
-            continue;
+    // Half-width and full-width forms first: a half-width voicing mark becomes the combining
+    // one here, so that it composes with its kana below instead of standing apart.
+    const QString ordinary = eachCodePoint(caseFolded, [nfkc](UChar32 c, QString &out) {
         const int type = u_getIntPropertyValue(c, UCHAR_DECOMPOSITION_TYPE);
-        if (type == U_DT_WIDE || type == U_DT_NARROW) {
-            UChar mapping[8];
-            UErrorCode mappingStatus = U_ZERO_ERROR;
-            const int32_t n = unorm2_getRawDecomposition(nfkc, c, mapping, 8, &mappingStatus);
-            if (U_SUCCESS(mappingStatus) && n > 0) {
-                plain.append(reinterpret_cast<const QChar *>(mapping), n);
-                continue;
-            }
-        }
-        plain.append(QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1));
-    }
+        if (type != U_DT_WIDE && type != U_DT_NARROW)
+            return false;
+        UChar mapping[8];
+        UErrorCode mappingStatus = U_ZERO_ERROR;
+        const int32_t n = unorm2_getRawDecomposition(nfkc, c, mapping, 8, &mappingStatus);
+        if (U_FAILURE(mappingStatus) || n <= 0)
+            return false;
+        out.append(reinterpret_cast<const QChar *>(mapping), n);
+        return true;
+    });
+    const QString decomposed = normalized(nfd, ordinary);
+
+    // Diacritics go; the voiced and semi-voiced sound marks of kana stay, since they make another
+    // letter (ト and ド are different words' letters).
+    const QString plain = eachCodePoint(decomposed, [](UChar32 c, QString &) {
+        return u_charType(c) == U_NON_SPACING_MARK && c != 0x3099 && c != 0x309A;
+    });
     const QString composed = normalized(nfc, plain);
     return converted(composed, [](UChar *dest, int32_t capacity, const UChar *src, int32_t length, UErrorCode *error) {
         return u_strToLower(dest, capacity, src, length, "", error);

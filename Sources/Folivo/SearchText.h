@@ -7,9 +7,11 @@
 // The text forms every part of the slide search agrees on.
 namespace SearchText {
 
-// The folded form in which words are compared: full case folding, diacritics removed (canonical
-// decomposition without nonspacing marks), half-width and full-width forms made ordinary,
-// composed again, then lower-cased. No locale takes part. White space is left as it is.
+// The folded form in which words are compared: full case folding, half-width and full-width
+// forms made ordinary, diacritics removed (canonical decomposition without nonspacing marks,
+// except the voicing marks of kana), composed again, then lower-cased. No locale takes part.
+// White space is left as it is. Only the index in memory holds folded text: what is stored keeps
+// the text as read, so a change here applies to a whole library at its next load.
 QString folded(QStringView text);
 
 // Every run of white space (line breaks included) made one space, none at either end.

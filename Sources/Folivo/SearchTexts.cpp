@@ -68,6 +68,8 @@ QString kindLabel(std::optional<DeckKind> kind)
         return u"Keynote"_s;
     case DeckKind::powerpoint:
         return u"PowerPoint"_s;
+    case DeckKind::impress:
+        return u"Impress"_s;
     case DeckKind::pdf:
         return u"PDF"_s;
     }

@@ -25,7 +25,7 @@ std::optional<ToolAttention> attention(const LibraryBlocker &blocker, const QStr
 
 // The search field's placeholder.
 QString prompt(qsizetype slides, const QLocale &locale = QLocale());
-QString kindLabel(std::optional<DeckKind> kind); // "All", "Keynote", "PowerPoint", "PDF"
+QString kindLabel(std::optional<DeckKind> kind); // "All", "Keynote", "PowerPoint", "Impress", "PDF"
 
 // Columns of the results grid for the width it is given.
 int gridColumns(double width);

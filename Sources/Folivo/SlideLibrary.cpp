@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DeckIndexer.h"
 #include "KeynoteBridge.h"
+#include "OfficeBridge.h"
 #include "PdfDocument.h"
 #include "Paths.h"
 #include "Platform.h"
@@ -63,7 +64,7 @@ SlideLibrary::SlideLibrary(QString supportDirectory, SettingsStore &defaults, st
 {
     m_mailbox->receiver = this;
     if (!m_keynote) {
-        m_keynote = std::make_shared<KeynoteBridge>(m_platform.processes(), workFolder());
+        m_keynote = OfficeBridge::make(m_platform.processes(), workFolder());
         m_keynote->openFile = [&workspace = m_platform.workspace()](const QString &path) { return workspace.open(path); };
     }
     // One deck at a time: the pass hands the next deck over only when the last one is back.
@@ -351,6 +352,23 @@ void SlideLibrary::passDone()
 {
     m_pass.reset();
     m_imageTicket.reset();
+    if (m_lock.held())
+        clearWorkFolder();
+    // The run ends once what it stored is in the published index.
+    if (!m_changedSinceIndex.isEmpty() || m_indexBuilding) {
+        m_publishWait.cancel();
+        m_lastPublish.invalidate();
+        publishIndex();
+    }
+    if (m_indexBuilding) {
+        m_finishAfterIndex = true;
+        return;
+    }
+    finishRun();
+}
+
+void SlideLibrary::finishRun()
+{
     if (m_rerun && m_started) {
         m_rerun = false;
         readSettings(); // as runRequested() does: the pass that follows keeps the lock

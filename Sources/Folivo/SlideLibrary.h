@@ -10,6 +10,7 @@
 
 #include <QCache>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QObject>
@@ -197,7 +198,12 @@ private:
     void store(const DeckRecord &record);
     void saveNotDecks();
     void remove(const QString &id);
+    // Brings the index up to date with the decks stored and removed since it was made: on a
+    // worker, at most a few times a second, while the GUI thread goes on with the old one.
     void publishIndex();
+    void indexBuilt(quint64 generation, std::shared_ptr<const SearchIndex> index);
+    // The end of a run of passes, once its last index is published.
+    void finishRun();
     // Every deck changed at once (loaded again or forgotten): drops the pictures and documents
     // kept for the old ones and publishes an index folded afresh.
     void republishAll();
@@ -205,6 +211,9 @@ private:
     void releaseLock();
     void wipeStore();
     QString newStagingFolder() const;
+    // Deletes, on the worker, everything in "Work": copies of decks, conversion profiles and
+    // staging folders of passes that are over.
+    void clearWorkFolder();
     void placeStaged(const QString &id, const QString &staging);
 
     // Runs of passes.
@@ -298,6 +307,12 @@ private:
     QHash<QString, QDateTime> m_notDecks;
     QSet<QString> m_changedSinceIndex;
     bool m_refoldAll = true;
+    bool m_indexBuilding = false;
+    bool m_publishPending = false;
+    bool m_finishAfterIndex = false;
+    quint64 m_indexGeneration = 0;
+    QElapsedTimer m_lastPublish;
+    ScheduledCall m_publishWait;
     bool m_running = false;
     bool m_rerun = false;
     bool m_useOpenKeynote = false;

@@ -4,12 +4,15 @@
 #include "SlideLibrary.h"
 
 #include "DeckIndexer.h"
+#include "OfficeBridge.h"
 #include "PdfDocument.h"
+#include "Platform.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThreadPool>
 #include <QUuid>
 
 #include <cmath>
@@ -93,13 +96,73 @@ void SlideLibrary::republishAll()
 
 void SlideLibrary::publishIndex()
 {
-    const std::vector<DeckRecord> decks(m_decks.cbegin(), m_decks.cend());
-    // Only decks stored or removed since the last index are folded again.
-    m_index = m_refoldAll ? std::make_shared<const SearchIndex>(decks)
-                          : std::make_shared<const SearchIndex>(decks, *m_index, m_changedSinceIndex);
-    m_refoldAll = false;
+    if (m_refoldAll) {
+        // Everything at once (a load or a rebuild): folded here, and whatever a worker is making
+        // from the older index is dropped when it comes back.
+        const std::vector<DeckRecord> decks(m_decks.cbegin(), m_decks.cend());
+        m_index = std::make_shared<const SearchIndex>(decks);
+        m_refoldAll = false;
+        m_changedSinceIndex.clear();
+        ++m_indexGeneration;
+        Q_EMIT changed();
+        return;
+    }
+    if (m_indexBuilding || m_changedSinceIndex.isEmpty()) {
+        m_publishPending = m_publishPending || m_indexBuilding;
+        return;
+    }
+    // No more than a few times a second while a pass stores deck after deck: the next one waits.
+    constexpr qint64 spacingMs = 250;
+    const qint64 sinceLast = m_lastPublish.isValid() ? m_lastPublish.elapsed() : spacingMs;
+    if (m_running && sinceLast < spacingMs) {
+        m_publishPending = true;
+        if (!m_publishWait.isActive())
+            m_publishWait = m_platform.scheduler().after(double(spacingMs - sinceLast) / 1000.0, [this] {
+                m_publishPending = false;
+                publishIndex();
+            });
+        return;
+    }
+    // The new index is made beside the pass from the current one and copies of the changed decks
+    // alone: the GUI thread copies no other text.
+    std::vector<DeckRecord> changedDecks;
+    QSet<QString> dropped;
+    for (const QString &id : std::as_const(m_changedSinceIndex)) {
+        const auto deck = m_decks.constFind(id);
+        if (deck == m_decks.cend())
+            dropped.insert(id);
+        else
+            changedDecks.push_back(*deck);
+    }
     m_changedSinceIndex.clear();
-    Q_EMIT changed();
+    m_indexBuilding = true;
+    m_publishPending = false;
+    m_lastPublish.start();
+    onWorker<std::shared_ptr<const SearchIndex>>(
+        [previous = m_index, changedDecks = std::move(changedDecks), dropped = std::move(dropped)] {
+            return std::make_shared<const SearchIndex>(*previous, changedDecks, dropped);
+        },
+        [this, generation = m_indexGeneration](std::shared_ptr<const SearchIndex> index) { indexBuilt(generation, std::move(index)); },
+        true);
+}
+
+void SlideLibrary::indexBuilt(quint64 generation, std::shared_ptr<const SearchIndex> index)
+{
+    m_indexBuilding = false;
+    if (generation == m_indexGeneration) {
+        m_index = std::move(index);
+        Q_EMIT changed();
+    }
+    if (m_publishPending || (generation != m_indexGeneration && !m_changedSinceIndex.isEmpty())) {
+        m_publishPending = false;
+        m_publishWait.cancel();
+        m_lastPublish.invalidate();
+        publishIndex();
+    }
+    if (!m_indexBuilding && m_finishAfterIndex) {
+        m_finishAfterIndex = false;
+        finishRun();
+    }
 }
 
 void SlideLibrary::store(const DeckRecord &record)
@@ -161,12 +224,13 @@ bool SlideLibrary::ensureLock()
             return false;
     }
     if (!m_lockSeen) {
-        // Staging folders of a process killed while it indexed.
+        // What a process killed while it indexed left: conversions still running on copies in
+        // "Work", the copies of the user's decks with their profiles, staging folders. Nothing of
+        // another process is there while we hold the lock. Queued ahead of the pass's walk.
         m_lockSeen = true;
-        for (const QString &name : entriesOf(workFolder())) {
-            if (name.startsWith(stagingPrefix))
-                discardLater(workFolder() + u'/' + name);
-        }
+        const QString work = workFolder();
+        m_pool->start([work] { OfficeProcesses::killLeftovers(work); });
+        clearWorkFolder();
     }
     if (m_storeLock.changedElsewhere(m_lock)) {
         m_storeLock.markSeen();
@@ -185,6 +249,13 @@ void SlideLibrary::releaseLock()
         m_storeLock.bump();
     m_wroteThisRun = false;
     m_lock.release();
+}
+
+void SlideLibrary::clearWorkFolder()
+{
+    // Only what is there now: a folder another process makes once we let go of the lock stays.
+    for (const QString &name : entriesOf(workFolder()))
+        discardLater(workFolder() + u'/' + name);
 }
 
 QString SlideLibrary::newStagingFolder() const

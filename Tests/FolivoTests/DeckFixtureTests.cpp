@@ -1,4 +1,6 @@
 #include "KeynoteBridge.h"
+#include "ODPReader.h"
+#include "OfficeBridge.h"
 #include "PDFDeckReader.h"
 #include "PPTXReader.h"
 #include "PdfDocument.h"
@@ -64,6 +66,23 @@ bool waitUntil(const std::function<bool()> &condition, int ms = 20000)
     return true;
 }
 
+// The fixture's slides as any reader of its decks gives them back.
+void expectFixtureSlides(const std::vector<SlideRecord> &slides)
+{
+    ASSERT_EQ(slides.size(), 5u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(slides[size_t(i)].title, QString::fromLatin1(TestDecks::titles[i])) << i;
+    EXPECT_EQ(slides[0].body, u"Revenue grew 12%\nCosts fell"_s);
+    EXPECT_EQ(slides[0].notes, u"Thank the finance team"_s);
+    EXPECT_FALSE(slides[0].skipped);
+    EXPECT_TRUE(slides[1].skipped);
+    EXPECT_EQ(slides[1].notes, u"Skip unless asked"_s);
+    EXPECT_TRUE(slides[2].body.contains(u"North"_s));
+    EXPECT_TRUE(slides[2].body.contains(u"South"_s));
+    EXPECT_TRUE(slides[3].body.contains(u"Left box"_s));
+    EXPECT_TRUE(slides[3].body.contains(u"Right box"_s));
+}
+
 } // namespace
 
 TEST_F(DeckFixtures, PowerPointDeckGivesTitlesBodiesNotesAndHiddenMarks)
@@ -72,19 +91,40 @@ TEST_F(DeckFixtures, PowerPointDeckGivesTitlesBodiesNotesAndHiddenMarks)
     ASSERT_TRUE(zip.reader);
     const std::optional<PPTXReader::Result> deck = PPTXReader::read(*zip.reader);
     ASSERT_TRUE(deck);
-    ASSERT_EQ(deck->slides.size(), 5u);
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(deck->slides[size_t(i)].title, QString::fromLatin1(TestDecks::titles[i])) << i;
-    EXPECT_EQ(deck->slides[0].body, u"Revenue grew 12%\nCosts fell"_s);
-    EXPECT_EQ(deck->slides[0].notes, u"Thank the finance team"_s);
-    EXPECT_FALSE(deck->slides[0].skipped);
-    EXPECT_TRUE(deck->slides[1].skipped);
-    EXPECT_EQ(deck->slides[1].notes, u"Skip unless asked"_s);
-    EXPECT_TRUE(deck->slides[2].body.contains(u"North"_s));
-    EXPECT_TRUE(deck->slides[2].body.contains(u"South"_s));
-    EXPECT_TRUE(deck->slides[3].body.contains(u"Left box"_s));
-    EXPECT_TRUE(deck->slides[3].body.contains(u"Right box"_s));
+    expectFixtureSlides(deck->slides);
     EXPECT_TRUE(deck->slides[3].body.contains(u"Slide "_s)); // a slide-number field in a text box counts
+}
+
+// LibreOffice's own decks, flat as this file writes it and packaged by LibreOffice from the
+// PowerPoint deck, read as the PowerPoint deck is.
+TEST_F(DeckFixtures, LibreOfficeDecksGiveTitlesBodiesNotesAndHiddenMarks)
+{
+    for (const QString &path : {s_decks.fodp, s_decks.odp}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(deckKindForPath(path), DeckKind::impress);
+        const std::optional<ODPReader::Result> deck = ODPReader::read(path);
+        ASSERT_TRUE(deck);
+        expectFixtureSlides(deck->slides);
+        EXPECT_FALSE(deck->truncated);
+    }
+}
+
+// Its pictures come through LibreOffice, its notes and hidden marks from the reader.
+TEST_F(DeckFixtures, LibreOfficeDeckRendersThroughTheOfficeBridge)
+{
+    QTemporaryDir dir;
+    PosixProcesses processes;
+    const std::shared_ptr<OfficeBridge> bridge = OfficeBridge::make(processes, dir.filePath(u"Work"_s));
+    const QString pdf = dir.filePath(u"deck.pdf"_s);
+    const auto result = bridge->render(s_decks.odp, pdf, 240);
+    ASSERT_TRUE(std::holds_alternative<KeynoteBridge::Rendered>(result))
+        << std::get<KeynoteBridge::Failure>(result).message.toStdString();
+    const KeynoteBridge::Rendered rendered = std::get<KeynoteBridge::Rendered>(result);
+    EXPECT_EQ(rendered.skipped, (std::vector<bool>{false, true, false, false, false}));
+    EXPECT_EQ(rendered.notes.value(0), u"Thank the finance team"_s);
+    const std::unique_ptr<PdfDocument> document = PdfDocument::open(pdf);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->pageCount(), 5);
 }
 
 TEST_F(DeckFixtures, PdfDeckGivesTitlesAndEverySlide)

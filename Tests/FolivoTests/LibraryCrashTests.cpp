@@ -2,6 +2,11 @@
 // pictures; a library started afterwards finds a whole store and finishes the work.
 
 #include "LibraryFixture.h"
+#include "OfficeBridge.h"
+
+#include <QElapsedTimer>
+#include <QUrl>
+#include <QStandardPaths>
 
 #include <QProcess>
 
@@ -13,6 +18,19 @@ namespace {
 
 constexpr int pdfDecks = 200;
 constexpr int pptxDecks = 100;
+
+// LibreOffice processes whose profile lies in `work`.
+int officesIn(const QString &work)
+{
+    const QByteArray profiles = (u"-env:UserInstallation="_s + QUrl::fromLocalFile(work).toString() + u'/').toUtf8();
+    int count = 0;
+    for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile cmdline(u"/proc/"_s + entry + u"/cmdline"_s);
+        if (entry.toInt() > 0 && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(profiles))
+            ++count;
+    }
+    return count;
+}
 
 // Records on disk; a deck folder killed before its record was written has none.
 int storedRecords(const QString &support)
@@ -83,4 +101,55 @@ TEST_F(LibraryCrashTest, KilledWhileReadingPictures)
 {
     killChild({u"pictures"_s}, [&] { return QFile::exists(support + u"/reading-pictures"_s); });
     expectRecovery();
+}
+
+// Killed while LibreOffice converts one of its decks: the conversion ends with it, and the next
+// start leaves no "Work" entry (a copy of a user's deck, a profile) behind within 5 s.
+TEST_F(LibraryCrashTest, KilledWhileConvertingLeavesNoOfficeAndNoWork)
+{
+    if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const QString work = support + u"/Work"_s;
+    killChild({u"office"_s}, [&] { return officesIn(work) > 0; });
+    EXPECT_TRUE(waitFor([&] { return officesIn(work) == 0; }, 5000)) << "the conversion outlived the tool";
+    EXPECT_FALSE(QDir(work).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty()) << "nothing to clear";
+
+    // The new start clears what the killed run left at once, while its own pass goes on.
+    const QStringList left = QDir(work).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    QElapsedTimer clock;
+    clock.start();
+    make();
+    library->scheduleRefresh(0.3);
+    platform.fakeScheduler().advance(0.3);
+    EXPECT_TRUE(waitFor([&] {
+        return officesIn(work) == 0 && std::none_of(left.cbegin(), left.cend(), [&](const QString &name) {
+                   return QFileInfo::exists(work + u'/' + name);
+               });
+    }, 5000));
+    std::printf("The killed run's %lld Work entries were gone %lld ms after the new start\n",
+                static_cast<long long>(left.size()), static_cast<long long>(clock.elapsed()));
+    ASSERT_TRUE(waitFor([&] { return !library->running(); }));
+    EXPECT_TRUE(waitFor([&] { return QDir(work).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty(); }));
+}
+
+// An office of ours that outlived a killed run (started without setpriv) is ended at the next
+// start; nothing else is touched.
+TEST_F(LibraryCrashTest, LeftoverOfficesAreKilledAtTheNextStart)
+{
+    const QString work = support + u"/Work"_s;
+    QProcess ours;
+    QProcess theirs;
+    // What /proc shows of an office: its arguments, the profile among them. The shells wait on
+    // their input, with no child of their own.
+    ours.start(u"sh"_s, {u"-c"_s, u"read line"_s, u"-env:UserInstallation="_s + QUrl::fromLocalFile(work + u"/A1/profile"_s).toString()});
+    theirs.start(u"sh"_s, {u"-c"_s, u"read line"_s, u"-env:UserInstallation="_s + QUrl::fromLocalFile(support + u"/Elsewhere/profile"_s).toString()});
+    ASSERT_TRUE(ours.waitForStarted() && theirs.waitForStarted());
+    QDir().mkpath(work + u"/A1/profile"_s);
+    make();
+    runPass();
+    EXPECT_TRUE(waitFor([&] { return ours.state() == QProcess::NotRunning; }, 5000));
+    EXPECT_EQ(theirs.state(), QProcess::Running);
+    EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(work + u"/A1"_s); }, 5000));
+    theirs.kill();
+    theirs.waitForFinished();
 }

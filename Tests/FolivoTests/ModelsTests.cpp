@@ -61,6 +61,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeckKindTable,
                       KindCase{"lower_key", u"/d/pitch.key"_s, DeckKind::keynote},
                       KindCase{"pptx", u"/d/Plan.Pptx"_s, DeckKind::powerpoint},
                       KindCase{"pdf", u"/d/a.b.pdf"_s, DeckKind::pdf},
+                      KindCase{"odp", u"/d/Plan.ODP"_s, DeckKind::impress},
+                      KindCase{"flat_odp", u"/d/plan.fodp"_s, DeckKind::impress},
+                      KindCase{"odp_template", u"/d/plan.otp"_s, std::nullopt},
                       KindCase{"ppt", u"/d/deck.ppt"_s, std::nullopt},
                       KindCase{"zip_after_pptx", u"/d/deck.pptx.zip"_s, std::nullopt},
                       KindCase{"keynote_word", u"/d/deck.keynote"_s, std::nullopt},
@@ -70,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeckKindTable,
 
 TEST(DeckKind, RawValuesRoundTrip)
 {
-    EXPECT_EQ(allDeckKinds(), (std::vector{DeckKind::keynote, DeckKind::powerpoint, DeckKind::pdf}));
+    EXPECT_EQ(allDeckKinds(), (std::vector{DeckKind::keynote, DeckKind::powerpoint, DeckKind::impress, DeckKind::pdf}));
+    EXPECT_EQ(rawValue(DeckKind::impress), u"impress"_s);
     for (DeckKind kind : allDeckKinds())
         EXPECT_EQ(deckKindFromRaw(rawValue(kind)), kind);
     EXPECT_EQ(deckKindFromRaw(u"Keynote"_s), std::nullopt);

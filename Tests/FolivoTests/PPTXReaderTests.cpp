@@ -3,6 +3,8 @@
 #include "TestDeck.h"
 #include "ZipReader.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -174,3 +176,110 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResolveTable,
                       ResolveCase{"empty_and_dot_pieces", u".//a/./b.xml"_s, u"ppt/p.xml"_s, u"ppt/a/b.xml"_s},
                       ResolveCase{"holder_at_root", u"a.xml"_s, u"p.xml"_s, u"a.xml"_s}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A million nested elements (3 MB of XML that deflate to a few kilobytes) make their part
+// unreadable within a few hundred levels: a slide part is passed over, the deck's other slides
+// read, and a presentation part fails the deck; all of it within 64 MiB of address space more,
+// where the platform's reader alone would take about 250 MB.
+TEST(PPTXReader, DeepNestingMakesThePartCorruptWithinBoundedMemory)
+{
+    const QString deep = nestedElements(1'000'000);
+    std::vector<TestSlide> slides{{u"slide1.xml"_s, testShape(u"title"_s, {u"First"_s}), {}, {}},
+                                  {u"slide2.xml"_s, testShape(u"title"_s, {u"Deep"_s}) + deep, {}, {}},
+                                  {u"slide3.xml"_s, testShape(u"title"_s, {u"Third"_s}), testShape(u"body"_s, {u"said"_s}) + deep, {}}};
+    const QByteArray archive = TestZip::write(testDeckEntries(slides));
+    EXPECT_LT(archive.size(), 64 * 1024);
+    const auto readsWithinTheLimit = [&archive] {
+        runWithinAddressSpace(rlim_t(64) << 20, [&] {
+            const std::optional<PPTXReader::Result> deck = PPTXReader::read(*ZipReader::fromBytes(archive).reader);
+            return deck && deck->slides.size() == 2 && deck->slides[0].title == u"First"_s
+                && deck->slides[1].title == u"Third"_s && deck->slides[1].notes.isEmpty();
+        });
+    };
+    EXPECT_EXIT(readsWithinTheLimit(), ::testing::ExitedWithCode(0), "");
+
+    // Nesting up to the limit reads; one level past it does not.
+    const auto nestedSlide = [](int levels) {
+        return PPTXReader::parseShapes(u"<p:sld><p:cSld><p:spTree>"_s + testShape({}, {u"kept"_s})
+                                       + nestedElements(levels) + u"</p:spTree></p:cSld></p:sld>"_s);
+    };
+    EXPECT_FALSE(nestedSlide(int(XmlPart::maximumDepth) - 3).corrupt);
+    EXPECT_EQ(nestedSlide(int(XmlPart::maximumDepth) - 3).bodies, QStringList{u"kept"_s});
+    EXPECT_TRUE(nestedSlide(int(XmlPart::maximumDepth) - 2).corrupt);
+
+    std::vector<TestZipEntry> deepPresentation = testDeckEntries(slides);
+    for (TestZipEntry &entry : deepPresentation) {
+        if (entry.name == u"ppt/presentation.xml"_s)
+            entry.data = (u"<p:presentation><p:sldIdLst><p:sldId r:id=\"rId10\"/></p:sldIdLst>"_s + deep
+                          + u"</p:presentation>"_s).toUtf8();
+    }
+    EXPECT_FALSE(readDeck(deepPresentation));
+    EXPECT_TRUE(PPTXReader::parseRelationships(u"<Relationships><Relationship Id=\"a\" Target=\"x\"/>"_s + deep
+                                                + u"</Relationships>"_s).byId.isEmpty());
+}
+
+// One slide part of 250 MiB named by nine slides: the first slide keeps 64 KiB of its text, the
+// others are left empty once the deck's inflation budget is spent, the deck is marked partial,
+// and the whole read stays within 400 MiB more address space, its record under a megabyte.
+TEST(PPTXReader, FanOutDeckStaysWithinItsBudgets)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"fan-out.pptx"_s);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(fanOutDeck(250LL * 1024 * 1024, 9));
+    }
+    const auto readsWithinTheLimit = [&] {
+        runWithinAddressSpace(rlim_t(400) << 20, [&] {
+            const ZipReader::Opened zip = ZipReader::open(path);
+            std::optional<PPTXReader::Result> read = PPTXReader::read(*zip.reader);
+            if (!read)
+                return false;
+            DeckRecord record;
+            record.slides = read->slides;
+            return read->truncated && !XmlPart::bounded(record.slides) && read->slides.size() == 9 && read->slides[0].body.size() <= XmlPart::maximumSlideText
+                && read->slides[0].body.startsWith(u"Revenue grew"_s) && read->slides[8].body.isEmpty()
+                && record.toJsonBytes().size() < 1024 * 1024;
+        });
+    };
+    EXPECT_EXIT(readsWithinTheLimit(), ::testing::ExitedWithCode(0), "");
+}
+
+// Text cut to the limits: per slide, in field order, and per deck.
+TEST(XmlPart, BoundedKeepsTheLimits)
+{
+    std::vector<SlideRecord> small{{1, u"Title"_s, u"Body"_s, u"Notes"_s, {}, false, false}};
+    EXPECT_FALSE(XmlPart::bounded(small));
+    EXPECT_EQ(small[0].notes, u"Notes"_s);
+
+    const QString big(XmlPart::maximumSlideText - 10, u'x');
+    std::vector<SlideRecord> one{{1, u"Title"_s, big, big, {}, false, false}};
+    EXPECT_TRUE(XmlPart::bounded(one));
+    EXPECT_EQ(one[0].title.size() + one[0].body.size() + one[0].notes.size(), XmlPart::maximumSlideText);
+    EXPECT_EQ(one[0].title, u"Title"_s);
+
+    std::vector<SlideRecord> many(100, SlideRecord{1, {}, big, {}, {}, false, false});
+    EXPECT_TRUE(XmlPart::bounded(many));
+    qsizetype total = 0;
+    for (const SlideRecord &slide : many)
+        total += slide.body.size();
+    EXPECT_EQ(total, XmlPart::maximumDeckText);
+    EXPECT_TRUE(many.back().body.isEmpty());
+}
+
+// A text run or a tag longer than the platform's reader should hold whole ends the part there:
+// what was read before it stays.
+TEST(PPTXReader, OverlongTokensEndThePart)
+{
+    const QString run(XmlPart::maximumToken + 1, u'x');
+    for (const QString &overlong : {u"<p:sp><a:p><a:r><a:t>"_s + run + u"</a:t></a:r></a:p></p:sp>"_s,
+                                    u"<p:sp descr=\""_s + run + u"\"/>"_s}) {
+        XmlPart::TextBudget budget(XmlPart::maximumSlideText);
+        const PPTXReader::ShapeText text = PPTXReader::parseShapes(
+            (u"<p:sld><p:cSld><p:spTree>"_s + testShape({}, {u"before"_s}) + overlong + testShape({}, {u"after"_s})
+             + u"</p:spTree></p:cSld></p:sld>"_s).toUtf8(), &budget);
+        EXPECT_EQ(text.bodies, QStringList{u"before"_s});
+        EXPECT_TRUE(budget.exhausted());
+    }
+}

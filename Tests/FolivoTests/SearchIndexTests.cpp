@@ -58,7 +58,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, FoldingTable,
                       FoldCase{"sharp_s_full_fold", u"Stra\u00dfe"_s, u"strasse"_s},
                       FoldCase{"greek_final_sigma", u"\u039f\u03a3"_s, u"\u03bf\u03c3"_s},
                       FoldCase{"half_width_katakana", u"\uff76"_s, u"\u30ab"_s},
-                      FoldCase{"white_space_kept", u"a  \nB"_s, u"a  \nb"_s}),
+                      FoldCase{"white_space_kept", u"a  \nB"_s, u"a  \nb"_s},
+                      FoldCase{"latin_mixed_marks", u"\u00c5ngstr\u00f6m Na\u00efve \u0141\u00f3d\u017a"_s, u"angstrom naive \u0142odz"_s},
+                      FoldCase{"sharp_s_capital", u"STRA\u1e9eE Gr\u00fc\u00dfe"_s, u"strasse grusse"_s},
+                      FoldCase{"full_width_katakana_voicing_kept", u"\u30ed\u30fc\u30c9\u30de\u30c3\u30d7"_s, u"\u30ed\u30fc\u30c9\u30de\u30c3\u30d7"_s},
+                      FoldCase{"half_width_katakana_voicing_composed", u"\uff9b\uff70\uff84\uff9e\uff8f\uff6f\uff8c\uff9f"_s, u"\u30ed\u30fc\u30c9\u30de\u30c3\u30d7"_s},
+                      FoldCase{"decomposed_kana_composed", u"\u30c8\u3099\u304b\u3099"_s, u"\u30c9\u304c"_s},
+                      FoldCase{"hiragana_semi_voiced", u"\u3071\u3074"_s, u"\u3071\u3074"_s},
+                      FoldCase{"unvoiced_stays_unvoiced", u"\u30c8 \uff84"_s, u"\u30c8 \u30c8"_s},
+                      FoldCase{"full_width_latin_and_digits", u"\uff32\uff4f\uff41\uff44\uff4d\uff41\uff50\uff12\uff10\uff12\uff16"_s, u"roadmap2026"_s},
+                      FoldCase{"half_width_punctuation_and_kanji", u"\u5e74\u5ea6\uff62\u8a08\u753b\uff63"_s, u"\u5e74\u5ea6\u300c\u8a08\u753b\u300d"_s}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct TokenCase
@@ -110,6 +119,27 @@ TEST(SearchIndex, MatchesAcrossCaseDiacriticsAndWidth)
     EXPECT_EQ(index.search(u"plan"_s, std::nullopt, 10, now).size(), 1u);
     EXPECT_EQ(index.search(u"CAFE"_s, std::nullopt, 10, now).at(0).ref, ref(d, 2));
     EXPECT_EQ(index.search(u"q3"_s, std::nullopt, 10, now).at(0).ref, ref(d, 3));
+}
+
+// A half-width query finds the full-width word and the other way round; an unvoiced kana does not
+// find the voiced one.
+TEST(SearchIndex, KanaKeepTheirVoicingAcrossWidths)
+{
+    const DeckRecord d = deck(u"/d/\u8a08\u753b.pptx"_s, {slide(1, u"\u30ed\u30fc\u30c9\u30de\u30c3\u30d7 2026"_s),
+                                                      slide(2, u"\uff8b\uff9f\uff70\uff7d"_s), slide(3, u"\u30c8\u30de\u30c8"_s)});
+    const SearchIndex index({d});
+    const auto found = [&](const QString &query) {
+        std::vector<qint64> numbers;
+        for (const SearchHit &hit : index.search(query, std::nullopt, 10, now))
+            numbers.push_back(hit.ref.number);
+        std::sort(numbers.begin(), numbers.end());
+        return numbers;
+    };
+    EXPECT_EQ(found(u"\uff9b\uff70\uff84\uff9e\uff8f\uff6f\uff8c\uff9f"_s), std::vector<qint64>{1});
+    EXPECT_EQ(found(u"\u30d4\u30fc\u30b9"_s), std::vector<qint64>{2});
+    EXPECT_EQ(found(u"\u30c9"_s), std::vector<qint64>{1});
+    EXPECT_EQ(found(u"\u30c8"_s), std::vector<qint64>{3});
+    EXPECT_EQ(found(u"\u30d2"_s), std::vector<qint64>{});
 }
 
 struct WeightCase

@@ -289,7 +289,9 @@ TEST_F(LibraryTest, ChangedDecksAreReadAgainAndVanishedOnesGo)
     EXPECT_FALSE(QFileInfo::exists(deckFolder(other)));
 }
 
-TEST_F(LibraryTest, PublishesTheIndexFourTimesForTwelveDecks)
+// The index is made beside the pass, at most after every fifth deck and no more often than a few
+// times a second, and the run ends with every deck in it.
+TEST_F(LibraryTest, PublishesTheIndexAFewTimesForTwelveDecks)
 {
     for (int i = 0; i < 12; ++i)
         writePdfDeck(u"deck%1.pdf"_s.arg(i));
@@ -297,7 +299,9 @@ TEST_F(LibraryTest, PublishesTheIndexFourTimesForTwelveDecks)
     Counter counter(*library);
     runPass();
     EXPECT_EQ(library->decks().size(), 12);
-    EXPECT_EQ(counter.publications, 4);
+    EXPECT_GE(counter.publications, 1);
+    EXPECT_LE(counter.publications, 3);
+    EXPECT_EQ(library->index()->rowCount(), 36);
 }
 
 TEST_F(LibraryTest, InsideARootComparesWholeComponents)

@@ -67,3 +67,37 @@ inline std::vector<TestZipEntry> testDeckEntries(const std::vector<TestSlide> &s
                        QStringLiteral("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">%1</Relationships>").arg(rels).toUtf8()});
     return entries;
 }
+
+// An element nested `levels` deep: about three bytes a level, a few hundred bytes deflated.
+inline QString nestedElements(int levels)
+{
+    return QStringLiteral("<a>").repeated(levels) + QStringLiteral("</a>").repeated(levels);
+}
+
+// A "fan-out" package: one slide part of about `partBytes` bytes of paragraphs (or one text run
+// when `oneRun`), named by `slides` slides of the presentation.
+inline QByteArray fanOutDeck(qsizetype partBytes, int slides, bool oneRun = false)
+{
+    QByteArray part = "<p:sld xmlns:a=\"a\" xmlns:p=\"p\"><p:cSld><p:spTree><p:sp><p:txBody>";
+    const QByteArray paragraph = "<a:p><a:r><a:t>Revenue grew in every region this quarter</a:t></a:r></a:p>";
+    if (oneRun)
+        part += "<a:p><a:r><a:t>";
+    part.reserve(partBytes + 256);
+    while (part.size() < partBytes)
+        part += oneRun ? QByteArrayView("Revenue grew in every region ") : QByteArrayView(paragraph);
+    if (oneRun)
+        part += "</a:t></a:r></a:p>";
+    part += "</p:txBody></p:sp></p:spTree></p:cSld></p:sld>";
+    QString ids;
+    QString rels;
+    for (int i = 0; i < slides; ++i) {
+        ids += QStringLiteral("<p:sldId id=\"%1\" r:id=\"rId%2\"/>").arg(256 + i).arg(i + 10);
+        rels += QStringLiteral("<Relationship Id=\"rId%1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/slide\" Target=\"slides/slide1.xml\"/>").arg(i + 10);
+    }
+    std::vector<TestZipEntry> entries;
+    entries.push_back({QStringLiteral("ppt/presentation.xml"),
+                       QStringLiteral("<p:presentation xmlns:p=\"p\" xmlns:r=\"r\"><p:sldIdLst>%1</p:sldIdLst></p:presentation>").arg(ids).toUtf8()});
+    entries.push_back({QStringLiteral("ppt/_rels/presentation.xml.rels"), QStringLiteral("<Relationships>%1</Relationships>").arg(rels).toUtf8()});
+    entries.push_back({QStringLiteral("ppt/slides/slide1.xml"), std::move(part)});
+    return TestZip::write(entries);
+}

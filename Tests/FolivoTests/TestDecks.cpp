@@ -153,20 +153,22 @@ Paths ensure()
     const QString folder = QStringLiteral(QUILLO_BINARY_DIR "/folivo-decks");
     QDir().mkpath(folder);
     const QByteArray presentation = flatPresentation().toUtf8();
-    Paths paths{folder + u"/deck.fodp"_s, folder + u"/deck.pptx"_s, folder + u"/deck.pdf"_s};
+    Paths paths{folder + u"/deck.fodp"_s, folder + u"/deck.pptx"_s, folder + u"/deck.pdf"_s, folder + u"/deck.odp"_s};
     QFile existing(paths.fodp);
     const bool same = existing.open(QIODevice::ReadOnly) && existing.readAll() == presentation;
     existing.close();
-    if (same && QFileInfo::exists(paths.pptx) && QFileInfo::exists(paths.pdf))
+    if (same && QFileInfo::exists(paths.pptx) && QFileInfo::exists(paths.pdf) && QFileInfo::exists(paths.odp))
         return paths;
     QFile::remove(paths.pptx);
     QFile::remove(paths.pdf);
+    QFile::remove(paths.odp);
     QFile fodp(paths.fodp);
     if (!fodp.open(QIODevice::WriteOnly) || fodp.write(presentation) != presentation.size())
         return {};
     fodp.close();
     const QString everySlide = uR"(pdf:impress_pdf_Export:{"ExportHiddenSlides":{"type":"boolean","value":"true"}})"_s;
-    if (!convert(paths.fodp, u"pptx"_s, folder) || !convert(paths.fodp, everySlide, folder))
+    if (!convert(paths.fodp, u"pptx"_s, folder) || !convert(paths.fodp, everySlide, folder)
+        || !convert(paths.pptx, u"odp"_s, folder))
         return {};
     return paths;
 }

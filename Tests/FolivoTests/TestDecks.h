@@ -12,6 +12,7 @@ struct Paths
     QString fodp;
     QString pptx;
     QString pdf; // every slide, the hidden one included
+    QString odp; // LibreOffice's own package, made from the PowerPoint deck
     bool ok() const { return !pptx.isEmpty(); }
 };
 

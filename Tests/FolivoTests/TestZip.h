@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
+
+#include <sys/resource.h>
 
 #include <zlib.h>
 
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -20,6 +24,31 @@ struct TestZipEntry
     std::optional<quint32> declaredOffset;         // of the local header
     QByteArray localExtra;                         // extra field of the local header only
 };
+
+// The address space the process holds now: mappings of earlier tests' threads (stacks, malloc
+// arenas of 64 MiB each) stay in a forked child, so a limit is set on top of it.
+inline rlim_t addressSpaceInUse()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmSize:"))
+            return rlim_t(line.mid(7).trimmed().split(' ').front().toULongLong()) << 10;
+    }
+    return 0;
+}
+
+// Runs `work` in the forked child of a death test with at most `extra` bytes of address space
+// more than it holds now, and ends the child with 0 when `work` gives true.
+template<typename Work>
+[[noreturn]] void runWithinAddressSpace(rlim_t extra, Work work)
+{
+    const rlim_t size = addressSpaceInUse() + extra;
+    const rlimit limit{size, size};
+    setrlimit(RLIMIT_AS, &limit);
+    std::_Exit(work() ? 0 : 1);
+}
 
 inline QByteArray rawDeflate(const QByteArray &data, int level = 6)
 {

@@ -170,20 +170,6 @@ TEST(ZipReader, FileThatShrinksIsCorrupt)
     EXPECT_EQ(ZipReader::open(pipe).error, ZipReader::Error::corrupt);
 }
 
-// The address space the process holds now: mappings of earlier tests' threads (stacks, malloc
-// arenas of 64 MiB each) stay in a forked child.
-rlim_t addressSpaceInUse()
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmSize:"))
-            return rlim_t(line.mid(7).trimmed().split(' ').front().toULongLong()) << 10;
-    }
-    return 0;
-}
-
 TEST(ZipReader, BombUnderAnAddressSpaceLimit)
 {
     // 128 MiB of zeros that declare themselves as such (allowed), and the same stream declaring 100
