@@ -84,8 +84,8 @@ BlockerBox notAuthorizedBox(const QString &appName)
     // There is no privacy pane to send the user to here: the message stops before it, and the
     // button resumes.
     return {u"hand.raised"_s, u"Folivo can't use %1"_s.arg(appName),
-            u"Keynote and PowerPoint decks are searchable by text only. To see every slide, allow Folivo to "
-            "control %1."_s.arg(appName),
+            u"Keynote and PowerPoint decks are searchable by text only. To see every slide, check that %1 "
+            "opens and converts a deck, then resume."_s.arg(appName),
             u"Resume"_s};
 }
 

@@ -30,7 +30,8 @@ KadrixEngine::KadrixEngine(Platform &platform, SettingsStore &settings, double r
               QDir(platform.paths().dataHome()).filePath(QStringLiteral("Trash")), std::nullopt, platform.clock().now())
     , m_hasClipboard(platform.pasteboard().unavailableReason().isEmpty())
     , m_keeper(platform.processes(), keeperProgram)
-    , m_paster(platform.pasteboard(), platform.keyEvents(), platform.workspace(), settings, platform.clock(),
+    , m_front(platform.workspace())
+    , m_paster(platform.pasteboard(), platform.keyEvents(), m_front, settings, platform.clock(),
                platform.scheduler(), restoreDelay, &m_keeper)
 {
     connect(&m_store, &ScreenshotStore::changed, this, &KadrixEngine::changed);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FrontAppTracker.h"
 #include "HotKeys.h"
 #include "KeeperLink.h"
 #include "Paster.h"
@@ -63,5 +64,6 @@ private:
     ScreenshotStore m_store;
     const bool m_hasClipboard;
     KeeperLink m_keeper; // before the paster, which hands it the user's copy until its end
+    FrontAppTracker m_front; // the app a paste goes to: never our own window
     Paster m_paster;
 };

@@ -1,5 +1,6 @@
 #include "AppTracker.h"
 
+#include "FrontAppTracker.h"
 #include "QuilloApp.h"
 #include "WindowInspector.h"
 #include "Workspace.h"
@@ -32,7 +33,8 @@ AppTracker::~AppTracker() = default;
 
 void AppTracker::take(const FrontApp &app)
 {
-    if (!app.id || app.id->isEmpty() || ignoredIds().contains(*app.id, Qt::CaseInsensitive))
+    // Our own windows (the suite's panel, Labrio's window) are never the app the user works in.
+    if (!app.id || app.id->isEmpty() || FrontAppTracker::isOurs(app) || ignoredIds().contains(*app.id, Qt::CaseInsensitive))
         return;
     m_lastApp = app.name;
 }

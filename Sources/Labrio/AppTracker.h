@@ -12,7 +12,7 @@ class Workspace;
 struct FrontApp;
 
 // Remembers the app the user was last working in, so a screenshot can be named after it: the
-// screenshot programs themselves and Labrio's own window do not count.
+// screenshot programs themselves and any window of our own process do not count.
 class AppTracker
 {
 public:

@@ -12,7 +12,7 @@ const ToolDescriptor &LabrioTool::descriptor()
 {
     static const ToolDescriptor tool{
         .app = QuilloApp(QStringLiteral("Labrio"), QStringLiteral("labrio"), QStringLiteral("text.viewfinder")),
-        .brief = {u"Renames each new screenshot from the text in it, so “Screenshot 2026-10-15 at 10.42.17” becomes "
+        .brief = {u"Renames each new screenshot from the text in it, so “Screenshot From 2026-10-15 10-42-17.png” becomes "
             u"“Stripe invoice settings”. The text is read on your computer."_s,
             {{u"folder"_s, u"Access to the folder your screenshots save to"_s}}},
         .olderName = QStringLiteral("Labrio"),

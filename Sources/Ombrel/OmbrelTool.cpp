@@ -54,13 +54,12 @@ Guardian::Hooks OmbrelTool::hooksFor(Platform &platform, WindowInfoCache &window
 {
     Guardian::Hooks hooks;
     KeyEvents &keys = platform.keyEvents();
-    Workspace &workspace = platform.workspace();
     Pasteboard &pasteboard = platform.pasteboard();
     const Clock &clock = platform.clock();
     // The keyboard names no target process here: the paste goes to the app in front.
     hooks.isTrusted = [&keys] { return keys.unavailableReason().isEmpty(); };
     hooks.pasteKeyProblem = [&keys] { return keys.pasteKeyProblem(); };
-    hooks.frontmost = [&workspace] { return workspace.frontApp(); };
+    hooks.frontmost = [&tap] { return tap.frontApp(); };
     hooks.windowInfo = [&windows](qint64 pid) { return windows.info(qint32(pid)); };
     hooks.sendPaste = [&tap] { return tap.postCommandV(); };
     hooks.keepPasteHeld = [&keys] { return keys.keepPasteHeld(); };

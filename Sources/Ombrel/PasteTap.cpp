@@ -2,14 +2,13 @@
 
 #include "Clock.h"
 #include "WindowInspector.h"
-#include "Workspace.h"
 
 PasteTap::PasteTap(KeyEvents &keys, WindowInspector &windows, Workspace &workspace, const Clock &clock,
                    Scheduler &scheduler, QObject *parent)
     : QObject(parent)
     , m_keys(keys)
     , m_windows(windows)
-    , m_workspace(workspace)
+    , m_front(workspace)
     , m_clock(clock)
     , m_scheduler(scheduler)
 {
@@ -79,7 +78,7 @@ void PasteTap::refresh()
 {
     if (!m_running)
         return;
-    const std::optional<TargetGroup> group = Targets::group(m_workspace.frontApp().id);
+    const std::optional<TargetGroup> group = Targets::group(m_front.frontApp().id);
     KeyEvents::PasteGestures gestures;
     if (group && isGuarded && isGuarded(*group))
         gestures = gesturesFor(*group);
@@ -98,7 +97,7 @@ KeyEvents::PasteGesture PasteTap::postedGestureFor(std::optional<TargetGroup> gr
 
 bool PasteTap::postCommandV()
 {
-    return m_keys.postPaste(postedGestureFor(Targets::group(m_workspace.frontApp().id)));
+    return m_keys.postPaste(postedGestureFor(Targets::group(m_front.frontApp().id)));
 }
 
 void PasteTap::whenShortcutReleased(const QDateTime &deadline, std::function<void()> then)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FrontAppTracker.h"
 #include "KeyEvents.h"
 #include "Scheduler.h"
 #include "Targets.h"
@@ -15,7 +16,6 @@
 class ActiveWindowWatch;
 class Clock;
 class WindowInspector;
-class Workspace;
 
 // Veilo's hold on the paste gestures. While a window of a guarded kind of app is active, the
 // keyboard holds its paste gestures back (Ctrl+V; in terminals also Ctrl+Shift+V and
@@ -48,6 +48,8 @@ public:
     void stop();
     // Takes the hold again for the app in front, after a switch changed.
     void refresh();
+    // The app in front, our own windows never counted (FrontAppTracker).
+    FrontApp frontApp() const { return m_front.frontApp(); }
     // The gestures held back in the app in front now.
     KeyEvents::PasteGestures heldGestures() const { return m_held; }
 
@@ -71,7 +73,7 @@ private:
 
     KeyEvents &m_keys;
     WindowInspector &m_windows;
-    Workspace &m_workspace;
+    FrontAppTracker m_front;
     const Clock &m_clock;
     Scheduler &m_scheduler;
     std::function<bool()> m_isTrusted;

@@ -41,7 +41,8 @@ QString PlaudaTexts::noShortcuts(const QString &folder)
     const QString home = QDir::homePath();
     if (shown.startsWith(home + u'/'))
         shown = u'~' + shown.mid(home.size());
-    return u"No shortcuts yet. Put an executable script in "_s + shown + u'.';
+    // The folder goes on a line of its own, so the note never breaks it in two.
+    return u"No shortcuts yet. Put an executable script in\n"_s + shown + u'.';
 }
 
 QString PlaudaTexts::todayCount(qint64 count)

@@ -12,7 +12,7 @@ const ToolDescriptor &PlaudaTool::descriptor()
     static const ToolDescriptor tool{
         .app = QuilloApp(QStringLiteral("Tappora"), QStringLiteral("plauda"), QStringLiteral("hands.clap.fill"), QStringLiteral("Plauda")),
         .brief = {u"Clap twice to play or pause music, three times to skip. Or snap your fingers, and pick the action: "
-            u"mute, screenshot or any Shortcut."_s,
+            u"mute, sleep the display or run a shortcut."_s,
             {{u"mic"_s, u"Microphone, to hear claps and snaps"_s},
              {u"accessibility"_s, u"Keyboard access on X11, to press media keys"_s}}},
         .olderName = QStringLiteral("Plauda"),

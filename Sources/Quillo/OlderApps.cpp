@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 QString idOf(const QString &slug)
 {
@@ -152,9 +154,18 @@ QString OlderApps::summary() const
     else
         subject = m_found[0].name + QStringLiteral(" and ") + QString::number(n - 1) + QStringLiteral(" more are");
     const bool one = n == 1;
-    return subject + QStringLiteral(" still installed on ") + (one ? QStringLiteral("its") : QStringLiteral("their"))
+    const bool runningOnly = std::any_of(m_found.begin(), m_found.end(), [](const Found &f) { return !f.installed; });
+    const QString state = !runningOnly ? QStringLiteral("installed")
+        : trashes()                    ? QStringLiteral("installed or running")
+                                       : QStringLiteral("running");
+    return subject + QStringLiteral(" still ") + state + QStringLiteral(" on ") + (one ? QStringLiteral("its") : QStringLiteral("their"))
         + QStringLiteral(" own. Quillo includes ") + (one ? QStringLiteral("it") : QStringLiteral("them"))
         + QStringLiteral(" now, and running both does everything twice.");
+}
+
+bool OlderApps::trashes() const
+{
+    return std::any_of(m_found.begin(), m_found.end(), [](const Found &found) { return found.installed.has_value(); });
 }
 
 void OlderApps::retire()

@@ -29,6 +29,7 @@ class OlderApps : public QObject
     Q_PROPERTY(QVariantList found READ foundList NOTIFY changed FINAL)
     Q_PROPERTY(QString summary READ summary NOTIFY changed FINAL)
     Q_PROPERTY(QString error READ error NOTIFY changed FINAL)
+    Q_PROPERTY(bool trashes READ trashes NOTIFY changed FINAL)
 
 public:
     struct Found
@@ -61,8 +62,12 @@ public:
     ~OlderApps() override;
 
     const std::vector<Found> &entries() const { return m_found; }
-    // The banner's sentence; empty when nothing was found.
+    // The banner's sentence; empty when nothing was found. A copy that only runs (started from a
+    // build folder, say) is said to run, not to be installed.
     QString summary() const;
+    // Whether retiring moves anything to the Trash: only an installed copy's entry is moved, a
+    // copy that only runs is only asked to quit.
+    bool trashes() const;
     // Why the last retirement left copies behind; empty otherwise.
     QString error() const { return m_error; }
 

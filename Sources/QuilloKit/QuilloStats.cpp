@@ -55,6 +55,18 @@ void QuilloStats::record(qint64 n)
     Q_EMIT changed();
 }
 
+void QuilloStats::takeBack(qint64 n, const QDateTime &when)
+{
+    const auto day = m_byDay.find(dayKey(when));
+    if (n < 1 || day == m_byDay.end())
+        return;
+    const qint64 taken = std::min(n, day.value());
+    day.value() -= taken;
+    m_total = std::max<qint64>(0, m_total - taken);
+    save();
+    Q_EMIT changed();
+}
+
 qint64 QuilloStats::count(int lastDays) const
 {
     qint64 sum = 0;

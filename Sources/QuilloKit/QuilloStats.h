@@ -24,6 +24,9 @@ public:
     qint64 total() const { return m_total; }
     // Adds n to today's count and to the total; n below 1 is ignored.
     void record(qint64 n);
+    // Takes back n of the work recorded on the local day of `when` (an undo of it): from that
+    // day's count and the total, neither going below zero; n below 1 is ignored.
+    void takeBack(qint64 n, const QDateTime &when);
     // Today and the n − 1 days before it, each found by stepping back whole 86,400-second days
     // from now (so a daylight-saving change can count a day twice or skip one). n ≤ 0 gives 0.
     qint64 count(int lastDays) const;

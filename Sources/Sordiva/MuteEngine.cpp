@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -164,13 +165,25 @@ void MuteEngine::releaseDevice()
 
 void MuteEngine::poll()
 {
+    // What a poll can change that the views show. A poll that finds the engine idle as it was
+    // says nothing: every view re-reads all it shows on a change, and doing that each second
+    // while nothing happens only costs the machine (each read of today's counts asks the time
+    // zone again).
+    const auto shown = [this] {
+        return std::tuple(m_micAccess, m_status, m_micUser, m_isProtecting, m_isMuted, m_lastError, m_listeningDevice,
+                          m_listener != nullptr, m_liveLabels);
+    };
+    const auto before = shown();
+    const auto changedSince = [&] { return shown() != before; };
+
     m_micAccess = m_deps.micAuthorization();
     if (m_micAccess != MicAccess::Allowed) {
         m_isProtecting = false;
         releaseDevice();
         stopListening();
         m_status = Status{m_isPaused ? Status::Kind::Paused : Status::Kind::Waiting, {}, {}};
-        Q_EMIT changed();
+        if (changedSince())
+            Q_EMIT changed();
         return;
     }
 
@@ -202,7 +215,8 @@ void MuteEngine::poll()
         releaseDevice();
         if (!(m_liveCheck && device)) {
             stopListening();
-            Q_EMIT changed();
+            if (changedSince())
+                Q_EMIT changed();
             return;
         }
     }

@@ -457,6 +457,9 @@ void DesktopCleaner::runUndo(std::shared_ptr<CleanJournal::Lock> lock)
             }
             m_lastClean = out->remaining;
             m_status = Status::undone(out->restored, out->failed);
+            // What was put back is no longer tidied: today's count says so.
+            if (record)
+                m_stats.takeBack(out->restored, record->date);
             applyScan(source, after);
         };
     });

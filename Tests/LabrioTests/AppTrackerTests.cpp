@@ -3,6 +3,8 @@
 #include "FakeWorkspace.h"
 #include "QtPrinters.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -24,6 +26,10 @@ TEST(AppTracker, FollowsTheAppInFrontButNotTheScreenshotProgramsNorLabrio)
         EXPECT_EQ(tracker.lastApp(), u"Firefox"_s) << ignored.toStdString();
     }
     workspace.front = {};
+    windows.activate();
+    EXPECT_EQ(tracker.lastApp(), u"Firefox"_s);
+    // The suite's panel, or any window of this process, whatever it calls itself.
+    workspace.front = {u"org.quillo.quillo"_s, u"Quillo"_s, QCoreApplication::applicationPid()};
     windows.activate();
     EXPECT_EQ(tracker.lastApp(), u"Firefox"_s);
 }

@@ -59,6 +59,28 @@ TEST_F(QuilloStatsTest, RecordAddsToTodayAndTotalAndWritesBothEachTime)
     EXPECT_EQ(reloaded.count(1), 4);
 }
 
+TEST_F(QuilloStatsTest, TakingBackLowersOnlyTheDayOfTheWorkAndNeverBelowZero)
+{
+    QuilloStats stats(store, clock);
+    stats.record(2);
+    clock.advance(86400);
+    stats.record(5);
+    int notices = 0;
+    QObject::connect(&stats, &QuilloStats::changed, [&] { ++notices; });
+
+    stats.takeBack(3, clock.now()); // today's undo
+    EXPECT_EQ(stats.count(1), 2);
+    stats.takeBack(9, local(2025, 3, 5)); // yesterday's work, more than there was
+    EXPECT_EQ(stats.count(1), 2);
+    EXPECT_EQ(stats.count(2), 2);
+    EXPECT_EQ(stats.total(), 2);
+    EXPECT_EQ(notices, 2);
+    stats.takeBack(0, clock.now());
+    stats.takeBack(1, local(2024, 1, 1)); // a day with nothing on it
+    EXPECT_EQ(notices, 2);
+    EXPECT_EQ(QuilloStats(store, clock).count(1), 2);
+}
+
 TEST_F(QuilloStatsTest, ABadStoredDayDropsOnlyThatDay)
 {
     store.setValue(QStringLiteral("StatsTotal"), 50);

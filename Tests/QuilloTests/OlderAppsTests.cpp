@@ -117,6 +117,21 @@ TEST_F(OlderAppsTest, FindsInstalledAndRunningCopiesInTheSuitesOrder)
     EXPECT_EQ(older.entries()[2].installed, system + u"/org.quillo.plauda.desktop"_s);
 }
 
+TEST_F(OlderAppsTest, ACopyThatOnlyRunsIsSaidToRunAndNothingIsTrashed)
+{
+    run(u"pristo"_s, 300); // started from a build folder: no desktop entry
+    OlderApps older(platform);
+    older.refresh();
+    EXPECT_EQ(older.summary(), u"Pristo is still running on its own. Quillo includes it now, and running both does everything twice."_s);
+    EXPECT_FALSE(older.trashes());
+
+    install(user, u"tabulo"_s);
+    older.refresh();
+    EXPECT_EQ(older.summary(),
+              u"Tabulo and Pristo are still installed or running on their own. Quillo includes them now, and running both does everything twice."_s);
+    EXPECT_TRUE(older.trashes());
+}
+
 TEST_F(OlderAppsTest, TheFirstFolderHoldingACopyWins)
 {
     const QString mine = install(user, u"pristo"_s);

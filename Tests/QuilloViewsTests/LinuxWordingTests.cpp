@@ -104,10 +104,34 @@ TEST(QmlStringsTest, ReadsLiteralsAndSkipsComments)
               (QStringList{u"Open \"it\""_s, u"a \"b\""_s}));
 }
 
+// What another system's texts say that is not true here: a permission prompt nothing shows, leave
+// to script another app, and that system's file names (disk images, screenshots named "… at
+// 10.42.17").
+const QRegularExpression &untrueHere()
+{
+    static const QRegularExpression untrue(
+        u"(?i)\\basks for access\\b|\\basks for$|\\ballow \\w+ to control\\b|\\bcontrol LibreOffice\\b|\\.dmg\\b"
+        "|\\bScreenshot\\b.* at \\d{1,2}\\.\\d{2}\\.\\d{2}|\\bonly in the cloud\\b"_s);
+    return untrue;
+}
+
+TEST(LinuxWordingTest, RefusesTheTextsOfAnotherSystem)
+{
+    for (const QString &text : {u"When you turn it on, it asks for"_s, u"It asks for access to your Desktop"_s,
+                                u"To see every slide, allow Folivo to control %1."_s, u"allow Folivo to control LibreOffice"_s,
+                                u"For example Figma-124.3.dmg once Figma is installed."_s,
+                                u"so “Screenshot 2026-10-15 at 10.42.17” becomes"_s,
+                                u"Files that are only in the cloud are skipped"_s})
+        EXPECT_TRUE(untrueHere().match(text).hasMatch()) << text.toStdString();
+    for (const QString &text : {u"When it's on, it uses"_s, u"For example Figma-124.3.AppImage once Figma is installed."_s,
+                                u"so “Screenshot From 2026-10-15 10-42-17.png” becomes"_s, u"Meet at 10.30 on Monday"_s})
+        EXPECT_FALSE(untrueHere().match(text).hasMatch()) << text.toStdString();
+}
+
 // Every text the user reads in the catalog, the tools' rows and notices, Veilo's panel sentences,
 // the views of every module and the sentences the C++ code writes names this desktop's keys and
 // places: no key symbols of another system, not its name, its file manager's, its settings app's,
-// its call app's or its menu bar (here it is the tray).
+// its call app's or its menu bar (here it is the tray), and nothing `untrueHere` refuses.
 TEST(LinuxWordingTest, NoTextNamesAnotherSystem)
 {
     std::vector<Text> texts;
@@ -174,8 +198,10 @@ TEST(LinuxWordingTest, NoTextNamesAnotherSystem)
 
     static const QRegularExpression foreign(
         u"[⌘⌃⌥⇧]|\\bMac\\b|\\bmacOS\\b|\\bFinder\\b|\\bFaceTime\\b|\\bSystem Settings\\b|(?i:\\bmenu bar\\b)"_s);
-    for (const Text &text : texts)
+    for (const Text &text : texts) {
         EXPECT_FALSE(foreign.match(text.text).hasMatch()) << text.where.toStdString() << ": " << text.text.toStdString();
+        EXPECT_FALSE(untrueHere().match(text.text).hasMatch()) << text.where.toStdString() << ": " << text.text.toStdString();
+    }
 }
 
 } // namespace

@@ -173,6 +173,33 @@ TEST_F(SuitePanelViewTest, VisitsEveryPageWithoutAQmlWarning)
     EXPECT_EQ(warnings.taken(), QStringList());
 }
 
+TEST_F(SuitePanelViewTest, EscapeOnEveryToolPageGoesBackHome)
+{
+    view->show();
+    view->requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isActive(); }, 5000));
+    settle();
+    for (const bool on : {false, true}) {
+        for (ToolModule *tool : suite.tools()) {
+            suite.openTool(tool->id());
+            settle();
+            if (suite.isOn(tool) != on) {
+                suite.setOn(on, tool);
+                settle();
+            }
+            ASSERT_EQ(suite.route(), Suite::Route::tool(tool->id()));
+            QTest::keyClick(view.get(), Qt::Key_Escape);
+            settle();
+            EXPECT_EQ(suite.route(), Suite::Route::hub()) << tool->id().toStdString() << (on ? " on" : " off");
+        }
+    }
+    suite.openSettings();
+    settle();
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(suite.route(), Suite::Route::hub());
+}
+
 TEST_F(SuitePanelViewTest, OlderCopiesAreLookedForEachTimeThePanelOpens)
 {
     view->show();

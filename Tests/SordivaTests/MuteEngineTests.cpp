@@ -162,6 +162,21 @@ TEST_F(MuteEngineTest, AlwaysModeGuardsTheDefaultInputWithoutACall)
     EXPECT_EQ(muter.todayTotal(), 1);
 }
 
+TEST_F(MuteEngineTest, AnIdlePollSaysNothingAndACallStartingIsAChange)
+{
+    MuteEngine &muter = make(true);
+    muter.start();
+    int changes = 0;
+    QObject::connect(&muter, &MuteEngine::changed, [&] { ++changes; });
+    for (int i = 0; i < 5; ++i)
+        scheduler.advance(1.0);
+    EXPECT_EQ(changes, 0) << "waiting for a call, nothing changed";
+    call(u"us.zoom.Zoom"_s);
+    scheduler.advance(1.0);
+    EXPECT_GE(changes, 1);
+    EXPECT_EQ(muter.status().kind, MuteEngine::Status::Kind::Listening);
+}
+
 TEST_F(MuteEngineTest, StatusNamesTheCallAppOrSaysAnAppUsesTheMic)
 {
     MuteEngine &muter = make();

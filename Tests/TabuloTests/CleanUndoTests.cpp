@@ -108,6 +108,8 @@ TEST_F(CleanTest, CleanMovesRecordsAndUndoPutsEverythingBack)
     EXPECT_FALSE(cleaner().lastClean());
     EXPECT_FALSE(QFile::exists(recordFile()));
     EXPECT_EQ(cleaner().scan().total(), 3);
+    EXPECT_EQ(cleaner().stats().count(1), 0); // put back, so no longer tidied today
+    EXPECT_EQ(cleaner().stats().total(), 0);
 
     cleaner().undo(); // nothing left to undo
     EXPECT_EQ(cleaner().status(), DesktopCleaner::Status::undone(3, 0));

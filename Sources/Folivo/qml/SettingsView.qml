@@ -37,7 +37,7 @@ ColumnLayout {
         FolderList { panel: root.panel }
         Text {
             Layout.fillWidth: true
-            text: qsTr("Subfolders are included. Files that are only in the cloud are skipped until they're downloaded.")
+            text: qsTr("Subfolders are included. Hidden folders, links and build folders are skipped.")
             font.pixelSize: 11
             color: QuilloPalette.secondaryText
             wrapMode: Text.Wrap

@@ -89,7 +89,8 @@ ColumnLayout {
                 objectName: "useLanguageModel"
                 text: qsTr("Use an on-device language model when available")
                 enabled: root.engine !== null && root.engine.languageModelAvailable
-                checked: root.engine !== null && root.engine.useAppleIntelligence
+                // Unticked while no model is there to use; the choice itself is kept for when one is.
+                checked: root.engine !== null && root.engine.languageModelAvailable && root.engine.useAppleIntelligence
                 onToggled: root.engine.useAppleIntelligence = checked
             }
             Text {

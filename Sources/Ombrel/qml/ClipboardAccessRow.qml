@@ -19,7 +19,7 @@ Card {
     }
     Text {
         Layout.fillWidth: true
-        text: qsTr("Veilo reads the clipboard only when you press Ctrl+V in an AI app or terminal. %1 can reach the clipboard of other apps only in an X11 session. Until then, pastes go through unmasked.").arg(root.hostName)
+        text: qsTr("Veilo reads the clipboard only when you paste into an AI app (Ctrl+V) or a terminal (Ctrl+Shift+V). %1 can reach the clipboard of other apps only in an X11 session. Until then, pastes go through unmasked.").arg(root.hostName)
         wrapMode: Text.Wrap
         font.pixelSize: 10
         color: QuilloPalette.secondaryText

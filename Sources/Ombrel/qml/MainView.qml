@@ -40,7 +40,7 @@ ColumnLayout {
         }
         Text {
             Layout.fillWidth: true
-            text: qsTr("When you press Ctrl+V in ChatGPT, Claude, an AI site or a terminal, Veilo swaps the API keys, passwords and tokens in what you paste for ••••••••. Key names and structure stay, so the AI still reads your config. Your clipboard keeps the original.")
+            text: qsTr("When you paste with Ctrl+V in ChatGPT, Claude or an AI site, or with Ctrl+Shift+V in a terminal, Veilo swaps the API keys, passwords and tokens in what you paste for ••••••••. Key names and structure stay, so the AI still reads your config. Your clipboard keeps the original.")
             wrapMode: Text.Wrap
             font.pixelSize: 12
             color: QuilloPalette.secondaryText

@@ -70,7 +70,7 @@ ColumnLayout {
             visible: root.paste !== undefined && !root.paste.originalPasted && !root.guardian.bypassNext
             text: qsTr("Paste Original Next Time")
             ToolTip.visible: hovered
-            ToolTip.text: qsTr("Your next Ctrl+V into an AI app or terminal pastes exactly what you copied")
+            ToolTip.text: qsTr("Your next paste into an AI app or terminal pastes exactly what you copied")
             onClicked: root.guardian.bypassNext = true
         }
     }

@@ -65,6 +65,6 @@ ColumnLayout {
         Layout.fillWidth: true
         wraps: true
         symbol: "lock"
-        text: qsTr("Veilo reads the clipboard only when you press Ctrl+V in one of these apps, and masks it on this computer. Nothing you paste is saved or sent anywhere. Edit → Paste, right-click Paste and middle-click pastes aren't covered.")
+        text: qsTr("Veilo reads the clipboard only when you paste in one of these apps (Ctrl+V, or Ctrl+Shift+V in a terminal), and masks it on this computer. Nothing you paste is saved or sent anywhere. Edit → Paste, right-click Paste and middle-click pastes aren't covered.")
     }
 }

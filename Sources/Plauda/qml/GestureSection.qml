@@ -52,11 +52,14 @@ ColumnLayout {
         RowLayout {
             visible: row.runsShortcut
             Layout.fillWidth: true
-            Item { Layout.fillWidth: true }
+            // Only the menu is pushed to the trailing edge; the note takes the whole row, so the
+            // folder's path fits on its line.
+            Item { visible: row.shortcuts.length > 0; Layout.fillWidth: true }
             Caption {
                 objectName: "noShortcuts"
                 visible: row.shortcuts.length === 0
                 Layout.fillWidth: true
+                wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignRight
                 text: root.panel.noShortcuts
             }

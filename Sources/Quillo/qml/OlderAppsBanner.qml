@@ -30,7 +30,10 @@ Rectangle {
                 color: QuilloPalette.primaryText
             }
         }
-        QuickButton { text: qsTr("Quit and Move to Trash"); onClicked: root.older.retire() }
+        QuickButton {
+            text: root.older && root.older.trashes ? qsTr("Quit and Move to Trash") : qsTr("Quit")
+            onClicked: root.older.retire()
+        }
         RowLayout {
             visible: root.older !== null && root.older.error !== ""
             Layout.fillWidth: true

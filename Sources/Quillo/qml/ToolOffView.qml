@@ -40,7 +40,7 @@ ColumnLayout {
                 anchors.margins: 12
                 spacing: 8
                 Text {
-                    text: qsTr("When you turn it on, it asks for")
+                    text: qsTr("When it's on, it uses")
                     font.pixelSize: 11
                     font.weight: Font.DemiBold
                     color: QuilloPalette.secondaryText

@@ -36,6 +36,12 @@ RowLayout {
         sequence: "Ctrl+["
         onActivated: root.quilloSuite.back()
     }
+    // Escape goes back too, except while the tool's settings show: there it is their Done.
+    Shortcut {
+        enabled: root.quilloSuite !== null && root.visible && !root.showingSettings
+        sequence: "Escape"
+        onActivated: root.quilloSuite.back()
+    }
     ToolTile {
         visible: root.quilloSuite !== null
         symbol: root.quilloSuite ? root.quilloSuite.tool.symbol : "circle"

@@ -15,7 +15,9 @@ T.AbstractButton {
     implicitWidth: frameSize
     implicitHeight: frameSize
     hoverEnabled: true
-    ToolTip.visible: help !== "" && hovered
+    // Hidden while pressed, so a click that changes the help (a gear turning into ×) shows the new
+    // text next, never the one asked for before the click.
+    ToolTip.visible: help !== "" && hovered && !down
     ToolTip.text: help
     ToolTip.delay: 600
 

@@ -70,7 +70,7 @@ ColumnLayout {
         Text {
             Layout.fillWidth: true
             Layout.leftMargin: 20
-            text: qsTr("For example Figma-124.3.dmg once Figma is installed. An installer newer than the app stays. Undo puts them back.")
+            text: qsTr("For example Figma-124.3.AppImage once Figma is installed. An installer newer than the app stays. Undo puts them back.")
             wrapMode: Text.Wrap
             font.pixelSize: 10
             color: QuilloPalette.secondaryText
