@@ -16,7 +16,7 @@ Item {
         anchors.rightMargin: 16
         spacing: 8
 
-        BusyIndicator {
+        KitBusyIndicator {
             visible: root.view.busy
             running: root.view.busy
             Layout.preferredWidth: 12
