@@ -196,6 +196,29 @@ QColor around(const QImage &image, const QRect &area)
     return most > 0 ? QColor::fromRgb(best) : QColor();
 }
 
+// The layer of popups when a modal one has laid its shade over the page: the page beneath is
+// then set aside, and only what lies on the layer is read.
+QQuickItem *modalLayer(QQuickItem *page)
+{
+    QQuickItem *layer = nullptr;
+    visit(page, [&](QQuickItem *item) {
+        if (layer)
+            return false;
+        if (inherits(item, "QQuickOverlay")) {
+            const auto children = item->childItems();
+            const bool shaded = std::any_of(children.cbegin(), children.cend(), [&](QQuickItem *child) {
+                return child->isVisible() && child->opacity() > 0.0 && !inherits(child, "QQuickPopupItem")
+                       && child->width() >= item->width() && child->height() >= item->height();
+            });
+            if (shaded)
+                layer = item;
+            return false;
+        }
+        return true;
+    });
+    return layer;
+}
+
 } // namespace
 
 double contrast(const QColor &a, const QColor &b)
@@ -268,7 +291,8 @@ QStringList check(QQuickWindow &window)
     QList<QQuickItem *> toggles;
     QList<QQuickItem *> scrollBars;
     QList<QQuickItem *> flickables;
-    visit(page, [&](QQuickItem *item) {
+    QQuickItem *readable = modalLayer(page);
+    visit(readable ? readable : page, [&](QQuickItem *item) {
         if (isText(item)) {
             const QString text = item->property("text").toString().trimmed();
             const QRect glyphs = shownRect(item, glyphBox(item), size);

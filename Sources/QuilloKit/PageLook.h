@@ -27,6 +27,8 @@ QColor over(const QColor &ink, const QColor &paper, double opacity = 1.0);
 QColor dominant(const QImage &image, const QRect &area);
 
 // Every fault of look on the window's page, one readable line each; empty when the page passes.
+// Under a modal dialog's shade only the dialog is read (the page beneath is meant to recede),
+// though a control there in Qt's own style is still a fault.
 // The window is drawn several times (texts hidden, each switch turned over and back); every item
 // is left as it was.
 QStringList check(QQuickWindow &window);

@@ -137,14 +137,21 @@ bool Palette::desktopPrefersDark()
     return false;
 }
 
+// White text on the blue reads at 4.5:1 in both schemes.
 QColor Palette::quillo() const
 {
-    return m_dark ? srgb(0.29, 0.42, 0.95) : srgb(0.18, 0.34, 0.88);
+    return m_dark ? srgb(0.28, 0.41, 0.95) : srgb(0.18, 0.34, 0.88);
 }
 
+QColor Palette::blue() const
+{
+    return m_dark ? srgb(0.62, 0.72, 1.0) : srgb(0.16, 0.31, 0.84);
+}
+
+// Amber text still reads at 4.5:1 on the light window and its grey rows.
 QColor Palette::amber() const
 {
-    return m_dark ? srgb(0.961, 0.62, 0.043) : srgb(0.761, 0.255, 0.047);
+    return m_dark ? srgb(0.961, 0.62, 0.043) : srgb(0.70, 0.23, 0.04);
 }
 
 QColor Palette::red() const

@@ -53,7 +53,9 @@ public:
     void setDark(bool dark);
 
     QColor quillo() const;
-    QColor blue() const { return quillo(); }
+    // The suite's blue as ink: text, links and marks on the page, reading at 4.5:1 on the window,
+    // cards and tinted rows. `quillo` is the fill behind white text; in dark the two differ most.
+    QColor blue() const;
     QColor amber() const;
     // The system red: a muted microphone's dot and tray picture.
     QColor red() const;

@@ -79,13 +79,19 @@ TEST_P(PageLookPagesTest, KitControlsPassAndEachFaultIsNamed)
             ScrollBar.vertical: KitScrollBar { policy: ScrollBar.AlwaysOn }
             Text { text: "Long page"; color: QuilloPalette.primaryText } })",
          ""},
+        // Under a modal dialog's shade only the dialog is read.
+        {"underDialog", R"(Rectangle { width: 200; height: 40; color: "#808080"
+            Text { text: "Set aside"; color: "#5a5a5a" } }
+            KitDialog { title: "Clear all?"; text: "This cannot be undone."; confirmText: "Clear"; destructive: true
+                visible: true })",
+         ""},
         {"bareSwitch", R"(Switch { objectName: "bare"; text: "Bare" })", "Switch \"bare\" «Bare» is drawn by Qt's own control style"},
         {"bareCheckBox", R"(CheckBox { text: "Bare box" })", "is drawn by Qt's own control style"},
         {"greyOnGrey", R"(Rectangle { width: 200; height: 40; color: "#808080"
             Text { objectName: "faint"; text: "Hard to read"; color: "#5a5a5a"; font.pixelSize: 12 } })",
          "text Text \"faint\" «Hard to read» is"},
         {"sameStates", R"(T.Switch { objectName: "flat"; width: 40; height: 20; checkable: true
-            indicator: Rectangle { width: 40; height: 20; color: parent.checked ? "#3060e0" : "#3a5ed8"; border.width: 1 } })",
+            indicator: Rectangle { width: 40; height: 20; color: parent.checked ? "#808080" : "#858585" } })",
          "on and off differ by"},
         {"hiddenOff", R"(T.Switch { objectName: "ghost"; width: 40; height: 20
             indicator: Rectangle { width: 40; height: 20; color: parent.checked ? QuilloPalette.quillo : QuilloPalette.window } })",

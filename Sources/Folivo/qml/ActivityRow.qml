@@ -46,7 +46,7 @@ ColumnLayout {
             visible: root.activity === FolivoPanelModel.Idle
             text: qsTr("Check Now")
             font.pixelSize: 11
-            color: QuilloPalette.quillo
+            color: QuilloPalette.blue
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor

@@ -97,7 +97,7 @@ Rectangle {
                     Layout.fillWidth: true
                     text: add.text
                     font.pixelSize: 13
-                    color: QuilloPalette.quillo
+                    color: QuilloPalette.blue
                 }
             }
             // The dialog runs once the click is over.

@@ -34,7 +34,7 @@ Item {
         Text {
             text: root.view.gestureHint
             font.pixelSize: 11
-            color: QuilloPalette.tertiaryText
+            color: QuilloPalette.secondaryText
         }
     }
 }

@@ -21,6 +21,9 @@ T.Dialog {
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: parent ? Math.round((parent.height - height) / 2) : 0
     width: parent ? Math.min(280, parent.width - 32) : 280
+    // A template popup has no size of its own: without this the card would be 0 high, its
+    // words drawn straight over the shade.
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
     modal: true
     closePolicy: T.Popup.CloseOnEscape
     padding: 16

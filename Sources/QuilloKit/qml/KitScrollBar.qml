@@ -19,6 +19,11 @@ T.ScrollBar {
         radius: 3
         color: root.pressed ? QuilloPalette.primaryText : QuilloPalette.scrollHandle
         opacity: root.policy === T.ScrollBar.AlwaysOn || root.active ? 1.0 : 0.0
-        Behavior on opacity { NumberAnimation { duration: 150 } }
+        // Only a bar shown as needed fades; one that is always on shows the moment the page
+        // starts to scroll.
+        Behavior on opacity {
+            enabled: root.policy === T.ScrollBar.AsNeeded
+            NumberAnimation { duration: 150 }
+        }
     }
 }
