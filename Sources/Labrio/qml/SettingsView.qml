@@ -78,7 +78,9 @@ ColumnLayout {
                 objectName: "useLanguageModel"
                 text: qsTr("Use an on-device language model when available")
                 enabled: root.engine !== null && root.engine.languageModelAvailable
-                checked: root.engine !== null && root.engine.useAppleIntelligence
+                // Ticked only when a model is there to use: the wish is kept, but a disabled
+                // box that shows ticked claims something that does not happen.
+                checked: root.engine !== null && root.engine.languageModelAvailable && root.engine.useAppleIntelligence
                 onToggled: root.engine.useAppleIntelligence = checked
             }
             Text {
