@@ -7,6 +7,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -339,6 +340,18 @@ QStringList check(QQuickWindow &window)
         if (measured < needed) {
             problems << QStringLiteral("text %1 is %2 (%3 on %4), needs %5")
                             .arg(describe(text.item), ratio(measured), ink.name(), paper.name(), ratio(needed));
+        }
+        // Words a styled text sets in a colour of their own (search marks, links) read too.
+        static const QRegularExpression spanColour(QStringLiteral(R"(color\s*[:=]\s*["']?(#[0-9a-fA-F]{6})\b)"));
+        const QString markup = text.item->property("text").toString();
+        for (auto it = spanColour.globalMatch(markup); it.hasNext();) {
+            const QColor spanInk = over(QColor(it.next().captured(1)), paper, effectiveOpacity(text.item->parentItem()) * hidden[i].second);
+            const double span = contrast(spanInk, paper);
+            if (span < needed) {
+                problems << QStringLiteral("text %1 has words in %2 at %3 on %4, needs %5")
+                                .arg(describe(text.item), spanInk.name(), ratio(span), paper.name(), ratio(needed));
+                break;
+            }
         }
     }
 

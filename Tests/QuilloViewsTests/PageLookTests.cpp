@@ -96,6 +96,9 @@ TEST_P(PageLookPagesTest, KitControlsPassAndEachFaultIsNamed)
         {"hiddenOff", R"(T.Switch { objectName: "ghost"; width: 40; height: 20
             indicator: Rectangle { width: 40; height: 20; color: parent.checked ? QuilloPalette.quillo : QuilloPalette.window } })",
          "when off it shows at"},
+        {"faintMark", R"(Text { objectName: "marked"; textFormat: Text.StyledText; color: QuilloPalette.primaryText
+            text: "Found <span style=\"color:#c8c8c8\">quarterly</span> and <span style=\"color:#404040\">review</span>" })",
+         "has words in"},
         {"iconOverText", R"(Item { width: 200; height: 30
             Text { text: "A title under an icon"; color: QuilloPalette.primaryText; font.pixelSize: 14 }
             SymbolIcon { symbol: "lock"; size: 14; color: QuilloPalette.primaryText } })",
