@@ -1,6 +1,7 @@
 #include "PageShots.h"
 
 #include "KitViews.h"
+#include "PageLook.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -53,7 +54,14 @@ bool render(QQuickView &view, const QString &path)
     if (QQuickItem *root = view.rootObject())
         view.resize(root->size().toSize());
     QCoreApplication::processEvents();
-    return save(view.grabWindow(), path);
+    if (!save(view.grabWindow(), path))
+        return false;
+    // Each page drawn is also read as a user would: a page below the contrast a reader needs, or
+    // with a control in Qt's bare style, fails the program.
+    const QStringList problems = PageLook::check(view);
+    for (const QString &problem : problems)
+        std::fprintf(stderr, "look: %s: %s\n", qPrintable(QFileInfo(path).fileName()), qPrintable(problem));
+    return problems.isEmpty();
 }
 
 bool serveUntil(const std::function<bool()> &done, int ms)

@@ -24,7 +24,8 @@ void prepare(const QTemporaryDir &scratch, bool home = false);
 QString outputFolder(int argc, char *argv[]);
 // Loads `url` into the view with the given initial properties; false (the errors printed) when it fails.
 bool load(QQuickView &view, const QUrl &url, const QVariantMap &properties);
-// Sizes the window to its page, draws it and writes it to `path`.
+// Sizes the window to its page, draws it and writes it to `path`; false as well when the page
+// fails PageLook's checks (each fault printed on a "look:" line).
 bool render(QQuickView &view, const QString &path);
 // Writes `image` to `path` and prints where and how large.
 bool save(const QImage &image, const QString &path);

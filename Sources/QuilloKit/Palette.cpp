@@ -137,14 +137,21 @@ bool Palette::desktopPrefersDark()
     return false;
 }
 
+// White text on the blue reads at 4.5:1 in both schemes.
 QColor Palette::quillo() const
 {
-    return m_dark ? srgb(0.29, 0.42, 0.95) : srgb(0.18, 0.34, 0.88);
+    return m_dark ? srgb(0.28, 0.41, 0.95) : srgb(0.18, 0.34, 0.88);
 }
 
+QColor Palette::blue() const
+{
+    return m_dark ? srgb(0.62, 0.72, 1.0) : srgb(0.16, 0.31, 0.84);
+}
+
+// Amber text still reads at 4.5:1 on the light window and its grey rows.
 QColor Palette::amber() const
 {
-    return m_dark ? srgb(0.961, 0.62, 0.043) : srgb(0.761, 0.255, 0.047);
+    return m_dark ? srgb(0.961, 0.62, 0.043) : srgb(0.70, 0.23, 0.04);
 }
 
 QColor Palette::red() const
@@ -177,11 +184,13 @@ QColor Palette::primaryText() const
     return m_dark ? srgb(1, 1, 1, 0.88) : srgb(0, 0, 0, 0.85);
 }
 
+// Secondary text still reads at 4.5:1 on the window, on cards and on tinted rows.
 QColor Palette::secondaryText() const
 {
-    return m_dark ? srgb(1, 1, 1, 0.55) : srgb(0, 0, 0, 0.5);
+    return m_dark ? srgb(1, 1, 1, 0.62) : srgb(0, 0, 0, 0.62);
 }
 
+// For what is inactive (disabled labels); never for text that must be read.
 QColor Palette::tertiaryText() const
 {
     return m_dark ? srgb(1, 1, 1, 0.25) : srgb(0, 0, 0, 0.26);
@@ -197,13 +206,33 @@ QColor Palette::divider() const
     return m_dark ? srgb(1, 1, 1, 0.1) : srgb(0, 0, 0, 0.1);
 }
 
+QColor Palette::field() const
+{
+    return m_dark ? srgb(0.11, 0.114, 0.125) : srgb(1, 1, 1);
+}
+
+QColor Palette::outline() const
+{
+    return m_dark ? srgb(0.56, 0.56, 0.58) : srgb(0.46, 0.46, 0.48);
+}
+
+QColor Palette::scrollHandle() const
+{
+    return m_dark ? srgb(0.62, 0.62, 0.64) : srgb(0.42, 0.42, 0.44);
+}
+
+QColor Palette::backdrop() const
+{
+    return m_dark ? srgb(0, 0, 0, 0.55) : srgb(0, 0, 0, 0.35);
+}
+
 QPalette Palette::controlPalette(bool dark)
 {
     const std::unique_ptr<Palette> fixedColors = fixed(dark);
     const Palette &colors = *fixedColors;
     const QColor window = colors.window();
     const QColor text = colors.primaryText();
-    const QColor base = dark ? srgb(0.11, 0.114, 0.125) : srgb(1, 1, 1);
+    const QColor base = colors.field();
     const QColor button = dark ? srgb(0.227, 0.231, 0.251) : srgb(0.925, 0.925, 0.933);
     // Opaque forms of the text colours: some controls blend them themselves.
     const auto over = [&](const QColor &ink, const QColor &paper) {

@@ -35,6 +35,13 @@ class Palette : public QObject
     Q_PROPERTY(QColor tertiaryText READ tertiaryText NOTIFY changed FINAL)
     Q_PROPERTY(QColor quaternaryFill READ quaternaryFill NOTIFY changed FINAL)
     Q_PROPERTY(QColor divider READ divider NOTIFY changed FINAL)
+    // The kit's controls: the inside of a box, field or off switch; the edge that sets a control
+    // off from the page (3:1 against the window); the scroll bar's handle; the shade laid over a
+    // page under a dialog.
+    Q_PROPERTY(QColor field READ field NOTIFY changed FINAL)
+    Q_PROPERTY(QColor outline READ outline NOTIFY changed FINAL)
+    Q_PROPERTY(QColor scrollHandle READ scrollHandle NOTIFY changed FINAL)
+    Q_PROPERTY(QColor backdrop READ backdrop NOTIFY changed FINAL)
 
 public:
     explicit Palette(QObject *parent = nullptr);
@@ -46,7 +53,9 @@ public:
     void setDark(bool dark);
 
     QColor quillo() const;
-    QColor blue() const { return quillo(); }
+    // The suite's blue as ink: text, links and marks on the page, reading at 4.5:1 on the window,
+    // cards and tinted rows. `quillo` is the fill behind white text; in dark the two differ most.
+    QColor blue() const;
     QColor amber() const;
     // The system red: a muted microphone's dot and tray picture.
     QColor red() const;
@@ -59,6 +68,10 @@ public:
     QColor tertiaryText() const;
     QColor quaternaryFill() const;
     QColor divider() const;
+    QColor field() const;
+    QColor outline() const;
+    QColor scrollHandle() const;
+    QColor backdrop() const;
 
     // The scheme the desktop asks for now: the override, else the portal, else the lightness of
     // the application palette's window colour.

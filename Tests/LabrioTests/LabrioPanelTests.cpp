@@ -208,11 +208,13 @@ TEST_F(LabrioPanelTest, SettingsStayOpenOverTheNoAccessPageAndStoreAtOnce)
     ASSERT_NE(picker, nullptr);
     QMetaObject::invokeMethod(picker, "activated", Q_ARG(int, 1));
     EXPECT_EQ(tool.defaults().value(u"style"_s), QJsonValue(u"titleCase"_s));
-    // No on-device language model here: the choice is kept but cannot be changed.
+    // No on-device language model here: the box cannot be changed and shows unticked, since no
+    // model is used; the choice itself is kept for when one is installed.
     auto *model = shown(u"useLanguageModel"_s).value(0);
     ASSERT_NE(model, nullptr);
     EXPECT_FALSE(model->isEnabled());
-    EXPECT_TRUE(model->property("checked").toBool());
+    EXPECT_FALSE(model->property("checked").toBool());
+    EXPECT_TRUE(tool.engine()->useAppleIntelligence());
 
     panel->setProperty("showingSettings", false);
     EXPECT_TRUE(texts().contains(u"Try Again"_s));

@@ -1,3 +1,4 @@
+#include "PageLook.h"
 #include "Palette.h"
 #include "QtPrinters.h"
 #include "QuilloFont.h"
@@ -14,11 +15,13 @@ TEST(PaletteTest, LightAndDarkVariants)
     Palette palette;
     palette.setDark(false);
     EXPECT_EQ(palette.quillo(), QColor::fromRgbF(0.18f, 0.34f, 0.88f));
-    EXPECT_EQ(palette.blue(), palette.quillo());
+    EXPECT_GE(PageLook::contrast(palette.blue(), palette.window()), PageLook::textContrast);
     EXPECT_NEAR(palette.mist().alphaF(), 0.06, 1e-3);
     palette.setDark(true);
-    EXPECT_EQ(palette.quillo(), QColor::fromRgbF(0.29f, 0.42f, 0.95f));
-    EXPECT_EQ(palette.blue(), palette.quillo());
+    EXPECT_EQ(palette.quillo(), QColor::fromRgbF(0.28f, 0.41f, 0.95f));
+    // In dark the blue of text is lighter than the blue behind white text: each reads at 4.5:1.
+    EXPECT_GE(PageLook::contrast(Qt::white, palette.quillo()), PageLook::textContrast);
+    EXPECT_GE(PageLook::contrast(palette.blue(), palette.window()), PageLook::textContrast);
     EXPECT_EQ(palette.amber(), QColor::fromRgbF(0.961f, 0.62f, 0.043f));
     EXPECT_NEAR(palette.highlight().alphaF(), 0.1, 1e-3);
 }

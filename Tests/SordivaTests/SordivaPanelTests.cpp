@@ -2,6 +2,7 @@
 #include "FakeLoginItem.h"
 #include "FakePlatform.h"
 #include "FakeSoundListener.h"
+#include "ItemTree.h"
 #include "KitViews.h"
 #include "LoginItemSwitch.h"
 #include "QtPrinters.h"
@@ -68,7 +69,14 @@ protected:
         view->show();
         QCoreApplication::processEvents();
     }
-    QQuickItem *item(const char *name) const { return view->rootObject()->findChild<QQuickItem *>(QLatin1String(name)); }
+    // A repeater's delegates (the Listen segments) are found in the item tree only.
+    QQuickItem *item(const char *name) const
+    {
+        const QString wanted = QLatin1String(name);
+        if (auto *found = view->rootObject()->findChild<QQuickItem *>(wanted))
+            return found;
+        return ItemTree::named(view->rootObject(), wanted).value(0);
+    }
     bool shown(const char *name) const
     {
         QCoreApplication::processEvents();

@@ -16,7 +16,7 @@ ColumnLayout {
     Layout.fillWidth: true
     spacing: 6
 
-    ProgressBar {
+    KitProgressBar {
         visible: root.reading
         Layout.fillWidth: true
         from: 0
@@ -26,7 +26,7 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         spacing: 6
-        BusyIndicator {
+        KitBusyIndicator {
             visible: root.activity === FolivoPanelModel.Scanning
             running: visible
             Layout.preferredWidth: 14
@@ -46,7 +46,7 @@ ColumnLayout {
             visible: root.activity === FolivoPanelModel.Idle
             text: qsTr("Check Now")
             font.pixelSize: 11
-            color: QuilloPalette.quillo
+            color: QuilloPalette.blue
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor

@@ -13,7 +13,8 @@ Rectangle {
     Layout.fillWidth: true
     implicitHeight: box.implicitHeight + 24
     radius: 8
-    color: Qt.alpha(QuilloPalette.quaternaryFill, 0.5)
+    // A faint card: half the strength of the quaternary fill.
+    color: Qt.alpha(QuilloPalette.quaternaryFill, QuilloPalette.quaternaryFill.a / 2)
 
     ColumnLayout {
         id: box
@@ -21,8 +22,10 @@ Rectangle {
         anchors.margins: 12
         spacing: 8
         RowLayout {
+            Layout.fillWidth: true
             spacing: 6
             SymbolIcon {
+                Layout.alignment: Qt.AlignTop
                 symbol: root.panel ? root.panel.blockerSymbol : "circle"
                 size: 13
                 color: QuilloPalette.primaryText
@@ -45,7 +48,7 @@ Rectangle {
             color: QuilloPalette.secondaryText
             wrapMode: Text.Wrap
         }
-        Button {
+        KitButton {
             objectName: "blockerButton"
             text: root.panel ? root.panel.blockerButton : ""
             font.pixelSize: 11

@@ -14,19 +14,12 @@ ColumnLayout {
     Layout.fillWidth: true
     spacing: 2
 
-    CheckBox {
+    KitCheckBox {
         id: box
+        Layout.fillWidth: true
         text: root.title
         checked: root.isOn
-        padding: 0
         font.pixelSize: 13
-        contentItem: Text {
-            leftPadding: box.indicator.width + box.spacing
-            text: box.text
-            font: box.font
-            color: QuilloPalette.primaryText
-            verticalAlignment: Text.AlignVCenter
-        }
         onToggled: {
             root.toggled(checked)
             checked = Qt.binding(() => root.isOn)
@@ -35,7 +28,7 @@ ColumnLayout {
     Text {
         visible: root.detail !== ""
         Layout.fillWidth: true
-        Layout.leftMargin: 20
+        Layout.leftMargin: 22
         text: root.detail
         wrapMode: Text.Wrap
         font.pixelSize: 11

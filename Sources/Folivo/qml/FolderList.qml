@@ -15,7 +15,8 @@ Rectangle {
     Layout.fillWidth: true
     implicitHeight: rows.implicitHeight
     radius: 8
-    color: Qt.alpha(QuilloPalette.quaternaryFill, 0.5)
+    // A faint card: half the strength of the quaternary fill.
+    color: Qt.alpha(QuilloPalette.quaternaryFill, QuilloPalette.quaternaryFill.a / 2)
 
     ColumnLayout {
         id: rows
@@ -96,7 +97,7 @@ Rectangle {
                     Layout.fillWidth: true
                     text: add.text
                     font.pixelSize: 13
-                    color: QuilloPalette.quillo
+                    color: QuilloPalette.blue
                 }
             }
             // The dialog runs once the click is over.

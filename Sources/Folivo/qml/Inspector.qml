@@ -30,7 +30,8 @@ Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
             contentWidth: availableWidth
-            ScrollBar.vertical.policy: ScrollBar.AsNeeded
+            ScrollBar.vertical: KitScrollBar { parent: scroll; x: scroll.width - width; height: scroll.height }
+            ScrollBar.horizontal: KitScrollBar { parent: scroll; policy: ScrollBar.AlwaysOff }
 
             ColumnLayout {
                 width: scroll.availableWidth - 32

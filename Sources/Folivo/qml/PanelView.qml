@@ -113,9 +113,9 @@ ColumnLayout {
                 Text {
                     text: root.panel ? root.panel.shortcutLabel : ""
                     font.pixelSize: 12
-                    font.weight: Font.Medium
+                    // Set apart by weight, not faded: faded white on the blue falls below 4.5:1.
+                    font.weight: Font.Normal
                     color: "white"
-                    opacity: 0.75
                 }
                 Item { Layout.fillWidth: true }
             }

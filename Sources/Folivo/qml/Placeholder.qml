@@ -18,7 +18,7 @@ Item {
         width: Math.min(380, root.width - 80)
         spacing: 10
 
-        BusyIndicator {
+        KitBusyIndicator {
             visible: root.working
             running: root.working
             Layout.alignment: Qt.AlignHCenter

@@ -31,7 +31,7 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         visible: !root.view.noResults
         model: root.model.hits
-        ScrollBar.vertical: ScrollBar {
+        ScrollBar.vertical: KitScrollBar {
             policy: ScrollBar.AlwaysOn
         }
 

@@ -27,15 +27,13 @@ Item {
             size: 18
             color: QuilloPalette.secondaryText
         }
-        TextField {
+        KitTextField {
             id: field
             objectName: "searchField"
             Layout.fillWidth: true
+            bare: true
             font.pixelSize: 20
-            background: null
-            padding: 0
             placeholderText: root.view.prompt
-            placeholderTextColor: QuilloPalette.tertiaryText
             color: QuilloPalette.primaryText
             selectByMouse: true
             text: root.model.query

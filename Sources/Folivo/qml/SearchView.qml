@@ -16,7 +16,7 @@ Rectangle {
     Binding {
         target: root.view
         property: "markColor"
-        value: QuilloPalette.quillo
+        value: QuilloPalette.blue
     }
 
     ColumnLayout {

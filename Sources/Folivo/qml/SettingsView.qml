@@ -75,7 +75,7 @@ ColumnLayout {
                 color: QuilloPalette.primaryText
             }
             Item { Layout.fillWidth: true }
-            ComboBox {
+            KitComboBox {
                 objectName: "shortcutPicker"
                 Layout.preferredWidth: 120
                 model: root.panel ? root.panel.shortcutLabels : []
@@ -111,7 +111,7 @@ ColumnLayout {
             }
         }
         Item { Layout.fillWidth: true }
-        Button {
+        KitButton {
             objectName: "rebuild"
             text: qsTr("Rebuild…")
             font.pixelSize: 11
@@ -122,7 +122,7 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         Item { Layout.fillWidth: true }
-        Button {
+        KitButton {
             objectName: "done"
             text: qsTr("Done")
             font.pixelSize: 13
@@ -131,55 +131,15 @@ ColumnLayout {
     }
 
     // The confirmation stays inside the panel, which is a window of its own.
-    Dialog {
+    KitDialog {
         id: confirm
         objectName: "rebuildConfirmation"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: 280
-        modal: true
-        closePolicy: Popup.CloseOnEscape
-        padding: 16
-        contentItem: ColumnLayout {
-            spacing: 10
-            Text {
-                Layout.fillWidth: true
-                text: qsTr("Rebuild the index?")
-                font.pixelSize: 13
-                font.weight: Font.DemiBold
-                color: QuilloPalette.primaryText
-                wrapMode: Text.Wrap
-            }
-            Text {
-                Layout.fillWidth: true
-                text: qsTr("Folivo forgets every slide and reads all your decks again. Your decks aren't touched.")
-                font.pixelSize: 11
-                color: QuilloPalette.secondaryText
-                wrapMode: Text.Wrap
-            }
-            RowLayout {
-                Layout.fillWidth: true
-                Item { Layout.fillWidth: true }
-                Button {
-                    objectName: "cancelRebuild"
-                    text: qsTr("Cancel")
-                    onClicked: confirm.close()
-                }
-                Button {
-                    objectName: "confirmRebuild"
-                    text: qsTr("Rebuild")
-                    palette.buttonText: QuilloPalette.amber
-                    onClicked: {
-                        confirm.close()
-                        root.panel.rebuild()
-                    }
-                }
-            }
-        }
-        background: Rectangle {
-            radius: 10
-            color: QuilloPalette.window
-            border.color: QuilloPalette.divider
-        }
+        title: qsTr("Rebuild the index?")
+        text: qsTr("Folivo forgets every slide and reads all your decks again. Your decks aren't touched.")
+        confirmText: qsTr("Rebuild")
+        destructive: true
+        confirmButtonName: "confirmRebuild"
+        cancelButtonName: "cancelRebuild"
+        onConfirmed: root.panel.rebuild()
     }
 }

@@ -16,7 +16,7 @@ Item {
         anchors.rightMargin: 16
         spacing: 8
 
-        BusyIndicator {
+        KitBusyIndicator {
             visible: root.view.busy
             running: root.view.busy
             Layout.preferredWidth: 12
@@ -34,7 +34,7 @@ Item {
         Text {
             text: root.view.gestureHint
             font.pixelSize: 11
-            color: QuilloPalette.tertiaryText
+            color: QuilloPalette.secondaryText
         }
     }
 }

@@ -40,13 +40,12 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         spacing: 8
-        Text {
+        FileNameText {
+            objectName: "latestName"
             Layout.fillWidth: true
-            text: root.entry ? root.entry.fileName : ""
-            elide: Text.ElideMiddle
+            fileName: root.entry ? root.entry.fileName : ""
             font.pixelSize: 12
             font.weight: Font.Medium
-            color: QuilloPalette.primaryText
         }
         Text {
             Layout.leftMargin: 8

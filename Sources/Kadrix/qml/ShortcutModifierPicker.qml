@@ -12,7 +12,7 @@ RowLayout {
 
     spacing: 8
     Text { text: qsTr("Keys"); font.pixelSize: 12; color: QuilloPalette.primaryText }
-    ComboBox {
+    KitComboBox {
         id: picker
         objectName: "modifierPicker"
         implicitContentWidthPolicy: ComboBox.WidestText

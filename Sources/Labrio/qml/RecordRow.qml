@@ -21,13 +21,11 @@ RowLayout {
         Layout.fillWidth: true
         Layout.alignment: Qt.AlignTop
         spacing: 2
-        Text {
+        FileNameText {
+            objectName: "recordName"
             Layout.fillWidth: true
-            text: root.record.name || ""
-            elide: Text.ElideMiddle
-            font.family: "monospace"
+            fileName: root.record.name || ""
             font.pixelSize: 12
-            color: QuilloPalette.primaryText
         }
         Text {
             Layout.fillWidth: true

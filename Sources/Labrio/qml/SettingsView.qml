@@ -17,20 +17,9 @@ ColumnLayout {
     spacing: 14
 
     // A naming switch drawn as a check box whose label wraps within the panel.
-    component NameCheckBox: CheckBox {
-        id: box
+    component NameCheckBox: KitCheckBox {
         Layout.fillWidth: true
-        padding: 0
         font.pixelSize: 12
-        contentItem: Text {
-            leftPadding: box.indicator.width + box.spacing
-            text: box.text
-            font: box.font
-            wrapMode: Text.Wrap
-            color: QuilloPalette.primaryText
-            opacity: box.enabled ? 1.0 : 0.5
-            verticalAlignment: Text.AlignVCenter
-        }
     }
 
     Text {
@@ -61,7 +50,7 @@ ColumnLayout {
                 font.pixelSize: 12
                 color: QuilloPalette.primaryText
             }
-            ComboBox {
+            KitComboBox {
                 objectName: "stylePicker"
                 Layout.fillWidth: true
                 model: ["acme-invoice-october", "Acme Invoice October"]

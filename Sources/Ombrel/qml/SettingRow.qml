@@ -14,20 +14,12 @@ ColumnLayout {
     Layout.fillWidth: true
     spacing: 4
 
-    CheckBox {
+    KitCheckBox {
         id: box
+        Layout.fillWidth: true
         text: root.title
         checked: root.checked
-        padding: 0
         font.pixelSize: 13
-        palette.windowText: QuilloPalette.primaryText
-        contentItem: Text {
-            leftPadding: box.indicator.width + box.spacing
-            text: box.text
-            font: box.font
-            color: QuilloPalette.primaryText
-            verticalAlignment: Text.AlignVCenter
-        }
         onToggled: {
             root.toggled(checked)
             checked = Qt.binding(() => root.checked)
@@ -35,7 +27,7 @@ ColumnLayout {
     }
     Text {
         Layout.fillWidth: true
-        Layout.leftMargin: 20
+        Layout.leftMargin: 22
         text: root.note
         wrapMode: Text.Wrap
         font.pixelSize: 10

@@ -94,31 +94,33 @@ ColumnLayout {
             ColumnLayout {
                 spacing: 4
                 Layout.fillWidth: true
-                Switch {
+                MiniSwitch {
                     objectName: "showShare"
+                    showsLabel: true
                     text: qsTr("Show my share in the tray")
                     checked: parlio.showsShare
                     onToggled: parlio.showsShare = checked
                 }
-                Caption { Layout.leftMargin: 20; text: qsTr("During a call, the tray shows your share of the talking next to the icon.") }
+                Caption { Layout.leftMargin: 34; text: qsTr("During a call, the tray shows your share of the talking next to the icon.") }
             }
             ColumnLayout {
                 spacing: 4
                 Layout.fillWidth: true
-                Switch {
+                MiniSwitch {
                     objectName: "includeBrowsers"
+                    showsLabel: true
                     text: qsTr("Measure calls in browsers")
                     checked: parlio.includesBrowsers
                     onToggled: parlio.includesBrowsers = checked
                 }
-                Caption { Layout.leftMargin: 20; text: qsTr("Google Meet, Teams on the web and other calls in Chrome, Chromium, Firefox, Edge and Brave. Only while the browser has the mic open.") }
+                Caption { Layout.leftMargin: 34; text: qsTr("Google Meet, Teams on the web and other calls in Chrome, Chromium, Firefox, Edge and Brave. Only while the browser has the mic open.") }
             }
             ColumnLayout {
                 spacing: 4
                 Layout.fillWidth: true
                 RowLayout {
                     Text { text: qsTr("Nudge me above"); font.pixelSize: 12; color: QuilloPalette.primaryText }
-                    ComboBox {
+                    KitComboBox {
                         objectName: "nudgePicker"
                         readonly property var values: [0, 50, 60, 70]
                         model: [qsTr("Off"), "50%", "60%", "70%"]
@@ -133,24 +135,22 @@ ColumnLayout {
             RowLayout {
                 Layout.fillWidth: true
                 Caption { Layout.fillWidth: true; text: parlio.historyLine }
-                Button {
+                KitButton {
                     objectName: "clearHistory"
                     text: qsTr("Clear History…")
                     enabled: parlio.historyCount > 0
                     onClicked: confirm.open()
                 }
             }
-            Dialog {
+            KitDialog {
                 id: confirm
                 objectName: "clearDialog"
                 title: parlio.clearTitle
-                modal: true
-                anchors.centerIn: Overlay.overlay
-                footer: DialogButtonBox {
-                    Button { text: qsTr("Clear History"); DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole }
-                    Button { text: qsTr("Cancel"); DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-                    onClicked: button => { if (button.text === qsTr("Clear History")) parlio.clearHistory(); confirm.close() }
-                }
+                confirmText: qsTr("Clear History")
+                confirmButtonName: "confirmClear"
+                cancelButtonName: "cancelClear"
+                destructive: true
+                onConfirmed: parlio.clearHistory()
             }
             RowLayout {
                 Layout.fillWidth: true
@@ -158,7 +158,7 @@ ColumnLayout {
                 Caption { text: qsTr("Parlio checks how loud your mic and the call app are, 10 times a second. It never records, transcribes or saves audio, and nothing is sent anywhere.") }
             }
             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: QuilloPalette.divider }
-            Button {
+            KitButton {
                 Layout.alignment: Qt.AlignRight
                 text: qsTr("Done")
                 onClicked: root.showingSettings = false
@@ -268,7 +268,7 @@ ColumnLayout {
                         SymbolIcon { objectName: "noteSymbol"; symbol: modelData.symbol; color: QuilloPalette.secondaryText; size: 12 }
                         Caption { objectName: "note"; text: modelData.text }
                     }
-                    Button {
+                    KitButton {
                         objectName: "soundSettingsButton"
                         visible: modelData.opensSoundSettings && parlio.soundSettingsButton !== ""
                         text: parlio.soundSettingsButton

@@ -30,23 +30,16 @@ ColumnLayout {
             Layout.fillWidth: true
             Text { text: row.title; font.pixelSize: 12; color: QuilloPalette.primaryText }
             Item { Layout.fillWidth: true }
-            ComboBox {
+            KitComboBox {
                 id: actions
                 Layout.preferredWidth: 186
                 Accessible.name: row.title
                 // The six actions, then "Nothing" after a gap in the list.
                 model: root.panel.actionTitles
+                entrySymbols: root.panel.actionSymbols.slice(0, 6)
+                gapBefore: 6
                 currentIndex: row.action
                 onActivated: index => row.actionChosen(index)
-                delegate: ItemDelegate {
-                    required property int index
-                    required property string modelData
-                    width: actions.width
-                    text: modelData
-                    icon.source: index < 6 ? "image://symbol/" + root.panel.actionSymbols[index] + "?color=" + encodeURIComponent(QuilloPalette.primaryText.toString()) : ""
-                    topPadding: index === 6 ? 14 : 6
-                    highlighted: actions.highlightedIndex === index
-                }
             }
         }
         RowLayout {
@@ -63,7 +56,7 @@ ColumnLayout {
                 horizontalAlignment: Text.AlignRight
                 text: root.panel.noShortcuts
             }
-            ComboBox {
+            KitComboBox {
                 visible: row.shortcuts.length > 0
                 Layout.preferredWidth: 186
                 Accessible.name: qsTr("Shortcut")
@@ -79,7 +72,8 @@ ColumnLayout {
         Layout.fillWidth: true
         Text { text: qsTr("Listen for"); font.pixelSize: 12; color: QuilloPalette.primaryText }
         Item { Layout.fillWidth: true }
-        Segmented {
+        SegmentedChoice {
+            fontSize: 11
             label: qsTr("Listen for")
             model: [qsTr("Snaps"), qsTr("Claps")]
             currentIndex: root.panel.sound
@@ -113,7 +107,8 @@ ColumnLayout {
         Layout.fillWidth: true
         Text { text: qsTr("Sensitivity"); font.pixelSize: 12; color: QuilloPalette.primaryText }
         Item { Layout.fillWidth: true }
-        Segmented {
+        SegmentedChoice {
+            fontSize: 11
             Layout.preferredWidth: 186
             label: qsTr("Sensitivity")
             model: [qsTr("Low"), qsTr("Normal"), qsTr("High")]

@@ -24,7 +24,8 @@ ColumnLayout {
         signal toggled(bool on)
         Layout.fillWidth: true
         spacing: 4
-        Switch {
+        MiniSwitch {
+            showsLabel: true
             text: setting.title
             checked: setting.checked
             onToggled: {
@@ -32,7 +33,7 @@ ColumnLayout {
                 checked = Qt.binding(() => setting.checked)
             }
         }
-        Caption { Layout.leftMargin: 20; text: setting.note }
+        Caption { Layout.leftMargin: 34; text: setting.note }
     }
 
     Text {

@@ -46,7 +46,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Text { text: qsTr("Test"); font.pixelSize: 12; font.weight: Font.DemiBold; color: QuilloPalette.primaryText }
         Item { Layout.fillWidth: true }
-        Text { text: qsTr("last 3 s"); font.pixelSize: 10; color: QuilloPalette.tertiaryText }
+        Text { text: qsTr("last 3 s"); font.pixelSize: 10; color: QuilloPalette.secondaryText }
     }
 
     Item {

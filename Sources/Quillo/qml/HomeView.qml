@@ -96,18 +96,13 @@ ColumnLayout {
             }
         }
         Item { Layout.fillWidth: true }
-        Button {
+        KitButton {
             id: quitButton
             flat: true
             text: qsTr("Quit Quillo")
             font.pointSize: 8.625
             padding: 0
-            background: null
-            contentItem: Text { text: quitButton.text; font: quitButton.font; color: QuilloPalette.secondaryText }
-            hoverEnabled: true
-            ToolTip.visible: hovered
-            ToolTip.delay: 600
-            ToolTip.text: qsTr("Quit Quillo (Ctrl+Q). Every tool stops and puts back what it changed.")
+            help: qsTr("Quit Quillo (Ctrl+Q). Every tool stops and puts back what it changed.")
             onClicked: root.quilloApp.quit()
         }
         Shortcut { sequence: "Ctrl+Q"; enabled: root.visible; onActivated: root.quilloApp.quit() }

@@ -5,7 +5,7 @@ Text {
     id: root
     signal activated()
     font.pointSize: 8.625
-    color: QuilloPalette.quillo
+    color: QuilloPalette.blue
     MouseArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor

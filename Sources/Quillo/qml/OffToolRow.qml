@@ -43,7 +43,7 @@ T.AbstractButton {
                 Layout.fillWidth: true
                 text: root.secondLine
                 font.pointSize: 8.625
-                color: root.inviting ? QuilloPalette.secondaryText : QuilloPalette.tertiaryText
+                color: QuilloPalette.secondaryText
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }

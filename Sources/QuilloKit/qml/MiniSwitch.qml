@@ -25,17 +25,19 @@ T.Switch {
         width: root.trackWidth
         height: root.trackHeight
         radius: height / 2
-        color: root.checked ? QuilloPalette.quillo : QuilloPalette.quaternaryFill
+        // Off: an outlined hollow track with a grey knob; on: a filled track with a white knob,
+        // so the two differ by more than the knob's side.
+        color: root.checked ? QuilloPalette.quillo : QuilloPalette.field
+        border.width: root.checked ? 0 : 1
+        border.color: QuilloPalette.outline
         opacity: root.enabled ? 1.0 : 0.45
         Rectangle {
-            width: parent.height - 4
+            width: parent.height - 6
             height: width
             radius: width / 2
-            y: 2
-            x: root.checked ? parent.width - width - 2 : 2
-            color: "white"
-            border.width: 0.5
-            border.color: Qt.rgba(0, 0, 0, 0.12)
+            y: 3
+            x: root.checked ? parent.width - width - 3 : 3
+            color: root.checked ? "white" : QuilloPalette.outline
             Behavior on x { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
         }
     }

@@ -46,6 +46,6 @@ Rectangle {
         interactive: root.scrolls
         boundsBehavior: Flickable.StopAtBounds
         clip: root.scrolls
-        ScrollBar.vertical: ScrollBar { policy: root.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+        ScrollBar.vertical: KitScrollBar { policy: root.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
     }
 }

@@ -23,7 +23,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 0.27 * root.size
-        color: root.style === ToolTile.Solid ? QuilloPalette.blue
+        color: root.style === ToolTile.Solid ? QuilloPalette.quillo
              : root.style === ToolTile.Soft ? Qt.rgba(QuilloPalette.blue.r, QuilloPalette.blue.g, QuilloPalette.blue.b, 0.13)
              : Qt.rgba(QuilloPalette.primaryText.r, QuilloPalette.primaryText.g, QuilloPalette.primaryText.b, 0.06)
     }

@@ -83,11 +83,10 @@ ColumnLayout {
                 Text { text: qsTr("Mute my mic for"); font.pixelSize: 12; font.weight: Font.DemiBold; color: QuilloPalette.primaryText }
                 Repeater {
                     model: sordiva.groups
-                    delegate: CheckBox {
+                    delegate: KitCheckBox {
                         required property var modelData
                         required property int index
                         objectName: "group" + index
-                        padding: 0
                         font.pixelSize: 12
                         text: modelData.title
                         checked: modelData.on
@@ -101,7 +100,7 @@ ColumnLayout {
                 spacing: 4
                 RowLayout {
                     Text { text: qsTr("Keep it muted for"); font.pixelSize: 12; color: QuilloPalette.primaryText }
-                    ComboBox {
+                    KitComboBox {
                         objectName: "holdPicker"
                         model: sordiva.holdTitles
                         currentIndex: sordiva.holdIndex
@@ -116,24 +115,13 @@ ColumnLayout {
                 RowLayout {
                     spacing: 8
                     Text { text: qsTr("Listen"); font.pixelSize: 12; color: QuilloPalette.primaryText }
-                    Row {
+                    SegmentedChoice {
                         objectName: "listenMode"
-                        Button {
-                            objectName: "duringCallsSegment"
-                            text: qsTr("During calls")
-                            font.pixelSize: 12
-                            checkable: false
-                            checked: !sordiva.alwaysMode
-                            onClicked: sordiva.alwaysMode = false
-                        }
-                        Button {
-                            objectName: "alwaysSegment"
-                            text: qsTr("Always")
-                            font.pixelSize: 12
-                            checkable: false
-                            checked: sordiva.alwaysMode
-                            onClicked: sordiva.alwaysMode = true
-                        }
+                        label: qsTr("Listen")
+                        segmentNames: ["duringCallsSegment", "alwaysSegment"]
+                        model: [qsTr("During calls"), qsTr("Always")]
+                        currentIndex: sordiva.alwaysMode ? 1 : 0
+                        onActivated: index => sordiva.alwaysMode = index === 1
                     }
                 }
                 Caption {
@@ -155,7 +143,7 @@ ColumnLayout {
                 text: qsTr("Sordiva hears your mic on this computer and mutes it at the computer's input (the sound server's mute), so your call app's mute button won't change. It never records, transcribes or saves audio, and nothing is sent anywhere.")
             }
             Divider {}
-            Button {
+            KitButton {
                 objectName: "done"
                 Layout.alignment: Qt.AlignRight
                 text: qsTr("Done")

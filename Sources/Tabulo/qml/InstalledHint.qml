@@ -32,7 +32,7 @@ RowLayout {
             text: qsTr("Trash Them Instead")
             font.pixelSize: 10
             font.underline: link.hovered
-            color: QuilloPalette.quillo
+            color: QuilloPalette.blue
         }
         background: null
         onClicked: root.trashThemInstead()

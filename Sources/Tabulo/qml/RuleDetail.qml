@@ -11,6 +11,8 @@ ScrollView {
 
     contentWidth: availableWidth
     clip: true
+    ScrollBar.vertical: KitScrollBar { parent: root; x: root.width - width; height: root.height }
+    ScrollBar.horizontal: KitScrollBar { parent: root; policy: ScrollBar.AlwaysOff }
 
     ColumnLayout {
         width: root.availableWidth - 40
@@ -23,7 +25,7 @@ ScrollView {
             Layout.fillWidth: true
             spacing: 8
             Heading { text: qsTr("Name") }
-            TextField {
+            KitTextField {
                 id: nameField
                 Layout.fillWidth: true
                 Layout.maximumWidth: 280
@@ -143,7 +145,7 @@ ScrollView {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                TextField {
+                KitTextField {
                     Layout.fillWidth: true
                     Layout.maximumWidth: 280
                     placeholderText: qsTr("Add types, e.g. mov, mp4, mkv")

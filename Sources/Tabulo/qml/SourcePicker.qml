@@ -33,37 +33,26 @@ T.Button {
 
     onClicked: menu.popup(root, 0, root.height)
 
-    // A menu item ticked with the checkmark symbol when `ticked`.
-    component SourceItem: MenuItem {
-        property bool ticked: false
-        // Unticked items keep a clear mark, so every title starts at the same place.
-        icon.source: "image://symbol/checkmark?color=" + encodeURIComponent((ticked ? palette.windowText : "transparent").toString())
-        icon.width: 12
-        icon.height: 12
-    }
-
-    Menu {
+    KitMenu {
         id: menu
         objectName: "sourceMenu"
-        // Popups keep the style's colours unless given the window's.
-        palette: root.palette
-        SourceItem {
+        KitMenuItem {
             text: qsTr("Desktop")
             ticked: root.source !== null && root.source.kind === SourceModel.Desktop
             onTriggered: root.source.chooseHomeFolder(SourceModel.Desktop)
         }
-        SourceItem {
+        KitMenuItem {
             text: qsTr("Downloads")
             ticked: root.source !== null && root.source.kind === SourceModel.Downloads
             onTriggered: root.source.chooseHomeFolder(SourceModel.Downloads)
         }
-        SourceItem {
+        KitMenuItem {
             text: qsTr("Documents")
             ticked: root.source !== null && root.source.kind === SourceModel.Documents
             onTriggered: root.source.chooseHomeFolder(SourceModel.Documents)
         }
-        MenuSeparator {}
-        SourceItem {
+        KitMenuSeparator {}
+        KitMenuItem {
             text: root.source ? root.source.otherTitle : ""
             ticked: root.source !== null && root.source.kind === SourceModel.Other
             // The dialog runs once the menu has closed.
