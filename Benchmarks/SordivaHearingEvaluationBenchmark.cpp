@@ -1,7 +1,8 @@
 // How well the sound tools hear, on the labelled recordings in Tests/Fixtures/Sounds (remade by
-// scripts/make-sound-fixtures): every file goes through the platform's sound classifier and each
-// tool's own decision code. Sordiva: the classifier's windows become frames as its listener makes
-// them, and a mute engine that always listens (on a fake sound server and clock) decides; a mute is
+// scripts/make-sound-fixtures): every file goes through the classifier each tool hears with in the
+// program, from a platform made as the program makes it (Sordiva's is the platform's sound
+// classifier, Tappora's the one its parts take), and each tool's own decision code. Sordiva: the
+// classifier's windows become frames as its listener makes them, and a mute engine that always listens (on a fake sound server and clock) decides; a mute is
 // counted when the engine begins one. Tappora: the cue pipeline (detector, classifier gate,
 // pattern rules) at normal sensitivity, fed in the listener's pieces, with the another-app-plays
 // switch on for the files the computer plays.
@@ -21,9 +22,11 @@
 #include "MicListener.h"
 #include "MuteEngine.h"
 #include "MuteState.h"
+#include "PlatformLoader.h"
+#include "Platform.h"
+#include "PlaudaParts.h"
 #include "SoundListener.h"
 #include "SoundSet.h"
-#include "YamnetSoundClassifier.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -43,13 +46,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// The classifier the programs use, as the platform makes it.
-constexpr const char *classifierName = "YAMNet";
-std::unique_ptr<SoundClassifier> platformClassifier()
-{
-    return std::make_unique<YamnetSoundClassifier>(YamnetSoundClassifier::installedModelFolder());
-}
 
 constexpr int rate = 16000;
 constexpr int sordivaPiece = 1024; // what the listener's capture delivers at a time
@@ -122,7 +118,8 @@ private:
     QDateTime m_heard;
 };
 
-// The frames Sordiva's listener would hand over for these samples: each verdict's labels that
+// The frames Sordiva's listener would hand over for these samples (also used to see what Tappora's
+// classifier heard): each verdict's labels that
 // scored at least 0.01, timed at the end of its window.
 std::vector<SoundFrame> sordivaFrames(const SoundClassifier &classifier, const std::vector<float> &samples)
 {
@@ -314,14 +311,19 @@ void hearing(benchmark::State &state)
         state.SkipWithError(qPrintable(error));
         return;
     }
-    const std::unique_ptr<SoundClassifier> classifier = platformClassifier();
-    if (const QString reason = classifier->unavailableReason(); !reason.isEmpty()) {
-        state.SkipWithError(qPrintable(reason));
-        return;
-    }
+    // Each tool's classifier, from a platform made as the program makes it.
+    const std::unique_ptr<Platform> platform = makePlatform();
+    const SoundClassifier &sordivaClassifier = platform->soundClassifier();
+    const SoundClassifier &tapporaClassifier = PlaudaParts::classifier(*platform);
+    for (const SoundClassifier *classifier : {&sordivaClassifier, &tapporaClassifier})
+        if (const QString reason = classifier->unavailableReason(); !reason.isEmpty()) {
+            state.SkipWithError(qPrintable(reason));
+            return;
+        }
 
     std::map<QString, SordivaTally> sordiva;
-    std::map<QString, HeardAs> heardAs; // by event kind
+    std::map<QString, HeardAs> heardAs; // by event kind, as Sordiva's classifier heard them
+    std::map<QString, HeardAs> tapporaHeardAs; // claps and snaps by group, as Tappora's classifier heard them
     std::map<QString, FalseTally> falseMutes;
     std::map<QString, GestureTally> gestures;
     std::map<QString, FalseTally> falseGestures;
@@ -330,7 +332,7 @@ void hearing(benchmark::State &state)
         for (const Recording &recording : set) {
             audioSeconds += recording.seconds();
             // Sordiva.
-            const std::vector<SoundFrame> frames = sordivaFrames(*classifier, recording.samples);
+            const std::vector<SoundFrame> frames = sordivaFrames(sordivaClassifier, recording.samples);
             const std::vector<Mute> mutes = sordivaMutes(frames, recording.seconds());
             for (const Event &event : recording.events) {
                 std::vector<const SoundFrame *> windows;
@@ -371,12 +373,22 @@ void hearing(benchmark::State &state)
 
             // Tappora, set for the sound of the recording; other recordings are heard with either sound.
             const bool clapOrSnap = recording.kind == u"clap"_s || recording.kind == u"snap"_s;
+            if (clapOrSnap) {
+                const std::vector<SoundFrame> heard = sordivaFrames(tapporaClassifier, recording.samples);
+                for (const Event &event : recording.events) {
+                    std::vector<const SoundFrame *> windows;
+                    for (const SoundFrame &frame : heard)
+                        if (frame.time > event.start && frame.time - tapporaClassifier.windowSeconds() < event.end)
+                            windows.push_back(&frame);
+                    tapporaHeardAs[groupOf(recording)].add(windows);
+                }
+            }
             const std::vector<CueSound> sounds = clapOrSnap
                 ? std::vector<CueSound>{recording.kind == u"clap"_s ? CueSound::Clap : CueSound::Snap}
                 : std::vector<CueSound>{CueSound::Clap, CueSound::Snap};
             for (const CueSound sound : sounds) {
                 GestureTally &tally = gestures[groupOf(recording)];
-                const std::vector<CueGesture> found = tapporaGestures(*classifier, recording, sound, tally.refused);
+                const std::vector<CueGesture> found = tapporaGestures(tapporaClassifier, recording, sound, tally.refused);
                 std::vector<bool> matched(found.size(), false);
                 for (const Event &event : recording.events) {
                     if (event.kind != u"double"_s && event.kind != u"triple"_s)
@@ -402,8 +414,11 @@ void hearing(benchmark::State &state)
         }
     }
 
-    std::printf("\nSound tools on %zu recordings, %.1f minutes (classifier: %s)\n", set.size(), audioSeconds / 60,
-                classifierName);
+    std::printf("\nSound tools on %zu recordings, %.1f minutes\n", set.size(), audioSeconds / 60);
+    for (const auto &[tool, classifier] : {std::pair{"Sordiva", &sordivaClassifier}, std::pair{"Tappora", &tapporaClassifier}})
+        std::printf("%s hears with %lld labels in windows of %.2f s every %.3f s\n", tool,
+                    static_cast<long long>(classifier->labels().size()), classifier->windowSeconds(),
+                    classifier->stepSeconds());
     std::printf("\nSordiva: events muted as the right kind (goal: at least 90 %%)\n");
     std::printf("  %-10s %6s %7s %8s %7s  %-22s %s\n", "kind", "events", "right", "recall", "missed", "taken for",
                 "events heard best as");
@@ -444,13 +459,13 @@ void hearing(benchmark::State &state)
 
     std::printf("\nTappora: doubles and triples found (goal: at least 95 %%)\n");
     std::printf("  %-26s %7s %7s %8s %11s  %s\n", "sound", "groups", "found", "recall", "wrong size",
-                "sounds heard best as");
+                "groups heard best as (Tappora's classifier)");
     GestureTally allGestures;
     for (const auto &[group, tally] : gestures) {
         if (!tally.groups)
             continue;
         std::printf("  %-26s %7d %7d %7.1f%% %11d  %s\n", qPrintable(group), tally.groups, tally.found,
-                    100.0 * tally.found / tally.groups, tally.wrongSize, qPrintable(heardAs[group].text()));
+                    100.0 * tally.found / tally.groups, tally.wrongSize, qPrintable(tapporaHeardAs[group].text()));
         allGestures.groups += tally.groups;
         allGestures.found += tally.found;
         allGestures.wrongSize += tally.wrongSize;
