@@ -5,7 +5,8 @@
 // classifier's windows become frames as its listener makes them, and a mute engine that always listens (on a fake sound server and clock) decides; a mute is
 // counted when the engine begins one. Tappora: the cue pipeline (detector, classifier gate,
 // pattern rules) at normal sensitivity, fed in the listener's pieces, with the another-app-plays
-// switch on for the files the computer plays.
+// switch on for the files the computer plays; music is heard both as a room's and as the
+// computer's own.
 //
 // Printed per kind: Sordiva's events muted as the right kind (recall), muted as another kind,
 // missed, and false mutes per hour on the sounds it must leave alone; Tappora's doubles and triples
@@ -199,10 +200,10 @@ std::vector<Mute> sordivaMutes(const std::vector<SoundFrame> &frames, double sec
 // The gestures the pipeline finds in one recording; the reasons of the groups it refused go to
 // `refused`, their figures left out so that like reasons count together.
 std::vector<CueGesture> tapporaGestures(const SoundClassifier &classifier, const Recording &recording, CueSound sound,
-                                        std::map<QString, int> &refused)
+                                        bool played, std::map<QString, int> &refused)
 {
     CuePipeline pipeline(rate, Sensitivity::Normal, sound, &classifier);
-    pipeline.setMacIsPlaying(recording.played);
+    pipeline.setMacIsPlaying(played);
     std::vector<CueGesture> gestures;
     std::vector<float> piece;
     const std::vector<float> &samples = recording.samples;
@@ -386,9 +387,16 @@ void hearing(benchmark::State &state)
             const std::vector<CueSound> sounds = clapOrSnap
                 ? std::vector<CueSound>{recording.kind == u"clap"_s ? CueSound::Clap : CueSound::Snap}
                 : std::vector<CueSound>{CueSound::Clap, CueSound::Snap};
+            // Music is heard both as a room's music and as music the computer plays.
+            std::vector<std::pair<CueSound, bool>> runs;
             for (const CueSound sound : sounds) {
+                runs.push_back({sound, recording.played});
+                if (recording.kind == u"music"_s)
+                    runs.push_back({sound, true});
+            }
+            for (const auto &[sound, played] : runs) {
                 GestureTally &tally = gestures[groupOf(recording)];
-                const std::vector<CueGesture> found = tapporaGestures(tapporaClassifier, recording, sound, tally.refused);
+                const std::vector<CueGesture> found = tapporaGestures(tapporaClassifier, recording, sound, played, tally.refused);
                 std::vector<bool> matched(found.size(), false);
                 for (const Event &event : recording.events) {
                     if (event.kind != u"double"_s && event.kind != u"triple"_s)
@@ -403,9 +411,11 @@ void hearing(benchmark::State &state)
                     tally.found += right;
                     tally.wrongSize += !right && wrongSize;
                 }
-                FalseTally &falsely = falseGestures[groupOf(recording, false) + (clapOrSnap ? u""_s
-                                                                          : sound == CueSound::Clap ? u" (set to claps)"_s
-                                                                                                    : u" (set to snaps)"_s)];
+                const QString heardAs = played && !recording.played ? u" the computer plays"_s : u""_s;
+                const QString setTo = clapOrSnap ? u""_s
+                    : sound == CueSound::Clap    ? u" (set to claps)"_s
+                                                 : u" (set to snaps)"_s;
+                FalseTally &falsely = falseGestures[groupOf(recording, false) + heardAs + setTo];
                 falsely.seconds += recording.seconds();
                 for (size_t g = 0; g < found.size(); ++g)
                     if (!matched[g])
@@ -476,14 +486,14 @@ void hearing(benchmark::State &state)
     std::printf("  %-26s %7d %7d %7.1f%% %11d\n", "all", allGestures.groups, allGestures.found,
                 allGestures.groups ? 100.0 * allGestures.found / allGestures.groups : 0.0, allGestures.wrongSize);
     std::printf("\nTappora: false gestures (goal: under 1 an hour)\n");
-    std::printf("  %-38s %8s %9s %9s\n", "sound", "minutes", "gestures", "per hour");
+    std::printf("  %-42s %8s %9s %9s\n", "sound", "minutes", "gestures", "per hour");
     FalseTally allFalse;
     for (const auto &[group, tally] : falseGestures) {
-        std::printf("  %-38s %8.1f %9d %9.1f\n", qPrintable(group), tally.seconds / 60, tally.count, tally.perHour());
+        std::printf("  %-42s %8.1f %9d %9.1f\n", qPrintable(group), tally.seconds / 60, tally.count, tally.perHour());
         allFalse.seconds += tally.seconds;
         allFalse.count += tally.count;
     }
-    std::printf("  %-38s %8.1f %9d %9.1f\n\n", "all", allFalse.seconds / 60, allFalse.count, allFalse.perHour());
+    std::printf("  %-42s %8.1f %9d %9.1f\n\n", "all", allFalse.seconds / 60, allFalse.count, allFalse.perHour());
 
     state.counters["sordiva_recall_percent"] = all.events ? 100.0 * all.right / all.events : 0;
     state.counters["sordiva_false_mutes_per_hour_speech_music"] = speechAndMusic.perHour();

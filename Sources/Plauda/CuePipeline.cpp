@@ -9,10 +9,8 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-// While the music is heard, what the classifier hears of it between the sounds that stand out:
-// 30 dB down; and how long each such sound is heard in full, its decay and room included.
+// While the music is heard, the classifier hears it 30 dB down between the sounds that stand out.
 constexpr float musicGain = 0.0316f;
-constexpr int heldFrames = 10;
 }
 
 HighPass::HighPass(double sampleRate, double cutoff)
@@ -112,12 +110,12 @@ void CuePipeline::expandFrame(float level, size_t last)
 {
     const TransientPattern &pattern = detector.pattern;
     const bool standsOut = level >= pattern.backgroundPeakDB() + pattern.tuning.standOutDB;
-    if (standsOut)
-        m_openFrames = heldFrames;
-    const float gain = m_openFrames > 0 ? 1.0f : musicGain;
-    if (m_openFrames > 0)
-        --m_openFrames;
-    // The frame's samples in this buffer (a frame begun in the previous one was heard as it was).
+    // Heard from the frame it stands out until it sinks back into the music (the margin at which
+    // the detector stops calling a frame busy while playing).
+    m_open = standsOut || (m_open && level >= pattern.backgroundPeakDB() + pattern.tuning.playingQuietDB);
+    const float gain = m_open ? 1.0f : musicGain;
+    // The frame's samples in this buffer (the part of a frame begun in the previous one kept the
+    // gain the frame before ended on).
     // A sound that stands out is heard from its first sample; the music fades back in or out
     // across the frame, so that no step of the gain itself clicks.
     const size_t first = last + 1 >= size_t(m_meter.frameLength) ? last + 1 - size_t(m_meter.frameLength) : 0;
@@ -146,7 +144,7 @@ std::vector<CueEvent> CuePipeline::process(std::span<const float> buffer)
     if (expand) {
         m_heard.assign(buffer.begin(), buffer.end());
     } else {
-        m_openFrames = 0;
+        m_open = false;
         m_gain = 1.0f;
     }
     for (size_t at = 0; at < measured.size(); ++at) {

@@ -108,8 +108,9 @@ public:
     // While another app plays, the levels are measured on a high-passed copy, so the music's low
     // end does not hide a clap; the classifier hears the buffer as the microphone took it, the
     // only way it learnt claps and snaps (high-passed they sound like typing to it). While the
-    // music is also heard in the microphone, the classifier gets only the stretches that stand out
-    // of it as the detector measures them (each held 100 ms), the music between them 30 dB down:
+    // music is also heard in the microphone, the classifier gets only the sounds that stand out
+    // of it as the detector measures them, each until it sinks back into the music, and the music
+    // between them 30 dB down:
     // over half a second of music a clap's few dozen milliseconds were lost in its window, so the
     // classifier named the music and the gate refused the claps. Windows the classifier finds in
     // this buffer reach the gate with the next one.
@@ -137,7 +138,7 @@ private:
     HighPass m_highPass;
     std::vector<float> m_filtered; // the measured copy while another app plays
     std::vector<float> m_heard;    // what the classifier hears while the music is heard too
-    int m_openFrames = 0;          // frames the classifier still hears in full
+    bool m_open = false;           // the classifier hears the sound in full
     float m_gain = 1.0f;           // at the end of the last frame
     std::unique_ptr<StreamClassifier> m_classifier;
 };
