@@ -16,10 +16,20 @@
 
 namespace {
 
-// The classifier Tappora hears with, from a platform made as the program makes it; none when it
-// cannot work here.
+QCoreApplication &application()
+{
+    static int argc = 1;
+    static char name[] = "PlaudaCuePipelineBenchmark";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+    return application;
+}
+
+// The classifier Tappora hears with, from a platform made as the program makes it (after the
+// application, as there); none when it cannot work here.
 const SoundClassifier *tapporaClassifier(benchmark::State &state)
 {
+    application();
     static const std::unique_ptr<Platform> platform = makePlatform();
     const SoundClassifier &classifier = PlaudaParts::classifier(*platform);
     if (const QString reason = classifier.unavailableReason(); !reason.isEmpty()) {
@@ -79,11 +89,6 @@ void minuteThroughThePipeline(benchmark::State &state)
 // one Tappora hears with; YAMNet's kernels are measured in the platform's classifier benchmark.
 void listening(benchmark::State &state)
 {
-    static int argc = 1;
-    static char name[] = "PlaudaCuePipelineBenchmark";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-
     const SoundClassifier *classifier = tapporaClassifier(state);
     if (!classifier)
         return;
@@ -97,7 +102,7 @@ void listening(benchmark::State &state)
             state.SkipWithError(qPrintable(*failure));
             return;
         }
-        QTimer::singleShot(30000, &application, &QCoreApplication::quit);
+        QTimer::singleShot(30000, &application(), &QCoreApplication::quit);
         QCoreApplication::exec();
         listener.stop();
         usage.end();
