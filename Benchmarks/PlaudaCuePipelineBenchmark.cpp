@@ -1,7 +1,9 @@
 #include "CuePipeline.h"
 #include "FedAudioSystem.h"
 #include "MicListener.h"
-#include "YamnetSoundClassifier.h"
+#include "Platform.h"
+#include "PlatformLoader.h"
+#include "PlaudaParts.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -14,7 +16,28 @@
 
 namespace {
 
-const QString modelFolder = QStringLiteral(QUILLO_FIXTURES "/../../Resources/Models");
+QCoreApplication &application()
+{
+    static int argc = 1;
+    static char name[] = "PlaudaCuePipelineBenchmark";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+    return application;
+}
+
+// The classifier Tappora hears with, from a platform made as the program makes it (after the
+// application, as there); none when it cannot work here.
+const SoundClassifier *tapporaClassifier(benchmark::State &state)
+{
+    application();
+    static const std::unique_ptr<Platform> platform = makePlatform();
+    const SoundClassifier &classifier = PlaudaParts::classifier(*platform);
+    if (const QString reason = classifier.unavailableReason(); !reason.isEmpty()) {
+        state.SkipWithError(qPrintable(reason));
+        return nullptr;
+    }
+    return &classifier;
+}
 
 // A minute at 16 kHz: room noise, a hum of music, and a double clap every five seconds.
 std::vector<float> minuteOfAudio()
@@ -32,39 +55,22 @@ std::vector<float> minuteOfAudio()
     return samples;
 }
 
-// The classifier the programs use, with the AVX2 kernels (1) or the portable ones (0); none when
-// this processor or the model cannot give it.
-std::unique_ptr<YamnetSoundClassifier> classifierFor(benchmark::State &state, int64_t kernels)
-{
-    const auto chosen = kernels ? YamnetForward::Kernels::Avx2 : YamnetForward::Kernels::Portable;
-    if (!YamnetForward::available(chosen)) {
-        state.SkipWithError("this processor has no AVX2 and FMA");
-        return nullptr;
-    }
-    auto classifier = std::make_unique<YamnetSoundClassifier>(modelFolder, 0, chosen);
-    if (!classifier->unavailableReason().isEmpty()) {
-        state.SkipWithError(qPrintable(classifier->unavailableReason()));
-        return nullptr;
-    }
-    return classifier;
-}
-
-// One minute through the pipeline, filter on, in the listener's pieces. Arguments: 0 leaves the
-// classifier out, to show what the detector itself costs; 1 runs it with the AVX2 kernels, 2 with
-// the portable ones. A minute in under 600 ms is under 1 % of one core.
+// One minute through the pipeline, filter on, in the listener's pieces. Argument: 0 leaves the
+// classifier out, to show what the detector itself costs; 1 runs Tappora's classifier with it. A
+// minute in under 600 ms is under 1 % of one core.
 void minuteThroughThePipeline(benchmark::State &state)
 {
     const std::vector<float> audio = minuteOfAudio();
-    std::unique_ptr<YamnetSoundClassifier> classifier;
+    const SoundClassifier *classifier = nullptr;
     if (state.range(0)) {
-        classifier = classifierFor(state, state.range(0) == 1);
+        classifier = tapporaClassifier(state);
         if (!classifier)
             return;
     }
     std::vector<float> buffer;
     size_t events = 0;
     for (auto _ : state) {
-        CuePipeline pipeline(16000, Sensitivity::Normal, CueSound::Clap, classifier.get());
+        CuePipeline pipeline(16000, Sensitivity::Normal, CueSound::Clap, classifier);
         pipeline.setMacIsPlaying(true);
         for (size_t at = 0; at < audio.size(); at += MicListener::pieceFrames) {
             buffer.assign(audio.begin() + qsizetype(at),
@@ -79,16 +85,11 @@ void minuteThroughThePipeline(benchmark::State &state)
 // noise at real time in the deliveries the listener asks for), its analysis thread, the pipeline
 // and the classifier, events back to this thread. Reported: the share of one core the process used
 // (`core_percent`, the goal under 3) and how often its threads were woken (`wakeups_per_second`,
-// the feeder standing for the server's thread included; the goal under 25). Argument: 1 for the
-// AVX2 kernels, 0 for the portable ones.
+// the feeder standing for the server's thread included; the goal under 25). The classifier is the
+// one Tappora hears with; YAMNet's kernels are measured in the platform's classifier benchmark.
 void listening(benchmark::State &state)
 {
-    static int argc = 1;
-    static char name[] = "PlaudaCuePipelineBenchmark";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-
-    const std::unique_ptr<YamnetSoundClassifier> classifier = classifierFor(state, state.range(0));
+    const SoundClassifier *classifier = tapporaClassifier(state);
     if (!classifier)
         return;
     fed::FedAudioSystem audio;
@@ -101,7 +102,7 @@ void listening(benchmark::State &state)
             state.SkipWithError(qPrintable(*failure));
             return;
         }
-        QTimer::singleShot(30000, &application, &QCoreApplication::quit);
+        QTimer::singleShot(30000, &application(), &QCoreApplication::quit);
         QCoreApplication::exec();
         listener.stop();
         usage.end();
@@ -112,5 +113,5 @@ void listening(benchmark::State &state)
 
 }
 
-BENCHMARK(minuteThroughThePipeline)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(listening)->Arg(1)->Arg(0)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(minuteThroughThePipeline)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(listening)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);

@@ -1,10 +1,12 @@
 // How well the sound tools hear, on the labelled recordings in Tests/Fixtures/Sounds (remade by
-// scripts/make-sound-fixtures): every file goes through the platform's sound classifier and each
-// tool's own decision code. Sordiva: the classifier's windows become frames as its listener makes
-// them, and a mute engine that always listens (on a fake sound server and clock) decides; a mute is
+// scripts/make-sound-fixtures): every file goes through the classifier each tool hears with in the
+// program, from a platform made as the program makes it (Sordiva's is the platform's sound
+// classifier, Tappora's the one its parts take), and each tool's own decision code. Sordiva: the
+// classifier's windows become frames as its listener makes them, and a mute engine that always listens (on a fake sound server and clock) decides; a mute is
 // counted when the engine begins one. Tappora: the cue pipeline (detector, classifier gate,
 // pattern rules) at normal sensitivity, fed in the listener's pieces, with the another-app-plays
-// switch on for the files the computer plays.
+// switch on for the files the computer plays; music is heard both as a room's and as the
+// computer's own.
 //
 // Printed per kind: Sordiva's events muted as the right kind (recall), muted as another kind,
 // missed, and false mutes per hour on the sounds it must leave alone; Tappora's doubles and triples
@@ -21,9 +23,11 @@
 #include "MicListener.h"
 #include "MuteEngine.h"
 #include "MuteState.h"
+#include "PlatformLoader.h"
+#include "Platform.h"
+#include "PlaudaParts.h"
 #include "SoundListener.h"
 #include "SoundSet.h"
-#include "YamnetSoundClassifier.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -43,13 +47,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// The classifier the programs use, as the platform makes it.
-constexpr const char *classifierName = "YAMNet";
-std::unique_ptr<SoundClassifier> platformClassifier()
-{
-    return std::make_unique<YamnetSoundClassifier>(YamnetSoundClassifier::installedModelFolder());
-}
 
 constexpr int rate = 16000;
 constexpr int sordivaPiece = 1024; // what the listener's capture delivers at a time
@@ -122,7 +119,8 @@ private:
     QDateTime m_heard;
 };
 
-// The frames Sordiva's listener would hand over for these samples: each verdict's labels that
+// The frames Sordiva's listener would hand over for these samples (also used to see what Tappora's
+// classifier heard): each verdict's labels that
 // scored at least 0.01, timed at the end of its window.
 std::vector<SoundFrame> sordivaFrames(const SoundClassifier &classifier, const std::vector<float> &samples)
 {
@@ -202,10 +200,10 @@ std::vector<Mute> sordivaMutes(const std::vector<SoundFrame> &frames, double sec
 // The gestures the pipeline finds in one recording; the reasons of the groups it refused go to
 // `refused`, their figures left out so that like reasons count together.
 std::vector<CueGesture> tapporaGestures(const SoundClassifier &classifier, const Recording &recording, CueSound sound,
-                                        std::map<QString, int> &refused)
+                                        bool played, std::map<QString, int> &refused)
 {
     CuePipeline pipeline(rate, Sensitivity::Normal, sound, &classifier);
-    pipeline.setMacIsPlaying(recording.played);
+    pipeline.setMacIsPlaying(played);
     std::vector<CueGesture> gestures;
     std::vector<float> piece;
     const std::vector<float> &samples = recording.samples;
@@ -314,14 +312,19 @@ void hearing(benchmark::State &state)
         state.SkipWithError(qPrintable(error));
         return;
     }
-    const std::unique_ptr<SoundClassifier> classifier = platformClassifier();
-    if (const QString reason = classifier->unavailableReason(); !reason.isEmpty()) {
-        state.SkipWithError(qPrintable(reason));
-        return;
-    }
+    // Each tool's classifier, from a platform made as the program makes it.
+    const std::unique_ptr<Platform> platform = makePlatform();
+    const SoundClassifier &sordivaClassifier = platform->soundClassifier();
+    const SoundClassifier &tapporaClassifier = PlaudaParts::classifier(*platform);
+    for (const SoundClassifier *classifier : {&sordivaClassifier, &tapporaClassifier})
+        if (const QString reason = classifier->unavailableReason(); !reason.isEmpty()) {
+            state.SkipWithError(qPrintable(reason));
+            return;
+        }
 
     std::map<QString, SordivaTally> sordiva;
-    std::map<QString, HeardAs> heardAs; // by event kind
+    std::map<QString, HeardAs> heardAs; // by event kind, as Sordiva's classifier heard them
+    std::map<QString, HeardAs> tapporaHeardAs; // claps and snaps by group, as Tappora's classifier heard them
     std::map<QString, FalseTally> falseMutes;
     std::map<QString, GestureTally> gestures;
     std::map<QString, FalseTally> falseGestures;
@@ -330,7 +333,7 @@ void hearing(benchmark::State &state)
         for (const Recording &recording : set) {
             audioSeconds += recording.seconds();
             // Sordiva.
-            const std::vector<SoundFrame> frames = sordivaFrames(*classifier, recording.samples);
+            const std::vector<SoundFrame> frames = sordivaFrames(sordivaClassifier, recording.samples);
             const std::vector<Mute> mutes = sordivaMutes(frames, recording.seconds());
             for (const Event &event : recording.events) {
                 std::vector<const SoundFrame *> windows;
@@ -371,12 +374,29 @@ void hearing(benchmark::State &state)
 
             // Tappora, set for the sound of the recording; other recordings are heard with either sound.
             const bool clapOrSnap = recording.kind == u"clap"_s || recording.kind == u"snap"_s;
+            if (clapOrSnap) {
+                const std::vector<SoundFrame> heard = sordivaFrames(tapporaClassifier, recording.samples);
+                for (const Event &event : recording.events) {
+                    std::vector<const SoundFrame *> windows;
+                    for (const SoundFrame &frame : heard)
+                        if (frame.time > event.start && frame.time - tapporaClassifier.windowSeconds() < event.end)
+                            windows.push_back(&frame);
+                    tapporaHeardAs[groupOf(recording)].add(windows);
+                }
+            }
             const std::vector<CueSound> sounds = clapOrSnap
                 ? std::vector<CueSound>{recording.kind == u"clap"_s ? CueSound::Clap : CueSound::Snap}
                 : std::vector<CueSound>{CueSound::Clap, CueSound::Snap};
+            // Music is heard both as a room's music and as music the computer plays.
+            std::vector<std::pair<CueSound, bool>> runs;
             for (const CueSound sound : sounds) {
+                runs.push_back({sound, recording.played});
+                if (recording.kind == u"music"_s)
+                    runs.push_back({sound, true});
+            }
+            for (const auto &[sound, played] : runs) {
                 GestureTally &tally = gestures[groupOf(recording)];
-                const std::vector<CueGesture> found = tapporaGestures(*classifier, recording, sound, tally.refused);
+                const std::vector<CueGesture> found = tapporaGestures(tapporaClassifier, recording, sound, played, tally.refused);
                 std::vector<bool> matched(found.size(), false);
                 for (const Event &event : recording.events) {
                     if (event.kind != u"double"_s && event.kind != u"triple"_s)
@@ -391,9 +411,11 @@ void hearing(benchmark::State &state)
                     tally.found += right;
                     tally.wrongSize += !right && wrongSize;
                 }
-                FalseTally &falsely = falseGestures[groupOf(recording, false) + (clapOrSnap ? u""_s
-                                                                          : sound == CueSound::Clap ? u" (set to claps)"_s
-                                                                                                    : u" (set to snaps)"_s)];
+                const QString heardAs = played && !recording.played ? u" the computer plays"_s : u""_s;
+                const QString setTo = clapOrSnap ? u""_s
+                    : sound == CueSound::Clap    ? u" (set to claps)"_s
+                                                 : u" (set to snaps)"_s;
+                FalseTally &falsely = falseGestures[groupOf(recording, false) + heardAs + setTo];
                 falsely.seconds += recording.seconds();
                 for (size_t g = 0; g < found.size(); ++g)
                     if (!matched[g])
@@ -402,8 +424,11 @@ void hearing(benchmark::State &state)
         }
     }
 
-    std::printf("\nSound tools on %zu recordings, %.1f minutes (classifier: %s)\n", set.size(), audioSeconds / 60,
-                classifierName);
+    std::printf("\nSound tools on %zu recordings, %.1f minutes\n", set.size(), audioSeconds / 60);
+    for (const auto &[tool, classifier] : {std::pair{"Sordiva", &sordivaClassifier}, std::pair{"Tappora", &tapporaClassifier}})
+        std::printf("%s hears with %lld labels in windows of %.2f s every %.3f s\n", tool,
+                    static_cast<long long>(classifier->labels().size()), classifier->windowSeconds(),
+                    classifier->stepSeconds());
     std::printf("\nSordiva: events muted as the right kind (goal: at least 90 %%)\n");
     std::printf("  %-10s %6s %7s %8s %7s  %-22s %s\n", "kind", "events", "right", "recall", "missed", "taken for",
                 "events heard best as");
@@ -444,13 +469,13 @@ void hearing(benchmark::State &state)
 
     std::printf("\nTappora: doubles and triples found (goal: at least 95 %%)\n");
     std::printf("  %-26s %7s %7s %8s %11s  %s\n", "sound", "groups", "found", "recall", "wrong size",
-                "sounds heard best as");
+                "groups heard best as (Tappora's classifier)");
     GestureTally allGestures;
     for (const auto &[group, tally] : gestures) {
         if (!tally.groups)
             continue;
         std::printf("  %-26s %7d %7d %7.1f%% %11d  %s\n", qPrintable(group), tally.groups, tally.found,
-                    100.0 * tally.found / tally.groups, tally.wrongSize, qPrintable(heardAs[group].text()));
+                    100.0 * tally.found / tally.groups, tally.wrongSize, qPrintable(tapporaHeardAs[group].text()));
         allGestures.groups += tally.groups;
         allGestures.found += tally.found;
         allGestures.wrongSize += tally.wrongSize;
@@ -461,14 +486,14 @@ void hearing(benchmark::State &state)
     std::printf("  %-26s %7d %7d %7.1f%% %11d\n", "all", allGestures.groups, allGestures.found,
                 allGestures.groups ? 100.0 * allGestures.found / allGestures.groups : 0.0, allGestures.wrongSize);
     std::printf("\nTappora: false gestures (goal: under 1 an hour)\n");
-    std::printf("  %-38s %8s %9s %9s\n", "sound", "minutes", "gestures", "per hour");
+    std::printf("  %-42s %8s %9s %9s\n", "sound", "minutes", "gestures", "per hour");
     FalseTally allFalse;
     for (const auto &[group, tally] : falseGestures) {
-        std::printf("  %-38s %8.1f %9d %9.1f\n", qPrintable(group), tally.seconds / 60, tally.count, tally.perHour());
+        std::printf("  %-42s %8.1f %9d %9.1f\n", qPrintable(group), tally.seconds / 60, tally.count, tally.perHour());
         allFalse.seconds += tally.seconds;
         allFalse.count += tally.count;
     }
-    std::printf("  %-38s %8.1f %9d %9.1f\n\n", "all", allFalse.seconds / 60, allFalse.count, allFalse.perHour());
+    std::printf("  %-42s %8.1f %9d %9.1f\n\n", "all", allFalse.seconds / 60, allFalse.count, allFalse.perHour());
 
     state.counters["sordiva_recall_percent"] = all.events ? 100.0 * all.right / all.events : 0;
     state.counters["sordiva_false_mutes_per_hour_speech_music"] = speechAndMusic.perHour();

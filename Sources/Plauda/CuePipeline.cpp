@@ -8,6 +8,11 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+// While the music is heard, the classifier hears it 30 dB down between the sounds that stand out.
+constexpr float musicGain = 0.0316f;
+}
+
 HighPass::HighPass(double sampleRate, double cutoff)
 {
     const double f = std::min(0.4 * sampleRate, cutoff);
@@ -101,6 +106,25 @@ void CuePipeline::setMacIsPlaying(bool playing)
     detector.pattern.setMacIsPlaying(playing);
 }
 
+void CuePipeline::expandFrame(float level, size_t last)
+{
+    const TransientPattern &pattern = detector.pattern;
+    const bool standsOut = level >= pattern.backgroundPeakDB() + pattern.tuning.standOutDB;
+    // Heard from the frame it stands out until it sinks back into the music (the margin at which
+    // the detector stops calling a frame busy while playing).
+    m_open = standsOut || (m_open && level >= pattern.backgroundPeakDB() + pattern.tuning.playingQuietDB);
+    const float gain = m_open ? 1.0f : musicGain;
+    // The frame's samples in this buffer (the part of a frame begun in the previous one kept the
+    // gain the frame before ended on).
+    // A sound that stands out is heard from its first sample; the music fades back in or out
+    // across the frame, so that no step of the gain itself clicks.
+    const size_t first = last + 1 >= size_t(m_meter.frameLength) ? last + 1 - size_t(m_meter.frameLength) : 0;
+    const auto count = float(last + 1 - first);
+    for (size_t i = first; i <= last; ++i)
+        m_heard[i] *= standsOut ? 1.0f : m_gain + (gain - m_gain) * float(i - first + 1) / count;
+    m_gain = gain;
+}
+
 std::vector<CueEvent> CuePipeline::process(std::span<const float> buffer)
 {
     std::vector<CueEvent> events;
@@ -116,10 +140,19 @@ std::vector<CueEvent> CuePipeline::process(std::span<const float> buffer)
         m_highPass.run(m_filtered);
         measured = m_filtered;
     }
-    for (const float sample : measured) {
-        const std::optional<float> level = m_meter.add(sample);
+    const bool expand = m_macIsPlaying && detector.pattern.isPlaying();
+    if (expand) {
+        m_heard.assign(buffer.begin(), buffer.end());
+    } else {
+        m_open = false;
+        m_gain = 1.0f;
+    }
+    for (size_t at = 0; at < measured.size(); ++at) {
+        const std::optional<float> level = m_meter.add(measured[at]);
         if (!level)
             continue;
+        if (expand)
+            expandFrame(*level, at);
         for (TransientPattern::Event &event : detector.pattern.feed(*level)) {
             if (auto *transient = std::get_if<TransientPattern::Transient>(&event)) {
                 events.push_back(CueTransient{transient->time, transient->peakDB});
@@ -133,7 +166,12 @@ std::vector<CueEvent> CuePipeline::process(std::span<const float> buffer)
         }
         detector.resolve(events);
     }
+    if (expand) {
+        // The samples of a frame that ends in the next buffer keep the gain the last frame ended on.
+        for (size_t i = m_heard.size() - std::min(m_heard.size(), size_t(m_meter.count)); i < m_heard.size(); ++i)
+            m_heard[i] *= m_gain;
+    }
     if (m_classifier)
-        m_classifier->analyze(buffer);
+        m_classifier->analyze(expand ? std::span<const float>(m_heard) : buffer);
     return events;
 }

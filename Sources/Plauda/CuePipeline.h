@@ -107,8 +107,13 @@ public:
     // Handles one buffer of mono samples at the pipeline's rate; the events it raised, in order.
     // While another app plays, the levels are measured on a high-passed copy, so the music's low
     // end does not hide a clap; the classifier hears the buffer as the microphone took it, the
-    // only way it learnt claps and snaps (high-passed they sound like typing to it). Windows the
-    // classifier finds in this buffer reach the gate with the next one.
+    // only way it learnt claps and snaps (high-passed they sound like typing to it). While the
+    // music is also heard in the microphone, the classifier gets only the sounds that stand out
+    // of it as the detector measures them, each until it sinks back into the music, and the music
+    // between them 30 dB down:
+    // over half a second of music a clap's few dozen milliseconds were lost in its window, so the
+    // classifier named the music and the gate refused the claps. Windows the classifier finds in
+    // this buffer reach the gate with the next one.
     std::vector<CueEvent> process(std::span<const float> buffer);
 
     bool macIsPlaying() const { return m_macIsPlaying; }
@@ -123,10 +128,17 @@ public:
     CueDetector detector;
 
 private:
+    // Sets the classifier's gain over the frame whose level was just measured, ending at sample
+    // `last` of this buffer.
+    void expandFrame(float level, size_t last);
+
     double m_sampleRate;
     bool m_macIsPlaying = false;
     FrameMeter m_meter;
     HighPass m_highPass;
     std::vector<float> m_filtered; // the measured copy while another app plays
+    std::vector<float> m_heard;    // what the classifier hears while the music is heard too
+    bool m_open = false;           // the classifier hears the sound in full
+    float m_gain = 1.0f;           // at the end of the last frame
     std::unique_ptr<StreamClassifier> m_classifier;
 };

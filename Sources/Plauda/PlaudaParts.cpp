@@ -18,13 +18,18 @@ QString PlaudaParts::shortcutsFolder(Platform &platform)
     return PlaudaTool::descriptor().app.supportDirectory(platform.paths()) + u"Shortcuts"_s;
 }
 
+const SoundClassifier &PlaudaParts::classifier(Platform &platform)
+{
+    return platform.quickSoundClassifier();
+}
+
 CueEngine::Dependencies PlaudaParts::dependencies(Platform &platform, std::function<CueHeadsUp *()> hud)
 {
     AudioSystem &audio = platform.audioSystem();
     MediaKeys &keys = platform.mediaKeys();
     SessionEvents &session = platform.sessionEvents();
     CueEngine::Dependencies deps;
-    const SoundClassifier &classifier = platform.quickSoundClassifier();
+    const SoundClassifier &classifier = PlaudaParts::classifier(platform);
     deps.makeListener = [&audio, &classifier] { return std::make_unique<MicListener>(audio, classifier); };
     deps.processes = [&audio] { return audio.snapshot().processes; };
     deps.ownPID = QCoreApplication::applicationPid();

@@ -14,6 +14,7 @@
 
 class Platform;
 class SettingsStore;
+class SoundClassifier;
 
 // The capsule that confirms a gesture, as the engine's wiring sees it. The tool's views draw it;
 // without them, as in the engine's tests, nothing is shown.
@@ -38,6 +39,10 @@ public:
 
     // The engine's outside operations on the platform's services. `hud` is asked at each gesture.
     static CueEngine::Dependencies dependencies(Platform &platform, std::function<CueHeadsUp *()> hud);
+    // The classifier whose windows Tappora's gate reads: the platform's quick one, whose short
+    // windows name a lone clap or snap. The hearing evaluation and the listening benchmark take it
+    // from here too, so that they measure what the tool hears with.
+    static const SoundClassifier &classifier(Platform &platform);
     // Where the user's commands live: Plauda/Shortcuts in the data folder.
     static QString shortcutsFolder(Platform &platform);
 

@@ -170,6 +170,71 @@ TEST(CuePipelineTest, ClapsHeardOverMusicAreAGesture)
               (std::vector<CueEvent>{CueGesture{Gesture::Triple, CueSound::Clap, 1.2, 0.55f}}));
 }
 
+// What the classifier was handed, sample by sample.
+class HeardClassifier final : public SoundClassifier
+{
+public:
+    QStringList labels() const override { return {}; }
+    double windowSeconds() const override { return 0.5; }
+    double stepSeconds() const override { return 0.125; }
+    std::unique_ptr<Stream> makeStream(double) const override { return std::make_unique<Keeper>(heard); }
+
+    std::shared_ptr<std::vector<float>> heard = std::make_shared<std::vector<float>>();
+
+private:
+    class Keeper final : public Stream
+    {
+    public:
+        explicit Keeper(std::shared_ptr<std::vector<float>> heard) : m_heard(std::move(heard)) {}
+        void analyze(const float *samples, qsizetype count, const std::function<void(const SoundVerdict &)> &) override
+        {
+            m_heard->insert(m_heard->end(), samples, samples + count);
+        }
+
+    private:
+        std::shared_ptr<std::vector<float>> m_heard;
+    };
+};
+
+// Quiet for a second, then music the computer plays (a steady tone the detector measures), with
+// claps at `claps` seconds.
+std::vector<float> clapsOverMusic(const std::vector<double> &claps, double seconds)
+{
+    std::vector<float> samples = bursts(claps, seconds);
+    for (size_t i = 16000; i < samples.size(); ++i)
+        samples[i] += 0.01f * float(std::sin(double(i) * 2.2));
+    return samples;
+}
+
+// While the music is heard, the classifier is handed the claps whole and the music between them
+// 30 dB down, so that its windows are not all music; with no other app playing, or before the
+// music is heard in the microphone, it hears the microphone as it was.
+TEST(CuePipelineTest, WhileMusicIsHeardTheClassifierHearsTheClapsAndLittleOfTheMusic)
+{
+    const std::vector<float> audio = clapsOverMusic({3.0, 3.3}, 5.0);
+    for (const bool playing : {false, true}) {
+        HeardClassifier classifier;
+        CuePipeline pipeline(16000, Sensitivity::Normal, CueSound::Clap, &classifier);
+        pipeline.setMacIsPlaying(playing);
+        run(pipeline, audio);
+        const std::vector<float> &heard = *classifier.heard;
+        ASSERT_EQ(heard.size(), audio.size());
+        const auto gainAt = [&](double second, double length) {
+            double in = 0, out = 0;
+            for (auto i = size_t(second * 16000); i < size_t((second + length) * 16000); ++i) {
+                in += double(audio[i]) * audio[i];
+                out += double(heard[i]) * heard[i];
+            }
+            return 10 * std::log10(out / in);
+        };
+        EXPECT_NEAR(gainAt(0.2, 0.5), 0, 0.01) << playing;  // before the music
+        EXPECT_NEAR(gainAt(3.0, 0.005), 0, 0.01) << playing; // each clap from its first sample
+        EXPECT_NEAR(gainAt(3.3, 0.005), 0, 0.01) << playing;
+        EXPECT_NEAR(gainAt(2.3, 0.6), playing ? -30 : 0, 0.1) << playing; // the music alone
+        EXPECT_NEAR(gainAt(4.0, 0.9), playing ? -30 : 0, 0.1) << playing;
+    }
+}
+
 TEST(CuePipelineTest, WithoutAClassifierEveryPatternIsRejected)
 {
     CuePipeline pipeline(16000, Sensitivity::Normal, CueSound::Clap, nullptr);
