@@ -141,10 +141,9 @@ void MuteEngine::requestMicAccess()
         QMetaObject::invokeMethod(
             engine.data(),
             [engine] {
-                if (!engine)
-                    return;
-                engine->m_micAccess = engine->m_deps.micAuthorization();
-                engine->poll();
+                // The poll reads the new access itself, so that it sees it change and says so.
+                if (engine)
+                    engine->poll();
             },
             Qt::QueuedConnection);
     });
