@@ -148,25 +148,52 @@ QStringList SecretScanner::Result::labels() const
     return out;
 }
 
-SecretScanner::Claims::Claims(QStringView text)
-    : m_text(text)
+SecretScanner::Claims::Work &SecretScanner::Claims::threadWork()
 {
+    thread_local Work work;
+    return work;
 }
 
-SecretScanner::Claims::~Claims() = default;
+SecretScanner::Claims::Claims(QStringView text)
+    : m_text(text)
+    , m_work(threadWork())
+{
+    m_work.claimed.clear();
+    m_work.strings.clear();
+    // Levels down to a single word, cleared.
+    qsizetype units = std::max<qsizetype>(m_text.size(), 1);
+    std::size_t level = 0;
+    do {
+        const qsizetype words = (units + 63) / 64;
+        if (m_work.covered.size() <= level)
+            m_work.covered.emplace_back();
+        m_work.covered[level].assign(std::size_t(words), 0);
+        units = words;
+        ++level;
+    } while (units > 1);
+    m_work.covered.resize(level);
+}
+
+SecretScanner::Claims::~Claims()
+{
+    // What one large paste needed is kept for the next, up to some megabytes.
+    constexpr std::size_t keptClaims = 1 << 18;
+    m_work.strings.clear();
+    if (m_work.claimed.capacity() > keptClaims)
+        m_work.claimed = {};
+    if (m_work.strings.capacity() > keptClaims)
+        m_work.strings = {};
+}
 
 void SecretScanner::Claims::claim(Range range, Kind kind, const QString &replacement, const QString &label)
 {
-    // The first covered interval that ends after the range starts must also start at or past its
-    // end, or the two overlap.
     if (refuses(range))
         return;
-    if (range.location >= m_coveredEnd)
-        m_covered.emplace_hint(m_covered.end(), range.location, range.end());
-    else
-        m_covered.emplace(range.location, range.end());
+    cover(range.location, range.end());
     m_coveredEnd = std::max(m_coveredEnd, range.end());
-    findings.push_back({ range, kind, replacement, label });
+    const quint32 replacementIndex = stringIndex(replacement);
+    m_work.claimed.push_back({ quint32(range.location), quint32(range.length), replacementIndex,
+        stringIndex(label), kind });
 }
 
 bool SecretScanner::Claims::refuses(Range range) const
@@ -176,10 +203,83 @@ bool SecretScanner::Claims::refuses(Range range) const
     // Passes claim mostly from left to right: past everything claimed, nothing to look up.
     if (range.location >= m_coveredEnd)
         return false;
-    auto next = m_covered.upper_bound(range.location);
-    if (next != m_covered.end() && next->first < range.end())
-        return true;
-    return next != m_covered.begin() && std::prev(next)->second > range.location;
+    return anyCovered(range.location, std::min(range.end(), m_text.size()));
+}
+
+namespace {
+
+// The bits [from, to) of a word, 0 <= from < to <= 64.
+quint64 bitsBetween(qsizetype from, qsizetype to)
+{
+    const quint64 upTo = to == 64 ? ~quint64(0) : (quint64(1) << to) - 1;
+    return upTo & (~quint64(0) << from);
+}
+
+} // namespace
+
+bool SecretScanner::Claims::anyCovered(qsizetype from, qsizetype to) const
+{
+    // Bits [from, to) of each level in turn: the whole words between the two ends are asked of
+    // the level above, whose bit i is set when word i of this one is not zero.
+    for (const std::vector<quint64> &bits : m_work.covered) {
+        if (from >= to)
+            return false;
+        const qsizetype first = from >> 6;
+        const qsizetype last = (to - 1) >> 6;
+        if (first == last)
+            return bits[std::size_t(first)] & bitsBetween(from & 63, ((to - 1) & 63) + 1);
+        if (bits[std::size_t(first)] & bitsBetween(from & 63, 64))
+            return true;
+        if (bits[std::size_t(last)] & bitsBetween(0, ((to - 1) & 63) + 1))
+            return true;
+        from = first + 1;
+        to = last;
+    }
+    return false;
+}
+
+void SecretScanner::Claims::cover(qsizetype from, qsizetype to)
+{
+    to = std::min(to, m_text.size());
+    if (from >= to)
+        return;
+    for (std::vector<quint64> &bits : m_work.covered) {
+        const qsizetype first = from >> 6;
+        const qsizetype last = (to - 1) >> 6;
+        for (qsizetype word = first; word <= last; ++word)
+            bits[std::size_t(word)]
+                |= bitsBetween(word == first ? from & 63 : 0, word == last ? ((to - 1) & 63) + 1 : 64);
+        from = first;
+        to = last + 1;
+    }
+}
+
+quint32 SecretScanner::Claims::stringIndex(const QString &string)
+{
+    Recent &recent = m_recent[(reinterpret_cast<quintptr>(string.constData()) >> 4) % m_recent.size()];
+    if (recent.data == string.constData() && recent.size == string.size())
+        return recent.index;
+    const auto index = quint32(m_work.strings.size());
+    m_work.strings.push_back(string);
+    recent = { string.constData(), string.size(), index };
+    return index;
+}
+
+std::vector<SecretScanner::Finding> SecretScanner::Claims::findings(qsizetype offset, bool byLocation)
+{
+    std::vector<Claimed> &claimed = m_work.claimed;
+    const auto byStart = [](const Claimed &a, const Claimed &b) { return a.location < b.location; };
+    // Findings never overlap, so no two start at the same place; most passes claim from left to
+    // right, so the findings are mostly in order already.
+    if (byLocation && !std::is_sorted(claimed.begin(), claimed.end(), byStart))
+        std::sort(claimed.begin(), claimed.end(), byStart);
+    std::vector<Finding> out;
+    out.reserve(claimed.size());
+    for (const Claimed &c : claimed) {
+        out.push_back({ { qsizetype(c.location) + offset, qsizetype(c.length) }, c.kind,
+            m_work.strings[c.replacement], m_work.strings[c.label] });
+    }
+    return out;
 }
 
 const TextLines &SecretScanner::Claims::lines()
@@ -393,6 +493,11 @@ void SecretScanner::walkStarts(const IcuRegex &regex, QStringView matchText, con
 
 std::vector<SecretScanner::Finding> SecretScanner::scan(const QString &text, bool *complete) const
 {
+    return findings(text, complete, false);
+}
+
+std::vector<SecretScanner::Finding> SecretScanner::findings(const QString &text, bool *complete, bool byLocation)
+{
     if (complete)
         *complete = true;
     if (text.isEmpty() || text.size() > maximumLength)
@@ -417,9 +522,7 @@ std::vector<SecretScanner::Finding> SecretScanner::scan(const QString &text, boo
     repeatedValues(view, claims);
     if (complete)
         *complete = !t_stopped;
-    for (Finding &finding : claims.findings)
-        finding.range.location += skipped;
-    return std::move(claims.findings);
+    return claims.findings(skipped, byLocation);
 }
 
 namespace {
@@ -515,14 +618,14 @@ void SecretScanner::repeatedValues(QStringView text, Claims &claims)
     };
     std::vector<Spelling> spellings;
     std::unordered_set<QStringView, ViewHash> values; // views into the text
-    const std::size_t found = claims.findings.size();
+    const std::size_t found = claims.claimed().size();
     for (std::size_t i = 0; i < found; ++i) {
-        const Finding &finding = claims.findings[i];
+        const Claims::Claimed &finding = claims.claimed()[i];
         // A private key's body is found wherever its block stands; a value shorter than a
         // password the other passes take would mask ordinary words.
-        if (finding.kind == Kind::privateKey || finding.range.length < minimumRepeatedValue)
+        if (finding.kind == Kind::privateKey || finding.length < minimumRepeatedValue)
             continue;
-        const QStringView value = text.mid(finding.range.location, finding.range.length);
+        const QStringView value = text.mid(finding.location, finding.length);
         if (std::any_of(value.begin(), value.end(), [](QChar c) { return c == u'\n' || c == u'\r'; }))
             continue;
         if (!values.insert(value).second)
@@ -581,8 +684,9 @@ void SecretScanner::repeatedValues(QStringView text, Claims &claims)
                 continue;
             if (claims.refuses({ at, spelling.size() }))
                 continue;
-            const Finding finding = claims.findings[spellings[index].finding];
-            claims.claim({ at, spelling.size() }, finding.kind, finding.replacement, finding.label);
+            const Claims::Claimed finding = claims.claimed()[spellings[index].finding];
+            claims.claim({ at, spelling.size() }, finding.kind, claims.string(finding.replacement),
+                claims.string(finding.label));
             return end;
         }
         return at;
@@ -630,14 +734,16 @@ bool SecretScanner::foundAtStart(IcuRegex::Matcher &matcher)
 SecretScanner::Result SecretScanner::mask(const QString &text) const
 {
     Result result;
-    result.findings = scan(text, &result.complete);
+    result.findings = findings(text, &result.complete, true);
     if (result.findings.empty()) {
         result.text = text;
         return result;
     }
-    std::stable_sort(result.findings.begin(), result.findings.end(),
-        [](const Finding &a, const Finding &b) { return a.range.location < b.range.location; });
     // The ranges never overlap, so the copy is spliced front to back in one pass.
+    qsizetype size = text.size();
+    for (const Finding &finding : result.findings)
+        size += finding.replacement.size() - finding.range.length;
+    result.text.reserve(size);
     qsizetype last = 0;
     for (const Finding &finding : result.findings) {
         result.text += QStringView(text).mid(last, finding.range.location - last);
