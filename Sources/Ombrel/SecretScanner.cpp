@@ -183,6 +183,8 @@ SecretScanner::Claims::~Claims()
         m_work.claimed = {};
     if (m_work.strings.capacity() > keptClaims)
         m_work.strings = {};
+    if (m_work.merged.capacity() > keptClaims)
+        m_work.merged = {};
 }
 
 void SecretScanner::Claims::claim(Range range, Kind kind, const QString &replacement, const QString &label)
@@ -268,11 +270,33 @@ quint32 SecretScanner::Claims::stringIndex(const QString &string)
 std::vector<SecretScanner::Finding> SecretScanner::Claims::findings(qsizetype offset, bool byLocation)
 {
     std::vector<Claimed> &claimed = m_work.claimed;
-    const auto byStart = [](const Claimed &a, const Claimed &b) { return a.location < b.location; };
-    // Findings never overlap, so no two start at the same place; most passes claim from left to
-    // right, so the findings are mostly in order already.
-    if (byLocation && !std::is_sorted(claimed.begin(), claimed.end(), byStart))
-        std::sort(claimed.begin(), claimed.end(), byStart);
+    if (byLocation) {
+        // Each pass claims from left to right, mostly: the findings are a few runs in order,
+        // merged pairwise until one is left (findings never overlap, so no two start at the
+        // same place).
+        const auto byStart = [](const Claimed &a, const Claimed &b) { return a.location < b.location; };
+        std::vector<std::size_t> runs { 0 };
+        for (std::size_t i = 1; i < claimed.size(); ++i) {
+            if (claimed[i].location < claimed[i - 1].location)
+                runs.push_back(i);
+        }
+        runs.push_back(claimed.size());
+        std::vector<Claimed> &other = m_work.merged;
+        if (runs.size() > 2)
+            other.resize(claimed.size());
+        while (runs.size() > 2) {
+            std::vector<std::size_t> next { 0 };
+            for (std::size_t r = 0; r + 1 < runs.size(); r += 2) {
+                const auto from = claimed.begin() + std::ptrdiff_t(runs[r]);
+                const auto middle = claimed.begin() + std::ptrdiff_t(runs[r + 1]);
+                const auto to = r + 2 < runs.size() ? claimed.begin() + std::ptrdiff_t(runs[r + 2]) : middle;
+                std::merge(from, middle, middle, to, other.begin() + std::ptrdiff_t(runs[r]), byStart);
+                next.push_back(std::size_t(to - claimed.begin()));
+            }
+            claimed.swap(other);
+            runs = std::move(next);
+        }
+    }
     std::vector<Finding> out;
     out.reserve(claimed.size());
     for (const Claimed &c : claimed) {

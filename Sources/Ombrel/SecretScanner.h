@@ -301,6 +301,7 @@ private:
         // and the system's handing over of fresh pages costs more than the scan's own work.
         struct Work {
             std::vector<Claimed> claimed;
+            std::vector<Claimed> merged; // where the findings are merged by location
             std::vector<QString> strings;
             std::vector<std::vector<quint64>> covered;
         };
