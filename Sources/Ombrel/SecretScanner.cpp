@@ -54,6 +54,8 @@ const char *findBytes(const char *haystack, std::size_t size, const char *needle
 
 // Set when a search of the scan running on this thread stopped at its step limit.
 thread_local bool t_stopped = false;
+// The step limit the scan running on this thread was given (0: the usual one).
+thread_local int t_stepLimit = 0;
 
 struct KindInfo {
     SecretScanner::Kind kind;
@@ -517,16 +519,18 @@ void SecretScanner::walkStarts(const IcuRegex &regex, QStringView matchText, con
 
 std::vector<SecretScanner::Finding> SecretScanner::scan(const QString &text, bool *complete) const
 {
-    return findings(text, complete, false);
+    return findings(text, complete, false, m_stepLimit);
 }
 
-std::vector<SecretScanner::Finding> SecretScanner::findings(const QString &text, bool *complete, bool byLocation)
+std::vector<SecretScanner::Finding> SecretScanner::findings(
+    const QString &text, bool *complete, bool byLocation, int stepLimit)
 {
     if (complete)
         *complete = true;
     if (text.isEmpty() || text.size() > maximumLength)
         return {};
     t_stopped = false;
+    t_stepLimit = stepLimit;
     // A byte-order mark before the first line is no part of it: the line is read from after the
     // mark, as editors show it, so that a key at its start still starts the line.
     const qsizetype skipped = text.startsWith(QChar(0xFEFF)) ? 1 : 0;
@@ -729,6 +733,11 @@ void SecretScanner::repeatedValues(QStringView text, Claims &claims)
     }
 }
 
+int SecretScanner::stepLimit(qsizetype length)
+{
+    return t_stepLimit > 0 ? t_stepLimit : IcuRegex::defaultTimeLimit + int(length / 1000);
+}
+
 void SecretScanner::noteStop(const IcuRegex::Matcher &matcher)
 {
     if (matcher.timedOut())
@@ -758,7 +767,7 @@ bool SecretScanner::foundAtStart(IcuRegex::Matcher &matcher)
 SecretScanner::Result SecretScanner::mask(const QString &text) const
 {
     Result result;
-    result.findings = findings(text, &result.complete, true);
+    result.findings = findings(text, &result.complete, true, m_stepLimit);
     if (result.findings.empty()) {
         result.text = text;
         return result;

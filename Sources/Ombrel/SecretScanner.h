@@ -100,6 +100,14 @@ public:
     // Longer texts are not scanned at all.
     static constexpr qsizetype maximumLength = 1000000;
 
+    // `stepLimit`: the step limit of each search of a scan, in the expressions' units; 0 for the
+    // usual one, which grows with the length of the text. A small one makes a long text too much
+    // for the searches, which is how a scan that could not finish is shown.
+    explicit SecretScanner(int stepLimit = 0)
+        : m_stepLimit(stepLimit)
+    {
+    }
+
     // Every finding, in the order it was claimed (pass order, then order inside the pass).
     // `complete`, when given, tells whether every pass ran to its end.
     std::vector<Finding> scan(const QString &text, bool *complete = nullptr) const;
@@ -373,7 +381,8 @@ private:
         QStringView text, QStringView lowered, qsizetype v, qsizetype end, TailSearches &tails);
 
     // The scan of `scan` and `mask`: the findings as claimed, or by location.
-    static std::vector<Finding> findings(const QString &text, bool *complete, bool byLocation);
+    static std::vector<Finding> findings(const QString &text, bool *complete, bool byLocation, int stepLimit);
+    int m_stepLimit = 0;
 
     struct Memo;
     static void keyValue(const IcuRegex::Match &match, QStringView text, Claims &claims, Memo &memo);
@@ -406,7 +415,7 @@ private:
     }
     // The step limit of a search over `length` units: one linear match over a long text takes
     // more steps than the default allows, which is meant to stop runaway matches on short ones.
-    static int stepLimit(qsizetype length) { return IcuRegex::defaultTimeLimit + int(length / 1000); }
+    static int stepLimit(qsizetype length);
     // A search that stops at its step limit ends the scan's claim to be complete: every search
     // of a scan reports here, and the scan reads the answer at its end.
     static void noteStop(const IcuRegex::Matcher &matcher);
