@@ -108,6 +108,8 @@ public:
     bool guardsEditors() const { return m_guardsEditors; }
     void setGuardsEditors(bool on);
     bool isOn(TargetGroup group) const;
+    // The scanner pastes are checked with (a test gives one with a small step limit).
+    void setScanner(const SecretScanner &scanner) { m_scanner = scanner; }
 
     const std::vector<MaskedPaste> &recent() const { return m_recent; }
     QVariantList recentList() const;

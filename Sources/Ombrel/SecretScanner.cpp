@@ -54,6 +54,8 @@ const char *findBytes(const char *haystack, std::size_t size, const char *needle
 
 // Set when a search of the scan running on this thread stopped at its step limit.
 thread_local bool t_stopped = false;
+// The step limit the scan running on this thread was given (0: the usual one).
+thread_local int t_stepLimit = 0;
 
 struct KindInfo {
     SecretScanner::Kind kind;
@@ -148,25 +150,54 @@ QStringList SecretScanner::Result::labels() const
     return out;
 }
 
-SecretScanner::Claims::Claims(QStringView text)
-    : m_text(text)
+SecretScanner::Claims::Work &SecretScanner::Claims::threadWork()
 {
+    thread_local Work work;
+    return work;
 }
 
-SecretScanner::Claims::~Claims() = default;
+SecretScanner::Claims::Claims(QStringView text)
+    : m_text(text)
+    , m_work(threadWork())
+{
+    m_work.claimed.clear();
+    m_work.strings.clear();
+    // Levels down to a single word, cleared.
+    qsizetype units = std::max<qsizetype>(m_text.size(), 1);
+    std::size_t level = 0;
+    do {
+        const qsizetype words = (units + 63) / 64;
+        if (m_work.covered.size() <= level)
+            m_work.covered.emplace_back();
+        m_work.covered[level].assign(std::size_t(words), 0);
+        units = words;
+        ++level;
+    } while (units > 1);
+    m_work.covered.resize(level);
+}
+
+SecretScanner::Claims::~Claims()
+{
+    // What one large paste needed is kept for the next, up to some megabytes.
+    constexpr std::size_t keptClaims = 1 << 18;
+    m_work.strings.clear();
+    if (m_work.claimed.capacity() > keptClaims)
+        m_work.claimed = {};
+    if (m_work.strings.capacity() > keptClaims)
+        m_work.strings = {};
+    if (m_work.merged.capacity() > keptClaims)
+        m_work.merged = {};
+}
 
 void SecretScanner::Claims::claim(Range range, Kind kind, const QString &replacement, const QString &label)
 {
-    // The first covered interval that ends after the range starts must also start at or past its
-    // end, or the two overlap.
     if (refuses(range))
         return;
-    if (range.location >= m_coveredEnd)
-        m_covered.emplace_hint(m_covered.end(), range.location, range.end());
-    else
-        m_covered.emplace(range.location, range.end());
+    cover(range.location, range.end());
     m_coveredEnd = std::max(m_coveredEnd, range.end());
-    findings.push_back({ range, kind, replacement, label });
+    const quint32 replacementIndex = stringIndex(replacement);
+    m_work.claimed.push_back({ quint32(range.location), quint32(range.length), replacementIndex,
+        stringIndex(label), kind });
 }
 
 bool SecretScanner::Claims::refuses(Range range) const
@@ -176,10 +207,105 @@ bool SecretScanner::Claims::refuses(Range range) const
     // Passes claim mostly from left to right: past everything claimed, nothing to look up.
     if (range.location >= m_coveredEnd)
         return false;
-    auto next = m_covered.upper_bound(range.location);
-    if (next != m_covered.end() && next->first < range.end())
-        return true;
-    return next != m_covered.begin() && std::prev(next)->second > range.location;
+    return anyCovered(range.location, std::min(range.end(), m_text.size()));
+}
+
+namespace {
+
+// The bits [from, to) of a word, 0 <= from < to <= 64.
+quint64 bitsBetween(qsizetype from, qsizetype to)
+{
+    const quint64 upTo = to == 64 ? ~quint64(0) : (quint64(1) << to) - 1;
+    return upTo & (~quint64(0) << from);
+}
+
+} // namespace
+
+bool SecretScanner::Claims::anyCovered(qsizetype from, qsizetype to) const
+{
+    // Bits [from, to) of each level in turn: the whole words between the two ends are asked of
+    // the level above, whose bit i is set when word i of this one is not zero.
+    for (const std::vector<quint64> &bits : m_work.covered) {
+        if (from >= to)
+            return false;
+        const qsizetype first = from >> 6;
+        const qsizetype last = (to - 1) >> 6;
+        if (first == last)
+            return bits[std::size_t(first)] & bitsBetween(from & 63, ((to - 1) & 63) + 1);
+        if (bits[std::size_t(first)] & bitsBetween(from & 63, 64))
+            return true;
+        if (bits[std::size_t(last)] & bitsBetween(0, ((to - 1) & 63) + 1))
+            return true;
+        from = first + 1;
+        to = last;
+    }
+    return false;
+}
+
+void SecretScanner::Claims::cover(qsizetype from, qsizetype to)
+{
+    to = std::min(to, m_text.size());
+    if (from >= to)
+        return;
+    for (std::vector<quint64> &bits : m_work.covered) {
+        const qsizetype first = from >> 6;
+        const qsizetype last = (to - 1) >> 6;
+        for (qsizetype word = first; word <= last; ++word)
+            bits[std::size_t(word)]
+                |= bitsBetween(word == first ? from & 63 : 0, word == last ? ((to - 1) & 63) + 1 : 64);
+        from = first;
+        to = last + 1;
+    }
+}
+
+quint32 SecretScanner::Claims::stringIndex(const QString &string)
+{
+    Recent &recent = m_recent[(reinterpret_cast<quintptr>(string.constData()) >> 4) % m_recent.size()];
+    if (recent.data == string.constData() && recent.size == string.size())
+        return recent.index;
+    const auto index = quint32(m_work.strings.size());
+    m_work.strings.push_back(string);
+    recent = { string.constData(), string.size(), index };
+    return index;
+}
+
+std::vector<SecretScanner::Finding> SecretScanner::Claims::findings(qsizetype offset, bool byLocation)
+{
+    std::vector<Claimed> &claimed = m_work.claimed;
+    if (byLocation) {
+        // Each pass claims from left to right, mostly: the findings are a few runs in order,
+        // merged pairwise until one is left (findings never overlap, so no two start at the
+        // same place).
+        const auto byStart = [](const Claimed &a, const Claimed &b) { return a.location < b.location; };
+        std::vector<std::size_t> runs { 0 };
+        for (std::size_t i = 1; i < claimed.size(); ++i) {
+            if (claimed[i].location < claimed[i - 1].location)
+                runs.push_back(i);
+        }
+        runs.push_back(claimed.size());
+        std::vector<Claimed> &other = m_work.merged;
+        if (runs.size() > 2)
+            other.resize(claimed.size());
+        while (runs.size() > 2) {
+            std::vector<std::size_t> next { 0 };
+            for (std::size_t r = 0; r + 1 < runs.size(); r += 2) {
+                const auto from = claimed.begin() + std::ptrdiff_t(runs[r]);
+                const auto middle = claimed.begin() + std::ptrdiff_t(runs[r + 1]);
+                const auto to = r + 2 < runs.size() ? claimed.begin() + std::ptrdiff_t(runs[r + 2]) : middle;
+                std::merge(from, middle, middle, to, other.begin() + std::ptrdiff_t(runs[r]), byStart);
+                next.push_back(std::size_t(to - claimed.begin()));
+            }
+            claimed.swap(other);
+            runs = std::move(next);
+        }
+    }
+    std::vector<Finding> out;
+    out.reserve(claimed.size());
+    for (const Claimed &c : claimed) {
+        out.push_back({ { qsizetype(c.location) + offset, qsizetype(c.length) }, c.kind,
+            m_work.strings[c.replacement], m_work.strings[c.label] });
+    }
+    return out;
 }
 
 const TextLines &SecretScanner::Claims::lines()
@@ -393,11 +519,18 @@ void SecretScanner::walkStarts(const IcuRegex &regex, QStringView matchText, con
 
 std::vector<SecretScanner::Finding> SecretScanner::scan(const QString &text, bool *complete) const
 {
+    return findings(text, complete, false, m_stepLimit);
+}
+
+std::vector<SecretScanner::Finding> SecretScanner::findings(
+    const QString &text, bool *complete, bool byLocation, int stepLimit)
+{
     if (complete)
         *complete = true;
     if (text.isEmpty() || text.size() > maximumLength)
         return {};
     t_stopped = false;
+    t_stepLimit = stepLimit;
     // A byte-order mark before the first line is no part of it: the line is read from after the
     // mark, as editors show it, so that a key at its start still starts the line.
     const qsizetype skipped = text.startsWith(QChar(0xFEFF)) ? 1 : 0;
@@ -417,9 +550,7 @@ std::vector<SecretScanner::Finding> SecretScanner::scan(const QString &text, boo
     repeatedValues(view, claims);
     if (complete)
         *complete = !t_stopped;
-    for (Finding &finding : claims.findings)
-        finding.range.location += skipped;
-    return std::move(claims.findings);
+    return claims.findings(skipped, byLocation);
 }
 
 namespace {
@@ -515,14 +646,14 @@ void SecretScanner::repeatedValues(QStringView text, Claims &claims)
     };
     std::vector<Spelling> spellings;
     std::unordered_set<QStringView, ViewHash> values; // views into the text
-    const std::size_t found = claims.findings.size();
+    const std::size_t found = claims.claimed().size();
     for (std::size_t i = 0; i < found; ++i) {
-        const Finding &finding = claims.findings[i];
+        const Claims::Claimed &finding = claims.claimed()[i];
         // A private key's body is found wherever its block stands; a value shorter than a
         // password the other passes take would mask ordinary words.
-        if (finding.kind == Kind::privateKey || finding.range.length < minimumRepeatedValue)
+        if (finding.kind == Kind::privateKey || finding.length < minimumRepeatedValue)
             continue;
-        const QStringView value = text.mid(finding.range.location, finding.range.length);
+        const QStringView value = text.mid(finding.location, finding.length);
         if (std::any_of(value.begin(), value.end(), [](QChar c) { return c == u'\n' || c == u'\r'; }))
             continue;
         if (!values.insert(value).second)
@@ -581,8 +712,9 @@ void SecretScanner::repeatedValues(QStringView text, Claims &claims)
                 continue;
             if (claims.refuses({ at, spelling.size() }))
                 continue;
-            const Finding finding = claims.findings[spellings[index].finding];
-            claims.claim({ at, spelling.size() }, finding.kind, finding.replacement, finding.label);
+            const Claims::Claimed finding = claims.claimed()[spellings[index].finding];
+            claims.claim({ at, spelling.size() }, finding.kind, claims.string(finding.replacement),
+                claims.string(finding.label));
             return end;
         }
         return at;
@@ -599,6 +731,11 @@ void SecretScanner::repeatedValues(QStringView text, Claims &claims)
         const qsizetype end = tryAt(at, text.mid(at, runEnd - at));
         at = std::max(end, runEnd);
     }
+}
+
+int SecretScanner::stepLimit(qsizetype length)
+{
+    return t_stepLimit > 0 ? t_stepLimit : IcuRegex::defaultTimeLimit + int(length / 1000);
 }
 
 void SecretScanner::noteStop(const IcuRegex::Matcher &matcher)
@@ -630,14 +767,16 @@ bool SecretScanner::foundAtStart(IcuRegex::Matcher &matcher)
 SecretScanner::Result SecretScanner::mask(const QString &text) const
 {
     Result result;
-    result.findings = scan(text, &result.complete);
+    result.findings = findings(text, &result.complete, true, m_stepLimit);
     if (result.findings.empty()) {
         result.text = text;
         return result;
     }
-    std::stable_sort(result.findings.begin(), result.findings.end(),
-        [](const Finding &a, const Finding &b) { return a.range.location < b.range.location; });
     // The ranges never overlap, so the copy is spliced front to back in one pass.
+    qsizetype size = text.size();
+    for (const Finding &finding : result.findings)
+        size += finding.replacement.size() - finding.range.length;
+    result.text.reserve(size);
     qsizetype last = 0;
     for (const Finding &finding : result.findings) {
         result.text += QStringView(text).mid(last, finding.range.location - last);

@@ -9,7 +9,6 @@
 
 #include <array>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -100,6 +99,14 @@ public:
 
     // Longer texts are not scanned at all.
     static constexpr qsizetype maximumLength = 1000000;
+
+    // `stepLimit`: the step limit of each search of a scan, in the expressions' units; 0 for the
+    // usual one, which grows with the length of the text. A small one makes a long text too much
+    // for the searches, which is how a scan that could not finish is shown.
+    explicit SecretScanner(int stepLimit = 0)
+        : m_stepLimit(stepLimit)
+    {
+    }
 
     // Every finding, in the order it was claimed (pass order, then order inside the pass).
     // `complete`, when given, tells whether every pass ran to its end.
@@ -255,6 +262,24 @@ private:
         // Whether a claim of `range` would be refused: a pass asks before costly checks.
         bool refuses(Range range) const;
 
+        // The findings claimed so far, in the order they were claimed. A paste may hold a
+        // hundred thousand of them: each is kept as its range and kind with the numbers of its
+        // replacement and label among the strings claimed (most findings share the bullets and
+        // their kind's label), and made a `Finding` only at the end.
+        struct Claimed {
+            quint32 location = 0; // texts are at most `maximumLength` units
+            quint32 length = 0;
+            quint32 replacement = 0;
+            quint32 label = 0;
+            Kind kind = Kind::secret;
+
+            Range range() const { return { location, length }; }
+        };
+        const std::vector<Claimed> &claimed() const { return m_work.claimed; }
+        const QString &string(quint32 index) const { return m_work.strings[index]; }
+        // Every finding, shifted by `offset`, by location when `byLocation` (else as claimed).
+        std::vector<Finding> findings(qsizetype offset, bool byLocation);
+
         const TextLines &lines();
         const NGrams &grams();
         const NGrams &foldedGrams(); // of the case-folded text, for case-insensitive words
@@ -279,11 +304,37 @@ private:
         Haystack plain();
         Haystack folded();
 
-        std::vector<Finding> findings;
+        // What a scan writes as it goes, kept by each thread from one scan to the next up to a
+        // bound: a paste dense with findings would otherwise fill megabytes of fresh memory,
+        // and the system's handing over of fresh pages costs more than the scan's own work.
+        struct Work {
+            std::vector<Claimed> claimed;
+            std::vector<Claimed> merged; // where the findings are merged by location
+            std::vector<QString> strings;
+            std::vector<std::vector<quint64>> covered;
+        };
 
     private:
+        static Work &threadWork();
+        quint32 stringIndex(const QString &string);
+
         QStringView m_text;
-        std::map<qsizetype, qsizetype> m_covered; // start -> end, disjoint
+        Work &m_work;
+        // The strings claimed last, by where their characters are kept: the scan holds each
+        // string it keeps, so the same place and size is the same string.
+        struct Recent {
+            const QChar *data = nullptr;
+            qsizetype size = -1;
+            quint32 index = 0;
+        };
+        std::array<Recent, 16> m_recent;
+        // One bit for every unit of the text that a finding covers, and above it levels of one
+        // bit for every word of the level below that has a bit set: whether a range holds a
+        // claimed unit is answered in a few words however long the range, and claiming costs
+        // one bit for every unit at most, where a tree of ranges took a node for every finding.
+        // They are kept in `m_work.covered`.
+        bool anyCovered(qsizetype from, qsizetype to) const;
+        void cover(qsizetype from, qsizetype to);
         qsizetype m_coveredEnd = 0; // where the last claimed range ends
         std::unique_ptr<TextLines> m_lines;
         std::unique_ptr<NGrams> m_grams;
@@ -329,6 +380,10 @@ private:
     static bool isPlaceholderTail(
         QStringView text, QStringView lowered, qsizetype v, qsizetype end, TailSearches &tails);
 
+    // The scan of `scan` and `mask`: the findings as claimed, or by location.
+    static std::vector<Finding> findings(const QString &text, bool *complete, bool byLocation, int stepLimit);
+    int m_stepLimit = 0;
+
     struct Memo;
     static void keyValue(const IcuRegex::Match &match, QStringView text, Claims &claims, Memo &memo);
 
@@ -360,7 +415,7 @@ private:
     }
     // The step limit of a search over `length` units: one linear match over a long text takes
     // more steps than the default allows, which is meant to stop runaway matches on short ones.
-    static int stepLimit(qsizetype length) { return IcuRegex::defaultTimeLimit + int(length / 1000); }
+    static int stepLimit(qsizetype length);
     // A search that stops at its step limit ends the scan's claim to be complete: every search
     // of a scan reports here, and the scan reads the answer at its end.
     static void noteStop(const IcuRegex::Matcher &matcher);

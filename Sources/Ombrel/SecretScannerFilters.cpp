@@ -10,6 +10,7 @@
 #include <unicode/uniset.h>
 
 #include <array>
+#include <unordered_set>
 
 namespace {
 
@@ -227,12 +228,22 @@ bool mayBePlaceholder(QStringView lower)
             out.push_back(word.remove(QLatin1Char('\\')));
         return out;
     }();
+    struct ViewHash {
+        std::size_t operator()(QStringView v) const { return qHash(v); }
+    };
+    static const std::unordered_set<QStringView, ViewHash> wordSet(words.begin(), words.end());
     static constexpr QStringView wholePrefixes[]
         = { u"secrets", u"env", u"vars", u"settings", u"config", u"process", u"os.", u"getenv" };
     static constexpr QStringView partWords[] = { u"example", u"placeholder", u"changeme", u"redacted", u"masked by",
         u"xxxx", u"****", u"...", u"your", u"insert", u"replace" };
-    static constexpr QStringView marks = u"${#%(<";
-    static constexpr QStringView fillers = u"*.-_#x ";
+    static const SecretScanner::CharTable marks = SecretScanner::table(u"${#%(<");
+    static const SecretScanner::CharTable fillers = SecretScanner::table(u"*.-_#x ");
+    static const SecretScanner::CharTable prefixHeads = [] {
+        SecretScanner::CharTable out {};
+        for (QStringView prefix : wholePrefixes)
+            out[prefix.front().unicode()] = true;
+        return out;
+    }();
 
     // Which of the characters a-z, "*" and "." the value holds: a word missing one is not
     // searched for.
@@ -262,24 +273,26 @@ bool mayBePlaceholder(QStringView lower)
         // "$" may also match before a line break that ends the value: leave those to the expressions.
         if (c.unicode() >= 0x0a && c.unicode() <= 0x0d)
             return true;
-        if (marks.contains(c))
+        // The value is ASCII.
+        if (marks[c.unicode()])
             return true;
         sameCharacter = sameCharacter && c == lower.front();
-        allFillers = allFillers && fillers.contains(c);
+        allFillers = allFillers && fillers[c.unicode()];
     }
     if (sameCharacter || allFillers)
         return true;
-    for (QStringView prefix : wholePrefixes) {
-        if (lower.startsWith(prefix))
-            return true;
+    if (prefixHeads[lower.front().unicode()]) {
+        for (QStringView prefix : wholePrefixes) {
+            if (lower.startsWith(prefix))
+                return true;
+        }
     }
     const std::uint32_t present = letterMask(lower);
     for (std::size_t i = 0; i < std::size(partWords); ++i) {
         if ((partMasks[i] & ~present) == 0 && lower.contains(partWords[i]))
             return true;
     }
-    return std::any_of(
-        words.begin(), words.end(), [&](const QString &word) { return word.size() == lower.size() && lower == word; });
+    return wordSet.contains(lower);
 }
 
 // Where the first placeholder mark (the literals of `placeholderPart`, in lower case) lies whole

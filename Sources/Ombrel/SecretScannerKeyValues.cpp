@@ -190,6 +190,9 @@ struct SecretScanner::Memo {
     {
     }
     QHash<QString, std::optional<Kind>> kinds;
+    // The key looked up last: a dense paste names the same key again and again.
+    QString lastKey;
+    std::optional<Kind> lastKind;
     LogfmtLine logfmt;
     TailSearches tails;
 };
@@ -461,11 +464,16 @@ void SecretScanner::keyValue(const IcuRegex::Match &match, QStringView text, Cla
     if (claims.refuses({ innerStart, inner.size() }))
         return;
 
-    const QString keyText = key.toString();
-    auto memoEntry = memo.kinds.constFind(keyText);
-    const std::optional<Kind> kind = memoEntry != memo.kinds.constEnd() ? *memoEntry : sensitiveKind(key);
-    if (memoEntry == memo.kinds.constEnd())
-        memo.kinds.insert(keyText, kind);
+    if (memo.lastKey.isNull() || key != memo.lastKey) {
+        const QString keyText = key.toString();
+        auto memoEntry = memo.kinds.constFind(keyText);
+        const std::optional<Kind> found = memoEntry != memo.kinds.constEnd() ? *memoEntry : sensitiveKind(key);
+        if (memoEntry == memo.kinds.constEnd())
+            memo.kinds.insert(keyText, found);
+        memo.lastKey = keyText;
+        memo.lastKind = found;
+    }
+    const std::optional<Kind> kind = memo.lastKind;
     if (!kind)
         return;
 
@@ -506,6 +514,8 @@ void SecretScanner::keyValue(const IcuRegex::Match &match, QStringView text, Cla
 
     bool flagged = false;
     for (QStringView flag : envFlags) {
+        if (prefix.isEmpty() || prefix.back() != flag.back())
+            continue;
         if (prefix == flag
             || (prefix.endsWith(flag) && prefix.size() > flag.size()
                 && prefix[prefix.size() - flag.size() - 1] == u' '))
@@ -529,18 +539,24 @@ void SecretScanner::keyValue(const IcuRegex::Match &match, QStringView text, Cla
 
     if (tails ? isPlaceholderTail(text, claims.lowered(), innerStart, innerEnd, memo.tails) : isPlaceholder(inner))
         return;
-    // A value as long as its key, or as its last word, may be either in another case.
-    const QString last = lastWord(key);
-    if ((inner.size() == key.size() || inner.size() == last.size())) {
-        const QString lowerInner = inner.toString().toLower();
-        if (lowerInner == key.toString().toLower() || lowerInner == last)
-            return;
+    // A value as long as its key, or as its last word, may be either in another case. The last
+    // word of a key in ASCII is no longer than the key.
+    const bool asciiKey = std::all_of(key.begin(), key.end(), [](QChar c) { return c.unicode() < 128; });
+    if (inner.size() <= key.size() || !asciiKey) {
+        const QString last = lastWord(key);
+        if ((inner.size() == key.size() || inner.size() == last.size())) {
+            const QString lowerInner = inner.toString().toLower();
+            if (lowerInner == key.toString().toLower() || lowerInner == last)
+                return;
+        }
     }
     if (looksLikePath(inner))
         return;
 
-    const bool comment = std::any_of(std::begin(commentMarkers), std::end(commentMarkers),
-        [&](QStringView marker) { return prefix.startsWith(marker); });
+    const bool comment = !prefix.isEmpty()
+        && std::any_of(std::begin(commentMarkers), std::end(commentMarkers), [&](QStringView marker) {
+               return prefix.front() == marker.front() && prefix.startsWith(marker);
+           });
     if (comment && !prefix.startsWith(u"#!") && !(tails ? looksRandomTail() : looksRandom(inner)))
         return;
 

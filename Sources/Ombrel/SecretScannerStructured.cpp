@@ -18,8 +18,11 @@ struct StructuredPatterns {
     const IcuRegex &kindSecret = SecretScanner::compiled(R"re((?m)^\s*kind:\s*["']?Secret["']?\s*$)re");
     const IcuRegex &yamlNameValue = SecretScanner::compiled(
         R"re((?m)^[ \t]*-?[ \t]*name:[ \t]*["']?([A-Za-z0-9_.\-]+)["']?[ \t]*\r?\n[ \t]*value:[ \t]*(\S.*)$)re");
-    const IcuRegex &jsonNameValue = SecretScanner::compiled(
-        R"re("name"\s*:\s*"([A-Za-z0-9_.\-]+)"\s*,\s*"value"\s*:\s*"((?:[^"\\\r\n]|\\.)*)")re");
+    // Up to the opening quote of the value, which is read by hand: the engine keeps a saved state
+    // for every character of a repeat, and a value of a few hundred thousand characters (an
+    // embedded bundle) would run it out of room before the value's end.
+    const IcuRegex &jsonNameValueHead
+        = SecretScanner::compiled(R"re("name"\s*:\s*"([A-Za-z0-9_.\-]+)"\s*,\s*"value"\s*:\s*")re");
 };
 
 const StructuredPatterns &patterns()
@@ -287,5 +290,39 @@ void SecretScanner::envNameValuePairs(QStringView text, Claims &claims)
     if (grams.mayContain(QByteArrayLiteral("name:")) && grams.mayContain(QByteArrayLiteral("value:")))
         each(p.yamlNameValue, text, pair);
     if (grams.mayContain(QByteArrayLiteral("\"name\"")) && grams.mayContain(QByteArrayLiteral("\"value\"")))
-        eachFrom(p.jsonNameValue, text, claims, { { QStringLiteral("\"name\"") } }, pair);
+    {
+        // The value of a JSON string: up to its closing quote, escapes taken whole, never past the
+        // end of its line (-1: it does not close).
+        auto jsonStringEnd = [&](qsizetype from) {
+            for (qsizetype i = from; i < text.size(); ++i) {
+                const char16_t c = text[i].unicode();
+                if (c == u'"')
+                    return i;
+                if (c == u'\r' || c == u'\n')
+                    return qsizetype(-1);
+                if (c == u'\\') {
+                    const char16_t next = i + 1 < text.size() ? text[i + 1].unicode() : u'\n';
+                    if (next == u'\r' || next == u'\n' || next == 0x85 || next == 0x2028 || next == 0x2029)
+                        return qsizetype(-1);
+                    ++i;
+                }
+            }
+            return qsizetype(-1);
+        };
+        qsizetype pairEnd = 0; // a pair does not start inside the one before
+        eachFrom(p.jsonNameValueHead, text, claims, { { QStringLiteral("\"name\"") } },
+            [&](const IcuRegex::Match &head) {
+                if (head.start < pairEnd)
+                    return;
+                const qsizetype valueEnd = jsonStringEnd(head.end);
+                if (valueEnd < 0)
+                    return;
+                IcuRegex::Match m = head;
+                m.end = valueEnd + 1;
+                m.groups.resize(2);
+                m.groups[1] = { head.end, valueEnd };
+                pairEnd = m.end;
+                pair(m);
+            });
+    }
 }

@@ -408,6 +408,7 @@ TEST_F(GuardianTest, AScanThatCouldNotFinishIsNotTakenForClean)
 {
     // The text holds a password the scanner finds, but part of it could not be read: the paste
     // goes through as copied and is reported as not checked, never as checked and clean.
+    engine().setScanner(SecretScanner(unfinishableStepLimit));
     pasteboard.copyText(unfinishableText());
     EXPECT_EQ(paste().kind, Kind::TimedOut);
     EXPECT_EQ(pasteboard.writes, 0);

@@ -23,9 +23,9 @@ inline QString withBullets(QString expected)
     return expected.replace(QStringLiteral("{B}"), bullets);
 }
 
-// A text the scanner cannot read to its end: the value of a JSON name/value pair that runs for
-// hundreds of thousands of characters, of which the engine keeps a saved state each, until it
-// runs out of room.
+// A text the scanner cannot read to its end with a step limit of `unfinishableStepLimit`: the
+// value of a JSON name/value pair that runs for hundreds of thousands of characters.
+constexpr int unfinishableStepLimit = 1;
 inline const QString &unfinishableText()
 {
     static const QString text = u"{\"name\":\"DB_PASSWORD\",\"value\":\""_s + QString(400000, u'a')

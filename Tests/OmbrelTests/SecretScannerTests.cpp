@@ -182,12 +182,28 @@ TEST(SecretScannerModel, AFoldingCharacterElsewhereLeavesTheRestToTheQuickSearch
 // whatever it found.
 TEST(SecretScannerModel, AScanCutShortSaysSo)
 {
-    const auto result = SecretScanner().mask(unfinishableText());
+    const SecretScanner scanner(unfinishableStepLimit);
+    const auto result = scanner.mask(unfinishableText());
     EXPECT_FALSE(result.complete);
     bool complete = true;
-    SecretScanner().scan(unfinishableText(), &complete);
+    scanner.scan(unfinishableText(), &complete);
     EXPECT_FALSE(complete);
-    EXPECT_TRUE(SecretScanner().mask(u"DB_PASSWORD=Zq2Lm7Vx4Nc9"_s).complete);
+    EXPECT_TRUE(scanner.mask(u"DB_PASSWORD=Zq2Lm7Vx4Nc9"_s).complete);
+}
+
+// A JSON name/value pair whose value runs to hundreds of thousands of characters (an embedded
+// certificate bundle, a minified blob) is read to its end and masked.
+TEST(SecretScannerModel, AVeryLongJsonValueIsMasked)
+{
+    QString value;
+    for (int i = 0; value.size() < 300000; ++i)
+        value += QString::number(i * 2654435761u, 36) + (i % 7 ? u""_s : u"\\\""_s);
+    const QString text = u"{\"name\":\"DB_PASSWORD\",\"value\":\""_s + value + u"\"}\n"_s;
+    const auto result = SecretScanner().mask(text);
+    EXPECT_TRUE(result.complete);
+    ASSERT_EQ(result.findings.size(), 1u);
+    EXPECT_EQ(result.findings[0].range.length, value.size());
+    EXPECT_EQ(result.text, withBullets(u"{\"name\":\"DB_PASSWORD\",\"value\":\"{B}\"}\n"_s));
 }
 
 TEST(TextLinesTest, LinesEndAtEveryKindOfBreak)
