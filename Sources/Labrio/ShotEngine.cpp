@@ -163,7 +163,12 @@ QString ShotEngine::detail(const RenameRecord &record, const QDateTime &now)
 {
     if (record.undone)
         return QStringLiteral("Name restored");
-    QString text = QStringLiteral("was %1 \u00b7 %2").arg(record.originalName, RelativeDate::text(record.date, now));
+    return QStringLiteral("was %1 \u00b7 %2").arg(record.originalName, since(record, now));
+}
+
+QString ShotEngine::since(const RenameRecord &record, const QDateTime &now)
+{
+    QString text = RelativeDate::text(record.date, now);
     if (record.method == NamingMethod::AppleIntelligence)
         text += QStringLiteral(" \u00b7 language model");
     return text;
@@ -179,6 +184,8 @@ QVariantList ShotEngine::recent() const
             {QStringLiteral("name"), record.currentName()},
             {QStringLiteral("path"), record.currentPath()},
             {QStringLiteral("detail"), detail(record, now)},
+            {QStringLiteral("wasName"), record.originalName},
+            {QStringLiteral("since"), since(record, now)},
             {QStringLiteral("undone"), record.undone},
             {QStringLiteral("exists"), QFileInfo::exists(record.currentPath())},
         };

@@ -114,11 +114,14 @@ public:
 
     bool languageModelAvailable() const { return Namer::languageModelAvailable(); }
 
-    // The newest five renames for the panel: id, name (the current one), path, detail, undone,
+    // The newest five renames for the panel: id, name (the current one), path, detail, wasName
+    // and since (detail's parts, for a row that shows the old name whole in a tooltip), undone,
     // and whether a file is at the path.
     QVariantList recent() const;
     // "was <original> · <when>", or "Name restored" once undone.
     static QString detail(const RenameRecord &record, const QDateTime &now);
+    // The part of the detail after the old name: "<when>", with " · language model" when one named it.
+    static QString since(const RenameRecord &record, const QDateTime &now);
 
     // Which folder cannot be read, and why.
     QString noAccessText() const;

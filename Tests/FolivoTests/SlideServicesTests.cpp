@@ -323,3 +323,23 @@ TEST_F(LibraryTest, HighlightsFindFoldedWordsLineByLine)
     ASSERT_EQ(wrapped.size(), 2);
     EXPECT_LT(wrapped[0].bottom(), wrapped[1].bottom());
 }
+
+TEST_F(LibraryTest, HighlightsSitOnTheirWordsWhenTheCropBoxDoesNotStartAtTheOrigin)
+{
+    // A 960 × 540 crop box 50 pt from the left and 60 pt up; the word's baseline starts 40 pt in
+    // from the crop box's left and 200 pt down from its top.
+    const QString path = decks + u"/cropped.pdf"_s;
+    writeCroppedPdf(path, 3, u"Quarterly"_s, QRectF(0, 0, 1060, 680), QRectF(50, 60, 960, 540), QPointF(90, 400));
+    make();
+    runPass();
+    const QList<QRectF> marks = library->highlights({DeckRecord::idFor(path), 2}, {u"quarterly"_s});
+    ASSERT_EQ(marks.size(), 1);
+    const QRectF mark = marks[0];
+    EXPECT_NEAR(mark.left(), 40.0 / 960, 0.01);
+    const double baseline = 200.0 / 540;
+    // Capitals rise about 22 pt over the baseline, "y" hangs about 6 pt under it.
+    EXPECT_LT(mark.top(), baseline - 15.0 / 540);
+    EXPECT_GT(mark.top(), baseline - 35.0 / 540);
+    EXPECT_GT(mark.bottom(), baseline);
+    EXPECT_LT(mark.bottom(), baseline + 15.0 / 540);
+}

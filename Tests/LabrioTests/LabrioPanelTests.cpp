@@ -141,6 +141,46 @@ TEST_F(LabrioPanelTest, ShowsTheFiveNewestRenamesAndCtrlZUndoesTheNewest)
     EXPECT_TRUE(QFile::exists(shots() + u"/harbour-report-6.png"_s));
 }
 
+TEST_F(LabrioPanelTest, ALongOldNameLosesItsMiddleAndKeepsItsExtensionAndTheTime)
+{
+    LabrioTool tool(platform);
+    tool.activate();
+    const QString longName = u"Screenshot from 2026-10-15 10-42-17 of the quarterly revenue dashboard 301.png"_s;
+    QImage image(301, 10, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    ASSERT_TRUE(image.save(shots() + u"/"_s + longName));
+    platform.fakeFolderWatcher().fire(shots());
+    platform.fakeScheduler().advance(ShotEngine::scanDelay + ShotEngine::stabilityInterval);
+    platform.fakeTextRecognizer().runPending();
+    ASSERT_EQ(tool.engine()->history().size(), 1);
+    // The whole line still reads as one for anyone who takes the row's data as it stands.
+    EXPECT_TRUE(tool.engine()->recent().constFirst().toMap().value(u"detail"_s).toString().startsWith(u"was "_s + longName));
+    takeShot(102); // a short old name beside it
+    load({{u"tool"_s, QVariant::fromValue(&tool)}});
+
+    const QList<QQuickItem *> olds = shown(u"recordWasName"_s);
+    const QList<QQuickItem *> times = shown(u"recordSince"_s);
+    ASSERT_EQ(olds.size(), 2);
+    ASSERT_EQ(times.size(), 2);
+    QQuickItem *cut = olds.at(1);
+    EXPECT_EQ(cut->property("fileName").toString(), longName);
+    EXPECT_TRUE(cut->property("cut").toBool());
+    const QString line = cut->property("text").toString();
+    EXPECT_TRUE(line.startsWith(u"Screenshot"_s)) << line.toStdString();
+    EXPECT_TRUE(line.endsWith(u"\u2026rd 301.png"_s)) << line.toStdString();
+    // The time follows the name whole, inside the row.
+    const QString when = times.at(1)->property("text").toString();
+    EXPECT_TRUE(when.startsWith(u"\u00b7 "_s)) << when.toStdString();
+    EXPECT_FALSE(when.contains(u"\u2026"_s));
+    const QRectF timeBox = times.at(1)->mapRectToScene(QRectF(0, 0, times.at(1)->width(), times.at(1)->height()));
+    EXPECT_LE(timeBox.right(), view->rootObject()->width());
+    EXPECT_GE(timeBox.left(), cut->mapRectToScene(QRectF(0, 0, cut->width(), 1)).right());
+    // A short old name is whole, with the time just after it rather than at the row's end.
+    EXPECT_EQ(olds.at(0)->property("text").toString(), u"Screenshot 102.png"_s);
+    EXPECT_FALSE(olds.at(0)->property("cut").toBool());
+    EXPECT_LT(times.at(0)->mapToScene(QPointF(0, 0)).x(), timeBox.left());
+}
+
 TEST_F(LabrioPanelTest, TheTitleSaysReadingWhileAShotIsReadEvenWhenPaused)
 {
     LabrioApp app(platform);

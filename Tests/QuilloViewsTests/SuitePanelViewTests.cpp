@@ -1,5 +1,6 @@
 #include "FakeLoginItem.h"
 #include "FakePlatform.h"
+#include "ItemTree.h"
 #include "KitViews.h"
 #include "LoginItemSwitch.h"
 #include "OlderApps.h"
@@ -179,6 +180,7 @@ TEST_F(SuitePanelViewTest, EscapeOnEveryToolPageGoesBackHome)
     view->requestActivate();
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->isActive(); }, 5000));
     settle();
+    QStringList withSettings;
     for (const bool on : {false, true}) {
         for (ToolModule *tool : suite.tools()) {
             suite.openTool(tool->id());
@@ -188,11 +190,27 @@ TEST_F(SuitePanelViewTest, EscapeOnEveryToolPageGoesBackHome)
                 settle();
             }
             ASSERT_EQ(suite.route(), Suite::Route::tool(tool->id()));
+            // In the tool's settings Escape is their Done: it closes them and stays on the page.
+            const QList<QQuickItem *> headers
+                = ItemTree::visible(root(), [](QQuickItem *item) { return item->property("showsSettings").toBool(); });
+            if (on && headers.size() == 1) {
+                QQuickItem *header = headers.constFirst();
+                QMetaObject::invokeMethod(header, "settingsToggled");
+                settle();
+                ASSERT_TRUE(header->property("showingSettings").toBool()) << tool->id().toStdString();
+                QTest::keyClick(view.get(), Qt::Key_Escape);
+                settle();
+                EXPECT_FALSE(header->property("showingSettings").toBool()) << tool->id().toStdString() << " settings";
+                EXPECT_EQ(suite.route(), Suite::Route::tool(tool->id())) << tool->id().toStdString() << " settings";
+                withSettings << tool->id();
+            }
             QTest::keyClick(view.get(), Qt::Key_Escape);
             settle();
             EXPECT_EQ(suite.route(), Suite::Route::hub()) << tool->id().toStdString() << (on ? " on" : " off");
         }
     }
+    // Every tool has settings behind its gear.
+    EXPECT_EQ(withSettings.size(), qsizetype(suite.tools().size())) << withSettings.join(u", "_s).toStdString();
     suite.openSettings();
     settle();
     QTest::keyClick(view.get(), Qt::Key_Escape);

@@ -29,10 +29,36 @@ RowLayout {
         }
         Text {
             Layout.fillWidth: true
+            visible: root.record.undone === true
             text: root.record.detail || ""
-            elide: Text.ElideMiddle
+            elide: Text.ElideRight
             font.pixelSize: 10
             color: QuilloPalette.secondaryText
+        }
+        // "was <old name> · <when>": the old name loses its middle, never its extension or the time.
+        RowLayout {
+            Layout.fillWidth: true
+            visible: root.record.undone !== true
+            spacing: 3
+            Text {
+                text: qsTr("was")
+                font.pixelSize: 10
+                color: QuilloPalette.secondaryText
+            }
+            FileNameText {
+                objectName: "recordWasName"
+                Layout.fillWidth: true
+                Layout.maximumWidth: wholeWidth
+                fileName: root.record.wasName || ""
+                font.pixelSize: 10
+                color: QuilloPalette.secondaryText
+            }
+            Text {
+                objectName: "recordSince"
+                text: "\u00b7 " + (root.record.since || "")
+                font.pixelSize: 10
+                color: QuilloPalette.secondaryText
+            }
         }
     }
     PlainIconButton {

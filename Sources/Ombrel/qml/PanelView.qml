@@ -56,6 +56,8 @@ ColumnLayout {
             quilloSuite: root.quilloSuite
             quilloApp: root.quilloApp
         }
+        // Escape closes the settings, as Done does in the other tools' (the header's Escape waits meanwhile).
+        Shortcut { sequence: "Escape"; enabled: root.showingSettings; onActivated: root.showingSettings = false }
         MainView {
             visible: !root.showingSettings
             guardian: root.guardian

@@ -53,6 +53,8 @@ ColumnLayout {
                 quilloSuite: root.quilloSuite
                 quilloApp: root.quilloApp
             }
+            // Escape closes the settings, as Done does in the other tools' (the header's Escape waits meanwhile).
+            Shortcut { sequence: "Escape"; enabled: root.showingSettings; onActivated: root.showingSettings = false }
             MicOnboarding {
                 visible: !root.showingSettings && plauda.page === PlaudaPanel.Onboarding
                 panel: plauda

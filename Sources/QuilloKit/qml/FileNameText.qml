@@ -11,6 +11,8 @@ Text {
     // How many characters before the extension stay when the name is cut.
     property int keptBeforeExtension: 6
     readonly property bool cut: text !== fileName
+    // The room the whole name takes, for a layout that gives it no more than that.
+    readonly property real wholeWidth: Math.ceil(metrics.advanceWidth(fileName))
 
     text: fitted(fileName, width)
     elide: Text.ElideRight
