@@ -14,7 +14,7 @@ const ToolDescriptor &FolivoTool::descriptor()
 {
     static const ToolDescriptor tool{
         .app = QuilloApp(QStringLiteral("Folivo"), QStringLiteral("folivo"), QStringLiteral("rectangle.and.text.magnifyingglass")),
-        .brief = {u"Searches every slide in your PowerPoint and PDF decks, notes and text in pictures included. "
+        .brief = {u"Searches every slide in your PowerPoint, Impress, Keynote and PDF decks, notes and text in pictures included. "
             u"Press Ctrl+Alt+S, find the slide, copy it."_s,
             {{u"folder"_s, u"Access to the folders you choose to search"_s},
              {u"applescript"_s, u"LibreOffice, which renders the slides of presentation decks"_s}}},

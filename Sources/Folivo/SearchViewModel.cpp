@@ -57,7 +57,7 @@ QString SearchViewModel::placeholderMessage() const
     if (state == u"notStarted")
         return u"Click the Folivo icon in the tray to start indexing."_s;
     if (state == u"noDecks")
-        return u"Folivo looked in %1 folders and found no Keynote, PowerPoint or PDF decks. Add the folder where "
+        return u"Folivo looked in %1 folders and found no PowerPoint, Impress, Keynote or PDF decks. Add the folder where "
                u"your decks live in Folivo's settings, in the tray."_s.arg(m_library.folderCount());
     return u"Slides show up here as each deck is read."_s;
 }

@@ -75,7 +75,7 @@ ColumnLayout {
         }
         Text {
             Layout.fillWidth: true
-            text: qsTr("Folivo reads the Keynote, PowerPoint and PDF decks in these folders and makes every slide searchable. Nothing leaves this computer.")
+            text: qsTr("Folivo reads the PowerPoint, Impress, Keynote and PDF decks in these folders and makes every slide searchable. Nothing leaves this computer.")
             font.pixelSize: 13
             color: QuilloPalette.secondaryText
             wrapMode: Text.Wrap
