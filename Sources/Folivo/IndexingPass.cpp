@@ -187,7 +187,9 @@ void SlideLibrary::nextDeck()
         // Held back, left as it is, or text already current and waiting for its rendering.
         ++m_pass->position;
     }
-    if (m_pass && m_pass->renderPosition < m_pass->toRender.size())
+    // A blocker a conversion raised holds the rest back; they stay text only until a later pass.
+    const bool blocked = m_blocker.kind == Blocker::Kind::notAuthorized || m_blocker.kind == Blocker::Kind::keynoteStuck;
+    if (m_pass && m_pass->renderPosition < m_pass->toRender.size() && !blocked)
         return renderNext();
     if (m_pass)
         finishList();
@@ -471,11 +473,45 @@ void SlideLibrary::nextImageDeck()
     setActivity(Activity::readingImages(m_pass->imageDone, m_pass->imageTotal));
     m_pass->waitingForImages = true;
     const quint64 generation = m_pass->generation;
-    m_imageTicket = m_platform.textRecognizer().run(
-        [this, generation, pdf = pdfURL(deck), slides = deck.slides](TextRecognizer::Engine &engine) -> std::function<void()> {
-            auto read = std::make_shared<std::vector<SlideRecord>>(DeckIndexer::readImageText(pdf, slides, engine));
-            return [this, generation, read] { imageDeckRead(generation, std::move(*read)); };
-        });
+    // Still one deck at a time, its slides shared out over the recognizer's workers (two), in
+    // runs of slides that hold about as many pending pages each; the deck is stored once every
+    // run is back. The ticket holds every run's ticket.
+    constexpr int readers = 2;
+    const std::vector<SlideRecord> &slides = deck.slides;
+    const auto pending = size_t(std::count_if(slides.cbegin(), slides.cend(), [](const SlideRecord &slide) { return !slide.imageTextDone; }));
+    std::vector<size_t> starts{0};
+    for (size_t i = 0, seen = 0; i < slides.size() && starts.size() < size_t(readers); ++i) {
+        seen += slides[i].imageTextDone ? 0 : 1;
+        if (seen * size_t(readers) >= pending * starts.size() && i + 1 < slides.size() && seen < pending)
+            starts.push_back(i + 1);
+    }
+    struct Runs
+    {
+        std::vector<std::vector<SlideRecord>> read;
+        size_t left = 0;
+    };
+    auto runs = std::make_shared<Runs>();
+    runs->read.resize(starts.size());
+    runs->left = starts.size();
+    auto tickets = std::make_shared<std::vector<TextRecognizer::Ticket>>();
+    for (size_t k = 0; k < starts.size(); ++k) {
+        const size_t end = k + 1 < starts.size() ? starts[k + 1] : slides.size();
+        std::vector<SlideRecord> part(slides.begin() + qsizetype(starts[k]), slides.begin() + qsizetype(end));
+        tickets->push_back(m_platform.textRecognizer().run(
+            [this, generation, runs, k, pdf = pdfURL(deck), part = std::move(part)](TextRecognizer::Engine &engine) -> std::function<void()> {
+                auto read = std::make_shared<std::vector<SlideRecord>>(DeckIndexer::readImageText(pdf, part, engine));
+                return [this, generation, runs, k, read] {
+                    runs->read[k] = std::move(*read);
+                    if (--runs->left > 0)
+                        return;
+                    std::vector<SlideRecord> whole;
+                    for (std::vector<SlideRecord> &run : runs->read)
+                        std::move(run.begin(), run.end(), std::back_inserter(whole));
+                    imageDeckRead(generation, std::move(whole));
+                };
+            }));
+    }
+    m_imageTicket = tickets;
 }
 
 void SlideLibrary::imageDeckRead(quint64 generation, std::vector<SlideRecord> slides)
