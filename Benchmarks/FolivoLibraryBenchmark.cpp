@@ -1,29 +1,67 @@
 // The indexing pass over 1,000 small decks (copies of a PowerPoint and a PDF deck LibreOffice
 // made), text in pictures off, the bridge's app not installed, one worker: at least 20 decks/s.
 // Run under `taskset -c 0` for one core.
+//
+// The pass over 40 decks LibreOffice makes here (20 PowerPoint, 20 PDF, 20 to 40 slides each, a
+// picture of text on every fifth slide), with LibreOffice and Tesseract for real: the first
+// search within 15 s of adding the folder, the whole pass with pictures under 120 s on 8 cores,
+// and LibreOffice's warm conversion under 2 s a deck (median). Prints the load average, since
+// these figures follow how busy the machine is.
 #include "FakePlatform.h"
 #include "KeynoteBridge.h"
+#include "OfficeBridge.h"
+#include "SearchIndex.h"
 #include "SlideLibrary.h"
+#include "SystemClock.h"
+#include "TesseractTextRecognizer.h"
+#include "TimerScheduler.h"
 
 #include "../Tests/FolivoTests/TestDecks.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QThread>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+
 namespace {
 
-void indexThousandDecks(benchmark::State &state)
+QGuiApplication &application()
 {
     static int argc = 1;
     static char name[] = "bench";
     static char *argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication app(argc, argv);
+    return app;
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(u' ', 0, 2) : QStringLiteral("?");
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void indexThousandDecks(benchmark::State &state)
+{
+    application();
     const TestDecks::Paths made = TestDecks::ensure();
     if (!made.ok()) {
         state.SkipWithError("LibreOffice is not installed");
@@ -63,6 +101,148 @@ void indexThousandDecks(benchmark::State &state)
     state.counters["decks/s"] = benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// Makes the 40 decks: even numbers PowerPoint, odd ones PDF with every slide. The slide count of
+// each, by deck number.
+std::vector<int> makeFortyDecks(const QString &folder, const QString &scratch)
+{
+    QStringList toPptx;
+    QStringList toPdf;
+    std::vector<int> slides;
+    for (int i = 0; i < 40; ++i) {
+        slides.push_back(20 + (i * 7) % 21);
+        const QString fodp = scratch + QStringLiteral("/deck%1.fodp").arg(i, 2, 10, QLatin1Char('0'));
+        if (!TestDecks::writeGenerated(fodp, slides.back(), i))
+            return {};
+        (i % 2 ? toPdf : toPptx) << fodp;
+    }
+    const QString everySlide = QStringLiteral(R"(pdf:impress_pdf_Export:{"ExportHiddenSlides":{"type":"boolean","value":"true"}})");
+    if (!TestDecks::convert(toPptx, QStringLiteral("pptx"), folder) || !TestDecks::convert(toPdf, everySlide, folder))
+        return {};
+    return slides;
+}
+
+void passOverFortyDecks(benchmark::State &state)
+{
+    application();
+    if (!TestDecks::ensure().ok()) {
+        state.SkipWithError("LibreOffice is not installed");
+        return;
+    }
+    QTemporaryDir root;
+    const QString decks = root.filePath(QStringLiteral("decks"));
+    const QString scratch = root.filePath(QStringLiteral("scratch"));
+    QDir().mkpath(decks);
+    QDir().mkpath(scratch);
+    std::printf("load average before making the decks: %s on %d cores\n", qPrintable(loadAverage()), QThread::idealThreadCount());
+    const std::vector<int> slides = makeFortyDecks(decks, scratch);
+    if (slides.size() != 40 || QDir(decks).entryList(QDir::Files).size() != 40) {
+        state.SkipWithError("LibreOffice did not make the decks");
+        return;
+    }
+    int totalSlides = 0;
+    for (const int count : slides)
+        totalSlides += count;
+    const QStringList pptx = QDir(decks).entryList({QStringLiteral("*.pptx")}, QDir::Files, QDir::Name);
+
+    // LibreOffice's conversions on their own: the first run makes the profile, the next ones
+    // find it warm. Eight decks a run as the pass gives them, and single decks for comparison.
+    PosixProcesses processes;
+    {
+        const std::shared_ptr<OfficeBridge> bridge = OfficeBridge::make(processes, root.filePath(QStringLiteral("conversions")));
+        auto job = [&](int i) {
+            return KeynoteBridge::Job{decks + u'/' + pptx[i], scratch + QStringLiteral("/%1.pdf").arg(i), 240};
+        };
+        QElapsedTimer clock;
+        clock.start();
+        bridge->renderMany({job(0)});
+        const double cold = double(clock.elapsed()) / 1000.0;
+        std::vector<double> batched;
+        std::vector<double> single;
+        for (int first = 1; first + 8 <= int(pptx.size()); first += 8) {
+            std::vector<KeynoteBridge::Job> jobs;
+            for (int i = first; i < first + 8; ++i)
+                jobs.push_back(job(i));
+            clock.restart();
+            const auto outcomes = bridge->renderMany(jobs);
+            const double seconds = double(clock.elapsed()) / 1000.0;
+            if (std::any_of(outcomes.cbegin(), outcomes.cend(), [](const auto &outcome) {
+                    return std::holds_alternative<KeynoteBridge::Failure>(outcome);
+                }))
+                state.SkipWithError("a conversion failed");
+            for (int i = 0; i < 8; ++i)
+                batched.push_back(seconds / 8);
+        }
+        for (int i = 17; i < 20 && i < int(pptx.size()); ++i) {
+            clock.restart();
+            bridge->renderMany({job(i)});
+            single.push_back(double(clock.elapsed()) / 1000.0);
+        }
+        std::printf("conversions: cold first deck %.2f s; warm, eight to a run, %.2f s a deck (median); warm, one to a run, %.2f s "
+                    "(median of %zu); load average %s\n",
+                    cold, median(batched), median(single), single.size(), qPrintable(loadAverage()));
+        std::fflush(stdout);
+        state.counters["warm s/deck"] = median(batched);
+        state.counters["warm single s"] = median(single);
+    }
+
+    int run = 0;
+    for (auto _ : state) {
+        Platform::Services services = FakePlatform::fakeServices();
+        services.clock = std::make_unique<SystemClock>();
+        services.scheduler = std::make_unique<TimerScheduler>();
+        services.textRecognizer = std::make_unique<TesseractTextRecognizer>();
+        Platform platform(std::move(services));
+        FakeSettingsStore defaults;
+        defaults.setValue(SlideLibrary::foldersKey, QJsonArray{decks});
+        defaults.setValue(SlideLibrary::didStartKey, true);
+        defaults.setValue(SlideLibrary::readImageTextKey, true);
+        const QString support = root.filePath(QStringLiteral("support%1").arg(run++));
+        const std::shared_ptr<OfficeBridge> bridge = OfficeBridge::make(processes, support + QStringLiteral("/Work"));
+        SlideLibrary library(support, defaults, bridge, platform);
+        QElapsedTimer clock;
+        qint64 firstSearch = -1;
+        qint64 allText = -1;
+        qint64 allPictures = -1;
+        auto look = [&] {
+            if (allPictures < 0 && library.decks().size() == 40
+                && std::all_of(library.decks().cbegin(), library.decks().cend(),
+                               [](const DeckRecord &record) { return record.quality == DeckQuality::full; }))
+                allPictures = clock.elapsed();
+            const std::shared_ptr<const SearchIndex> index = library.index();
+            const qsizetype rows = index ? index->rowCount() : 0;
+            if (firstSearch < 0 && rows > 0)
+                firstSearch = clock.elapsed();
+            if (allText < 0 && rows >= totalSlides)
+                allText = clock.elapsed();
+        };
+        QEventLoop loop;
+        QObject::connect(&library, &SlideLibrary::changed, &loop, [&] {
+            look();
+            if (clock.elapsed() > 100 && !library.running())
+                loop.quit();
+        });
+        clock.start();
+        library.scheduleRefresh(0);
+        loop.exec();
+        const double pass = double(clock.elapsed()) / 1000.0;
+        int full = 0;
+        for (const DeckRecord &record : library.decks())
+            full += record.quality == DeckQuality::full ? 1 : 0;
+        std::printf("pass over 40 decks (%d slides): first search %.2f s, every deck's text %.2f s, every deck's pictures "
+                    "%.1f s, whole pass with text in pictures %.1f s; %lld decks, %d with pictures; load average %s\n",
+                    totalSlides, double(firstSearch) / 1000.0, double(allText) / 1000.0, double(allPictures) / 1000.0, pass, qlonglong(library.decks().size()), full,
+                    qPrintable(loadAverage()));
+        std::fflush(stdout);
+        if (library.decks().size() != 40 || full != 40)
+            state.SkipWithError("not every deck was indexed with its pictures");
+        state.counters["first search s"] = double(firstSearch) / 1000.0;
+        state.counters["all text s"] = double(allText) / 1000.0;
+        state.counters["pictures s"] = double(allPictures) / 1000.0;
+        state.counters["pass s"] = pass;
+    }
+}
+
 } // namespace
 
 BENCHMARK(indexThousandDecks)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
+BENCHMARK(passOverFortyDecks)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);

@@ -172,17 +172,25 @@ void SlideLibrary::nextDeck()
             if (!known)
                 return readDeck(deck, Route::withoutKeynote, u"Waiting for "_s + app, false, false);
         } else if (!m_keynote->running() || m_keynote->ownsKeynote || m_useOpenKeynote) {
+            // Searchable from its text at once; converted, with its pictures, after the list.
             m_pass->keynoteUsed = true;
-            return readDeck(deck, Route::withKeynote, {}, false, true);
+            m_pass->toRender.push_back(deck);
+            const auto record = m_decks.constFind(DeckRecord::idFor(deck.path));
+            if (record == m_decks.cend() || record->size != deck.size || record->modified != deck.modified)
+                return readDeck(deck, Route::withoutKeynote, {}, false, true);
         } else {
             ++m_pass->waiting;
             watchKeynoteQuit();
             if (!known)
                 return readDeck(deck, Route::withoutKeynote, u"Waiting for "_s + app, false, false);
         }
-        // Held back and left as it is.
+        // Held back, left as it is, or text already current and waiting for its rendering.
         ++m_pass->position;
     }
+    // A blocker a conversion raised holds the rest back; they stay text only until a later pass.
+    const bool blocked = m_blocker.kind == Blocker::Kind::notAuthorized || m_blocker.kind == Blocker::Kind::keynoteStuck;
+    if (m_pass && m_pass->renderPosition < m_pass->toRender.size() && !blocked)
+        return renderNext();
     if (m_pass)
         finishList();
 }
@@ -195,39 +203,6 @@ void SlideLibrary::readDeck(const FoundDeck &deck, Route route, const QString &n
         result.publishes = publishes;
         deckRead(generation, std::move(result));
     };
-    if (route == Route::withKeynote) {
-        QDir().mkpath(deckFolder(DeckRecord::idFor(deck.path)));
-        const bool ownedBefore = m_keynote->ownsKeynote;
-        withKeynote([this, deck, staging, back, ownedBefore](std::function<void()> release) {
-            auto bridge = m_keynote;
-            onWorker<ReadResult>(
-                [bridge, deck, staging] {
-                    ReadResult result;
-                    result.route = Route::withKeynote;
-                    result.deck = deck;
-                    result.staging = staging;
-                    const QString pdf = staging + u"/deck.pdf"_s;
-                    const double timeout = std::min(45.0 + 1.5 * double(deck.size) / 1'000'000.0, 240.0);
-                    auto rendered = bridge->render(deck.path, pdf, timeout);
-                    if (auto *failure = std::get_if<KeynoteBridge::Failure>(&rendered)) {
-                        result.failure = *failure;
-                        return result;
-                    }
-                    const auto &made = std::get<KeynoteBridge::Rendered>(rendered);
-                    result.slides = DeckIndexer::readRendered(pdf, made.notes, made.skipped, staging + u"/thumbs"_s,
-                                                              &result.truncated);
-                    result.quality = DeckQuality::full;
-                    return result;
-                },
-                [this, back, release, ownedBefore](ReadResult result) {
-                    release();
-                    if (result.failure && result.failure->kind == KeynoteBridge::Failure::Kind::timedOut)
-                        result.stuck = !ownedBefore && !m_keynote->ownsKeynote && m_keynote->running();
-                    back(std::move(result));
-                });
-        });
-        return;
-    }
     onWorker<ReadResult>(
         [deck, staging, route, note, failed] {
             ReadResult result;
@@ -259,40 +234,6 @@ void SlideLibrary::deckRead(quint64 generation, ReadResult result)
     }
     const FoundDeck &deck = result.deck;
     const QString id = DeckRecord::idFor(deck.path);
-    const QString app = KeynoteBridge::appName();
-
-    if (result.route == Route::withKeynote) {
-        std::optional<QString> note;
-        if (result.failure) {
-            using Kind = KeynoteBridge::Failure::Kind;
-            switch (result.failure->kind) {
-            case Kind::notInstalled:
-                note = app + u" isn't installed"_s;
-                break;
-            case Kind::notAuthorized:
-                setBlocker(Blocker::notAuthorized());
-                note = u"Folivo isn't allowed to use "_s + app;
-                break;
-            case Kind::timedOut:
-                if (result.stuck)
-                    setBlocker(Blocker::keynoteStuck(QFileInfo(deck.path).fileName()));
-                note = app + u" couldn't open this file"_s;
-                break;
-            case Kind::failed:
-                note = app + u" couldn't open this file"_s;
-                break;
-            }
-        } else if (!result.slides || result.slides->empty()) {
-            note = app + u"'s PDF was empty"_s;
-        }
-        if (note) {
-            const bool failed = !result.failure || (result.failure->kind != KeynoteBridge::Failure::Kind::notInstalled
-                                                    && result.failure->kind != KeynoteBridge::Failure::Kind::notAuthorized);
-            discardLater(result.staging);
-            // Read again without rendering; the position stays on this deck until that is back.
-            return readDeck(deck, Route::withoutKeynote, *note, failed, true);
-        }
-    }
 
     if (result.route == Route::pdf && !result.slides) {
         m_notDecks.insert(deck.path, deck.modified);
@@ -301,6 +242,20 @@ void SlideLibrary::deckRead(quint64 generation, ReadResult result)
             remove(id);
         discardLater(result.staging);
     } else {
+        storeRead(result);
+    }
+
+    ++m_pass->position;
+    if (result.publishes && m_pass->position % 5 == 0)
+        publishIndex();
+    nextDeck();
+}
+
+void SlideLibrary::storeRead(ReadResult &result)
+{
+    const FoundDeck &deck = result.deck;
+    const QString id = DeckRecord::idFor(deck.path);
+    {
         DeckRecord record;
         record.id = id;
         record.path = deck.path;
@@ -310,7 +265,9 @@ void SlideLibrary::deckRead(quint64 generation, ReadResult result)
         record.indexed = m_platform.clock().now();
         record.quality = result.quality;
         if (result.route == Route::withoutKeynote) {
-            record.note = result.note;
+            // None for a deck read for its text ahead of its conversion.
+            if (!result.note.isEmpty())
+                record.note = result.note;
             record.renderFailed = result.failed;
         }
         if (result.truncated) {
@@ -324,11 +281,121 @@ void SlideLibrary::deckRead(quint64 generation, ReadResult result)
         placeStaged(id, result.staging);
         store(record);
     }
+}
 
-    ++m_pass->position;
-    if (result.publishes && m_pass->position % 5 == 0)
+void SlideLibrary::renderNext()
+{
+    if (stale(m_pass->generation))
+        return passDone();
+    // A few decks to a run: the office starts once for them, and a run that hangs holds back no
+    // more than these.
+    constexpr size_t decksPerRun = 8;
+    const size_t first = m_pass->renderPosition;
+    // Every deck's text is searchable before the first conversion.
+    if (first == 0)
         publishIndex();
-    nextDeck();
+    const size_t count = std::min(decksPerRun, m_pass->toRender.size() - first);
+    std::vector<FoundDeck> batch(m_pass->toRender.begin() + qsizetype(first), m_pass->toRender.begin() + qsizetype(first + count));
+    setActivity(Activity::indexing(int(first), int(m_pass->toRender.size()), QFileInfo(batch.front().path).fileName()));
+    std::vector<QString> stagings;
+    for (const FoundDeck &deck : batch) {
+        stagings.push_back(newStagingFolder());
+        QDir().mkpath(deckFolder(DeckRecord::idFor(deck.path)));
+    }
+    const quint64 generation = m_pass->generation;
+    const bool ownedBefore = m_keynote->ownsKeynote;
+    withKeynote([this, batch, stagings, generation, ownedBefore](std::function<void()> release) {
+        auto bridge = m_keynote;
+        onWorker<std::vector<ReadResult>>(
+            [bridge, batch, stagings] {
+                std::vector<KeynoteBridge::Job> jobs;
+                for (size_t i = 0; i < batch.size(); ++i) {
+                    const double timeout = std::min(45.0 + 1.5 * double(batch[i].size) / 1'000'000.0, 240.0);
+                    jobs.push_back({batch[i].path, stagings[i] + u"/deck.pdf"_s, timeout});
+                }
+                auto outcomes = bridge->renderMany(jobs);
+                std::vector<ReadResult> results(batch.size());
+                for (size_t i = 0; i < batch.size(); ++i) {
+                    ReadResult &result = results[i];
+                    result.route = Route::withKeynote;
+                    result.deck = batch[i];
+                    result.staging = stagings[i];
+                    if (auto *failure = std::get_if<KeynoteBridge::Failure>(&outcomes[i])) {
+                        result.failure = *failure;
+                        continue;
+                    }
+                    const auto &made = std::get<KeynoteBridge::Rendered>(outcomes[i]);
+                    result.slides = DeckIndexer::readRendered(jobs[i].pdf, made.notes, made.skipped, stagings[i] + u"/thumbs"_s,
+                                                              &result.truncated);
+                    result.quality = DeckQuality::full;
+                }
+                return results;
+            },
+            [this, generation, release, ownedBefore](std::vector<ReadResult> results) {
+                release();
+                if (stale(generation) || !m_pass) {
+                    for (const ReadResult &result : results)
+                        discardLater(result.staging);
+                    return passDone();
+                }
+                for (ReadResult &result : results) {
+                    if (result.failure && result.failure->kind == KeynoteBridge::Failure::Kind::timedOut)
+                        result.stuck = !ownedBefore && !m_keynote->ownsKeynote && m_keynote->running();
+                    deckRendered(std::move(result));
+                }
+                m_pass->renderPosition += results.size();
+                publishIndex();
+                nextDeck();
+            });
+    });
+}
+
+void SlideLibrary::deckRendered(ReadResult result)
+{
+    const FoundDeck &deck = result.deck;
+    const QString app = KeynoteBridge::appName();
+    std::optional<QString> note;
+    if (result.failure) {
+        using Kind = KeynoteBridge::Failure::Kind;
+        switch (result.failure->kind) {
+        case Kind::notInstalled:
+            note = app + u" isn't installed"_s;
+            break;
+        case Kind::notAuthorized:
+            setBlocker(Blocker::notAuthorized());
+            note = u"Folivo isn't allowed to use "_s + app;
+            break;
+        case Kind::timedOut:
+            if (result.stuck)
+                setBlocker(Blocker::keynoteStuck(QFileInfo(deck.path).fileName()));
+            note = app + u" couldn't open this file"_s;
+            break;
+        case Kind::failed:
+            note = app + u" couldn't open this file"_s;
+            break;
+        }
+    } else if (!result.slides || result.slides->empty()) {
+        note = app + u"'s PDF was empty"_s;
+    }
+    const auto now = m_decks.constFind(DeckRecord::idFor(deck.path));
+    // Removed, or read again as another version, while it was converted: what is stored stays.
+    const bool current = now != m_decks.cend() && now->size == deck.size && now->modified == deck.modified;
+    if (!note) {
+        if (current)
+            return storeRead(result);
+        return discardLater(result.staging);
+    }
+    discardLater(result.staging);
+    if (!current)
+        return;
+    // The text read before the conversion stays, with why there are no pictures.
+    DeckRecord record = *now;
+    const bool failed = !result.failure || (result.failure->kind != KeynoteBridge::Failure::Kind::notInstalled
+                                            && result.failure->kind != KeynoteBridge::Failure::Kind::notAuthorized);
+    if (record.note != DeckIndexer::truncatedNote())
+        record.note = *note;
+    record.renderFailed = failed || record.renderFailed;
+    store(record);
 }
 
 void SlideLibrary::placeStaged(const QString &id, const QString &staging)
@@ -406,11 +473,45 @@ void SlideLibrary::nextImageDeck()
     setActivity(Activity::readingImages(m_pass->imageDone, m_pass->imageTotal));
     m_pass->waitingForImages = true;
     const quint64 generation = m_pass->generation;
-    m_imageTicket = m_platform.textRecognizer().run(
-        [this, generation, pdf = pdfURL(deck), slides = deck.slides](TextRecognizer::Engine &engine) -> std::function<void()> {
-            auto read = std::make_shared<std::vector<SlideRecord>>(DeckIndexer::readImageText(pdf, slides, engine));
-            return [this, generation, read] { imageDeckRead(generation, std::move(*read)); };
-        });
+    // Still one deck at a time, its slides shared out over the recognizer's workers (two), in
+    // runs of slides that hold about as many pending pages each; the deck is stored once every
+    // run is back. The ticket holds every run's ticket.
+    constexpr int readers = 2;
+    const std::vector<SlideRecord> &slides = deck.slides;
+    const auto pending = size_t(std::count_if(slides.cbegin(), slides.cend(), [](const SlideRecord &slide) { return !slide.imageTextDone; }));
+    std::vector<size_t> starts{0};
+    for (size_t i = 0, seen = 0; i < slides.size() && starts.size() < size_t(readers); ++i) {
+        seen += slides[i].imageTextDone ? 0 : 1;
+        if (seen * size_t(readers) >= pending * starts.size() && i + 1 < slides.size() && seen < pending)
+            starts.push_back(i + 1);
+    }
+    struct Runs
+    {
+        std::vector<std::vector<SlideRecord>> read;
+        size_t left = 0;
+    };
+    auto runs = std::make_shared<Runs>();
+    runs->read.resize(starts.size());
+    runs->left = starts.size();
+    auto tickets = std::make_shared<std::vector<TextRecognizer::Ticket>>();
+    for (size_t k = 0; k < starts.size(); ++k) {
+        const size_t end = k + 1 < starts.size() ? starts[k + 1] : slides.size();
+        std::vector<SlideRecord> part(slides.begin() + qsizetype(starts[k]), slides.begin() + qsizetype(end));
+        tickets->push_back(m_platform.textRecognizer().run(
+            [this, generation, runs, k, pdf = pdfURL(deck), part = std::move(part)](TextRecognizer::Engine &engine) -> std::function<void()> {
+                auto read = std::make_shared<std::vector<SlideRecord>>(DeckIndexer::readImageText(pdf, part, engine));
+                return [this, generation, runs, k, read] {
+                    runs->read[k] = std::move(*read);
+                    if (--runs->left > 0)
+                        return;
+                    std::vector<SlideRecord> whole;
+                    for (std::vector<SlideRecord> &run : runs->read)
+                        std::move(run.begin(), run.end(), std::back_inserter(whole));
+                    imageDeckRead(generation, std::move(whole));
+                };
+            }));
+    }
+    m_imageTicket = tickets;
 }
 
 void SlideLibrary::imageDeckRead(quint64 generation, std::vector<SlideRecord> slides)

@@ -42,6 +42,22 @@ bool copyItem(const QString &from, const QString &to)
     return true;
 }
 
+// Every slide, hidden ones too, so that page n is slide n.
+QString pdfFilter()
+{
+    return uR"(pdf:impress_pdf_Export:{"ExportHiddenSlides":{"type":"boolean","value":"true"}})"_s;
+}
+
+// A PDF written to its end: a run ended in the middle of one leaves it without its trailer.
+bool completePdf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 5)
+        return false;
+    file.seek(std::max<qint64>(0, file.size() - 1024));
+    return file.readAll().contains("%%EOF");
+}
+
 } // namespace
 
 QString KeynoteBridge::appId()
@@ -115,8 +131,7 @@ std::variant<KeynoteBridge::Rendered, KeynoteBridge::Failure> KeynoteBridge::ren
         return finish(Failure::failed(u"Couldn't read the file"_s));
     QFile::remove(pdf);
 
-    // Every slide, hidden ones too, so that page n is slide n.
-    const QString filter = uR"(pdf:impress_pdf_Export:{"ExportHiddenSlides":{"type":"boolean","value":"true"}})"_s;
+    const QString filter = pdfFilter();
     const QString out = folder + u"/out"_s;
     const ScriptResult result = m_processes.run(program(),
                                                  {u"-env:UserInstallation="_s + QUrl::fromLocalFile(folder + u"/profile"_s).toString(),
@@ -134,6 +149,83 @@ std::variant<KeynoteBridge::Rendered, KeynoteBridge::Failure> KeynoteBridge::ren
         return finish(Failure::failed(appName() + u" made no PDF"_s));
     const std::optional<Rendered> notes = readNotes(copy);
     return finish(notes.value_or(Rendered{}));
+}
+
+std::vector<std::variant<KeynoteBridge::Rendered, KeynoteBridge::Failure>> KeynoteBridge::renderMany(const std::vector<Job> &jobs)
+{
+    std::vector<std::variant<Rendered, Failure>> outcomes;
+    outcomes.reserve(jobs.size());
+    for (const Job &job : jobs)
+        outcomes.push_back(render(job.deck, job.pdf, job.timeout));
+    return outcomes;
+}
+
+std::vector<std::variant<KeynoteBridge::Rendered, KeynoteBridge::Failure>> KeynoteBridge::convertMany(const std::vector<Job> &jobs,
+                                                                                                       const QString &profile)
+{
+    std::vector<std::variant<Rendered, Failure>> outcomes(jobs.size(), Failure{Failure::Kind::notInstalled, {}});
+    if (jobs.empty() || !installed())
+        return outcomes;
+    if (!running())
+        ownsKeynote = true;
+    ++m_conversions;
+    const QString folder = m_workDirectory + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString out = folder + u"/out"_s;
+    QDir().mkpath(out);
+    // Each deck under its number, so that two decks of one name in different folders, or of one
+    // base name and different kinds, get PDFs of their own. An empty name is a deck done.
+    std::vector<QString> copies(jobs.size());
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        QFile::remove(jobs[i].pdf);
+        const QString copy = folder + u'/' + QString::number(i) + u'.' + QFileInfo(jobs[i].deck).suffix();
+        if (copyItem(jobs[i].deck, copy))
+            copies[i] = copy;
+        else
+            outcomes[i] = Failure::failed(u"Couldn't read the file"_s);
+    }
+    const QStringList options{u"-env:UserInstallation="_s + QUrl::fromLocalFile(profile).toString(), u"--headless"_s, u"--norestore"_s,
+                              u"--nolockcheck"_s, u"--convert-to"_s, pdfFilter(), u"--outdir"_s, out};
+    bool timedOut = false;
+    for (;;) {
+        QStringList files;
+        double timeout = 0;
+        std::vector<size_t> turn;
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            if (copies[i].isEmpty())
+                continue;
+            files << copies[i];
+            timeout += jobs[i].timeout;
+            turn.push_back(i);
+        }
+        if (turn.empty())
+            break;
+        const ScriptResult result = m_processes.run(program(), options + files, {}, timeout);
+        const std::optional<Failure> failure = classify(result);
+        bool stopped = false;
+        for (const size_t i : turn) {
+            const QString converted = out + u'/' + QString::number(i) + u".pdf"_s;
+            if (completePdf(converted) && (QFile::rename(converted, jobs[i].pdf) || QFile::copy(converted, jobs[i].pdf))) {
+                outcomes[i] = readNotes(copies[i]).value_or(Rendered{});
+            } else if (failure && failure->kind == Failure::Kind::timedOut) {
+                // LibreOffice converts in the order given: the first deck without its PDF is
+                // the one it hung on, and the ones after it have not had their turn.
+                if (stopped)
+                    continue;
+                stopped = true;
+                timedOut = true;
+                outcomes[i] = *failure;
+            } else {
+                outcomes[i] = failure.value_or(Failure::failed(appName() + u" made no PDF"_s));
+            }
+            copies[i].clear();
+        }
+    }
+    // The runner ended a timed-out run's whole process group: nothing of ours runs on.
+    if (timedOut)
+        ownsKeynote = false;
+    QDir(folder).removeRecursively();
+    --m_conversions;
+    return outcomes;
 }
 
 std::optional<KeynoteBridge::Failure> KeynoteBridge::open(const QString &deck, int slide)

@@ -62,6 +62,18 @@ public:
     bool ownsKeynote = false;
 
     virtual std::variant<Rendered, Failure> render(const QString &deck, const QString &pdf, double timeout);
+
+    // One deck of several converted together: where its PDF goes, and how long it may take.
+    struct Job
+    {
+        QString deck;
+        QString pdf;
+        double timeout = 0;
+    };
+    // Converts the decks one after another, in the order given, with one outcome per job in that
+    // order. Here one render() each; a bridge that can convert several decks in one run of its
+    // app does so.
+    virtual std::vector<std::variant<Rendered, Failure>> renderMany(const std::vector<Job> &jobs);
     // Opens the deck in the desktop's app for it, at its first slide: `slide` cannot be passed on.
     // Nothing on success.
     virtual std::optional<Failure> open(const QString &deck, int slide);
@@ -76,9 +88,16 @@ public:
     // happens here, since running LibreOffice needs no one's leave.
     static std::optional<Failure> classify(const ScriptResult &result);
 
+protected:
+    // Converts the decks in one run of LibreOffice per turn, with the profile at `profile` (made
+    // on first use and kept for the next turns). A run past the sum of its decks' time limits is
+    // ended: the decks whose PDF is complete keep it, the first without one timed out, and the
+    // ones after it go to the next run. Notes and skip marks come from readNotes().
+    std::vector<std::variant<Rendered, Failure>> convertMany(const std::vector<Job> &jobs, const QString &profile);
+    std::optional<Rendered> readNotes(const QString &copy) const;
+
 private:
     QString freshCopy(const QString &deck, QString *folder); // empty on failure
-    std::optional<Rendered> readNotes(const QString &copy) const;
 
     Processes &m_processes;
     QString m_workDirectory;

@@ -77,8 +77,9 @@ int OfficeProcesses::killLeftovers(const QString &workFolder)
 }
 
 OfficeBridge::OfficeBridge(std::unique_ptr<OfficeProcesses> processes, QString workDirectory)
-    : KeynoteBridge(*processes, std::move(workDirectory))
+    : KeynoteBridge(*processes, workDirectory)
     , m_processes(std::move(processes))
+    , m_profile(workDirectory + u"/profile"_s)
 {
 }
 
@@ -90,19 +91,30 @@ std::shared_ptr<OfficeBridge> OfficeBridge::make(Processes &platformProcesses, Q
 std::variant<KeynoteBridge::Rendered, KeynoteBridge::Failure> OfficeBridge::render(const QString &deck, const QString &pdf,
                                                                                    double timeout)
 {
-    std::variant<Rendered, Failure> result = KeynoteBridge::render(deck, pdf, timeout);
-    auto *rendered = std::get_if<Rendered>(&result);
-    if (!rendered || deckKindForPath(deck) != DeckKind::impress)
-        return result;
-    // Read after the conversion, from the file as it is now: a deck saved meanwhile is read again
-    // at the next pass, which sees the newer date.
-    if (const std::optional<ODPReader::Result> read = ODPReader::read(deck)) {
-        rendered->notes.clear();
-        rendered->skipped.clear();
-        for (const SlideRecord &slide : read->slides) {
-            rendered->notes.append(slide.notes);
-            rendered->skipped.push_back(slide.skipped);
+    return renderMany({Job{deck, pdf, timeout}}).front();
+}
+
+std::vector<std::variant<KeynoteBridge::Rendered, KeynoteBridge::Failure>> OfficeBridge::renderMany(const std::vector<Job> &jobs)
+{
+    std::vector<std::variant<Rendered, Failure>> outcomes;
+    {
+        const std::lock_guard turn(m_turn);
+        outcomes = convertMany(jobs, m_profile);
+    }
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        auto *rendered = std::get_if<Rendered>(&outcomes[i]);
+        if (!rendered || deckKindForPath(jobs[i].deck) != DeckKind::impress)
+            continue;
+        // Read after the conversion, from the file as it is now: a deck saved meanwhile is read
+        // again at the next pass, which sees the newer date.
+        if (const std::optional<ODPReader::Result> read = ODPReader::read(jobs[i].deck)) {
+            rendered->notes.clear();
+            rendered->skipped.clear();
+            for (const SlideRecord &slide : read->slides) {
+                rendered->notes.append(slide.notes);
+                rendered->skipped.push_back(slide.skipped);
+            }
         }
     }
-    return result;
+    return outcomes;
 }

@@ -4,6 +4,7 @@
 #include "Processes.h"
 
 #include <memory>
+#include <mutex>
 
 // Runs LibreOffice so that a conversion ends with Folivo, even a killed one. "soffice" is a
 // script that starts a launcher that starts the office itself, and the office outlives a killed
@@ -33,6 +34,10 @@ private:
 
 // The bridge over LibreOffice that the library makes for itself: its conversions go through
 // OfficeProcesses, and LibreOffice's own decks get their notes and hidden marks from ODPReader.
+// Every conversion uses one profile in Work, made by the first and kept warm for the next (a
+// fresh profile costs the office several seconds to make); they take turns, since two offices
+// on one profile would hand their work to each other. The pass clears Work, and the profile
+// with it, when it ends.
 class OfficeBridge final : public KeynoteBridge
 {
 public:
@@ -40,7 +45,10 @@ public:
     static std::shared_ptr<OfficeBridge> make(Processes &platformProcesses, QString workDirectory);
 
     std::variant<Rendered, Failure> render(const QString &deck, const QString &pdf, double timeout) override;
+    std::vector<std::variant<Rendered, Failure>> renderMany(const std::vector<Job> &jobs) override;
 
 private:
     std::unique_ptr<OfficeProcesses> m_processes;
+    QString m_profile;
+    std::mutex m_turn;
 };

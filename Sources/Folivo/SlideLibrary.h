@@ -183,6 +183,9 @@ private:
         size_t position = 0;
         int waiting = 0;
         bool keynoteUsed = false;
+        // Decks read for their text first and converted once the list is through.
+        std::vector<FoundDeck> toRender;
+        size_t renderPosition = 0;
         bool waitingForImages = false;
         std::vector<DeckRecord> imageDecks;
         size_t imagePosition = 0;
@@ -227,6 +230,11 @@ private:
     void nextDeck();
     void readDeck(const FoundDeck &deck, Route route, const QString &note, bool failed, bool publishes);
     void deckRead(quint64 generation, ReadResult result);
+    void storeRead(ReadResult &result);
+    // The rendering sweep: the decks read for their text, converted a few in one run of the
+    // bridge's app, their pictures made beside the pass.
+    void renderNext();
+    void deckRendered(ReadResult result);
     void finishList();
     void finishPass();
     void readImageText();

@@ -127,6 +127,40 @@ TEST_F(DeckFixtures, LibreOfficeDeckRendersThroughTheOfficeBridge)
     EXPECT_EQ(document->pageCount(), 5);
 }
 
+// Several decks in one go through one profile: each gets its own PDF, a damaged one fails alone,
+// and a deck converted afterwards uses the profile the first run made.
+TEST_F(DeckFixtures, OfficeBridgeConvertsSeveralDecksWithOneProfile)
+{
+    QTemporaryDir dir;
+    PosixProcesses processes;
+    const QString work = dir.filePath(u"Work"_s);
+    const std::shared_ptr<OfficeBridge> bridge = OfficeBridge::make(processes, work);
+    const QString damaged = dir.filePath(u"damaged.pptx"_s);
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("PK\x03\x04 not a deck");
+    file.close();
+    const std::vector<KeynoteBridge::Job> jobs{{s_decks.pptx, dir.filePath(u"1.pdf"_s), 240},
+                                               {damaged, dir.filePath(u"2.pdf"_s), 240},
+                                               {s_decks.odp, dir.filePath(u"3.pdf"_s), 240}};
+    const auto outcomes = bridge->renderMany(jobs);
+    ASSERT_EQ(outcomes.size(), 3u);
+    for (const size_t i : {0u, 2u}) {
+        ASSERT_TRUE(std::holds_alternative<KeynoteBridge::Rendered>(outcomes[i])) << i;
+        EXPECT_EQ(std::get<KeynoteBridge::Rendered>(outcomes[i]).notes.value(0), u"Thank the finance team"_s) << i;
+        const std::unique_ptr<PdfDocument> document = PdfDocument::open(jobs[i].pdf);
+        ASSERT_TRUE(document) << i;
+        EXPECT_EQ(document->pageCount(), 5) << i;
+    }
+    EXPECT_TRUE(std::holds_alternative<KeynoteBridge::Failure>(outcomes[1]));
+    EXPECT_FALSE(QFile::exists(jobs[1].pdf));
+    // Only the profile stays, for the next conversion.
+    EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"profile"_s});
+    const auto again = bridge->render(s_decks.pptx, dir.filePath(u"4.pdf"_s), 240);
+    EXPECT_TRUE(std::holds_alternative<KeynoteBridge::Rendered>(again));
+    EXPECT_FALSE(bridge->running());
+}
+
 TEST_F(DeckFixtures, PdfDeckGivesTitlesAndEverySlide)
 {
     const std::unique_ptr<PdfDocument> document = PdfDocument::open(s_decks.pdf);
@@ -213,6 +247,94 @@ TEST(KeynoteBridge, MissingDeckCannotBeRead)
     const auto result = bridge.render(dir.filePath(u"gone.pptx"_s), dir.filePath(u"deck.pdf"_s), 10);
     EXPECT_EQ(std::get<KeynoteBridge::Failure>(result), KeynoteBridge::Failure::failed(u"Couldn't read the file"_s));
     EXPECT_TRUE(QDir(dir.filePath(u"Work"_s)).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
+}
+
+// An office that converts the files it is given in order, writing a PDF for each until it
+// reaches one named in `hangsOn`: there it leaves half a PDF and runs out of time.
+class ScriptedOffice final : public Processes
+{
+public:
+    QStringList hangsOn;
+    std::vector<QStringList> runs; // the decks each run was given, by their file names
+
+    ScriptResult run(const QString &, const QStringList &args, const QByteArray &, double) override
+    {
+        const qsizetype outdir = args.indexOf(u"--outdir"_s);
+        QStringList files = args.mid(outdir + 2);
+        runs.push_back({});
+        for (const QString &file : files) {
+            const QFileInfo info(file);
+            runs.back() << info.fileName();
+            QFile pdf(args.at(outdir + 1) + u'/' + info.completeBaseName() + u".pdf"_s);
+            if (!pdf.open(QIODevice::WriteOnly))
+                return {1, {}, u"no out folder"_s, false};
+            pdf.write("%PDF-1.7\n");
+            if (hangsOn.contains(readAll(file)))
+                return {9, {}, {}, true};
+            pdf.write("%%EOF\n");
+        }
+        return {};
+    }
+    bool startDetached(const QString &, const QStringList &) override { return false; }
+    std::unique_ptr<ProcessInput> startWithInput(const QString &, const QStringList &) override { return nullptr; }
+
+private:
+    static QString readAll(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+};
+
+// Lets a test convert through KeynoteBridge's batches with a profile of its choosing.
+class BatchBridge final : public KeynoteBridge
+{
+public:
+    using KeynoteBridge::KeynoteBridge;
+    std::vector<std::variant<Rendered, Failure>> renderMany(const std::vector<Job> &jobs) override
+    {
+        return convertMany(jobs, profile);
+    }
+    QString profile;
+};
+
+// Several decks go to one run; the deck the office hangs on times out, the ones before it keep
+// their PDFs and the ones after it are converted in a run of their own.
+TEST(KeynoteBridge, ABatchRunsOnPastTheDeckItHungOn)
+{
+    QTemporaryDir dir;
+    ScriptedOffice office;
+    office.hangsOn = {u"c"_s};
+    BatchBridge bridge(office, dir.filePath(u"Work"_s));
+    bridge.installed = [] { return true; };
+    bridge.profile = dir.filePath(u"Work/profile"_s);
+    std::vector<KeynoteBridge::Job> jobs;
+    for (const QString &name : {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s}) {
+        // Two decks of one name in different folders, and one of another kind.
+        const QString folder = dir.filePath(name == u"b"_s ? u"other"_s : u"decks"_s);
+        QDir().mkpath(folder);
+        const QString deck = folder + (name == u"e"_s ? u"/deck.key"_s : name == u"b"_s || name == u"a"_s ? u"/deck.pptx"_s : u'/' + name + u".pptx"_s);
+        QFile file(deck);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name.toUtf8());
+        jobs.push_back({deck, dir.filePath(name + u".pdf"_s), 10});
+    }
+    const auto outcomes = bridge.renderMany(jobs);
+    ASSERT_EQ(outcomes.size(), 5u);
+    for (const size_t i : {0u, 1u, 3u, 4u}) {
+        EXPECT_TRUE(std::holds_alternative<KeynoteBridge::Rendered>(outcomes[i])) << i;
+        QFile pdf(jobs[i].pdf);
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << i;
+        EXPECT_TRUE(pdf.readAll().endsWith("%%EOF\n")) << i;
+    }
+    EXPECT_EQ(std::get<KeynoteBridge::Failure>(outcomes[2]).kind, KeynoteBridge::Failure::Kind::timedOut);
+    EXPECT_FALSE(QFile::exists(jobs[2].pdf));
+    ASSERT_EQ(office.runs.size(), 2u);
+    EXPECT_EQ(office.runs[0], (QStringList{u"0.pptx"_s, u"1.pptx"_s, u"2.pptx"_s}));
+    EXPECT_EQ(office.runs[1], (QStringList{u"3.pptx"_s, u"4.key"_s}));
+    EXPECT_FALSE(bridge.ownsKeynote);
+    EXPECT_FALSE(bridge.running());
+    EXPECT_EQ(QDir(dir.filePath(u"Work"_s)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 // The user's running Impress cannot be reached: a deck opens in the desktop's app for it, no deck

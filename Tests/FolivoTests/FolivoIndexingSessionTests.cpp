@@ -92,6 +92,14 @@ protected:
         return DeckRecord::fromJsonBytes(file.readAll());
     }
 
+    // Stored as the pass leaves it: with its pictures, or with why it has none. A deck
+    // LibreOffice converts is stored from its text first and again once converted.
+    bool settled(const QString &deck) const
+    {
+        const std::optional<DeckRecord> stored = record(deck);
+        return stored && (stored->quality == DeckQuality::full || stored->note.has_value());
+    }
+
     // Every stored record's bytes and time of writing, by its file.
     struct Written
     {
@@ -207,7 +215,7 @@ TEST_F(IndexingSessionTest, SuiteAndAppOnOneStoreWriteEachDeckOnce)
     copyDeck(made.pdf, u"Talks/Handout.pdf"_s);
 
     start(quillo, QStringLiteral(QUILLO_EXECUTABLE));
-    ASSERT_TRUE(waitFor([&] { return record(u"Documents/Review.pptx"_s).has_value(); }, 240000)) << "the suite indexed nothing";
+    ASSERT_TRUE(waitFor([&] { return settled(u"Documents/Review.pptx"_s); }, 240000)) << "the suite indexed nothing";
     const QMap<QString, Written> bySuite = written();
 
     // folivo counts what the suite stored; the folder is added in its panel, whose folder dialog
@@ -224,7 +232,7 @@ TEST_F(IndexingSessionTest, SuiteAndAppOnOneStoreWriteEachDeckOnce)
     ASSERT_TRUE(waitFor([&] { return !accessibility.find(folivo.processId(), u"Directory:"_s, u"text"_s); }))
         << "the folder dialog stayed:\n" << screen(folivo);
     EXPECT_EQ(folivoSettings()[u"Folders"_s], (QJsonArray{u"~/Documents"_s, u"~/Talks"_s}));
-    ASSERT_TRUE(waitFor([&] { return record(u"Talks/Handout.pdf"_s).has_value(); }, 240000)) << "the added folder was not indexed";
+    ASSERT_TRUE(waitFor([&] { return settled(u"Talks/Handout.pdf"_s); }, 240000)) << "the added folder was not indexed";
     const QStringList both{u"Documents/Review.pptx"_s, u"Talks/Handout.pdf"_s};
     ASSERT_TRUE(TrayAppRun::openFromTray(u"folivo"_s, u"Folivo"_s, u"Folivo"_s)) << "the panel did not open again";
     ASSERT_TRUE(click(folivo, u"Done"_s, u"push button"_s)) << screen(folivo);
@@ -236,7 +244,7 @@ TEST_F(IndexingSessionTest, SuiteAndAppOnOneStoreWriteEachDeckOnce)
                                                   const QString &deckLine) {
         const QMap<QString, Written> before = written();
         ASSERT_TRUE(click(program, u"Check Now"_s, u"link"_s)) << screen(program);
-        ASSERT_TRUE(waitFor([&] { return record(deck).has_value(); }, 240000)) << deck.toStdString() << " was not indexed";
+        ASSERT_TRUE(waitFor([&] { return settled(deck); }, 240000)) << deck.toStdString() << " was not indexed";
         EXPECT_TRUE(countsShow(program, slidesOf(decks), deckLine, 60000)) << screen(program);
         const QMap<QString, Written> after = written();
         for (auto it = before.cbegin(); it != before.cend(); ++it)

@@ -130,6 +130,14 @@ protected:
         return DeckRecord::fromJsonBytes(file.readAll());
     }
 
+    // Stored as the pass leaves it: with its pictures, or with why it has none. A deck
+    // LibreOffice converts is stored from its text first and again once converted.
+    bool settled(const QString &deck) const
+    {
+        const std::optional<DeckRecord> stored = record(deck);
+        return stored && (stored->quality == DeckQuality::full || stored->note.has_value());
+    }
+
     // Ctrl+C until the slide on the clipboard is the one whose page has `text`. The window
     // searches 0.07 s after the last key and again when the index changes, so until then the
     // selection is a hit of the words before. Each try starts from a copy of the user's, so a
@@ -178,7 +186,7 @@ TEST_F(SearchWindowSessionTest, FindsCopiesOpensAndRevealsASlideFromTheKeyboard)
 {
     start();
     // The shortcut is taken when the tool starts, before its first pass.
-    ASSERT_TRUE(waitFor([&] { return record(presentation()) && record(handout()); }, 240000)) << "the decks were not indexed";
+    ASSERT_TRUE(waitFor([&] { return settled(presentation()) && settled(handout()); }, 240000)) << "the decks were not indexed";
     for (const QString &deck : {presentation(), handout()})
         ASSERT_EQ(record(deck)->quality, DeckQuality::full) << deck.toStdString() << ": " << record(deck)->note.value_or(QString()).toStdString();
 

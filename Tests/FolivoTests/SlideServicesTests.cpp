@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QThread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -107,6 +108,46 @@ TEST_F(LibraryTest, ARenderedDeckIsFullWithNotesSkipMarksAndATimeLimitBySize)
     EXPECT_EQ(recordOf(pptx)->quality, DeckQuality::textOnly);
     EXPECT_FALSE(QFileInfo::exists(deckFolder(pptx) + u"/deck.pdf"_s));
     EXPECT_FALSE(QFileInfo::exists(deckFolder(pptx) + u"/thumbs/3.jpg"_s));
+}
+
+// Decks are searchable from their own text while LibreOffice still converts them; the rendered
+// record replaces the text one when the conversion is back, and a failed one keeps the text.
+TEST_F(LibraryTest, TextIsSearchableBeforeTheConversionsAreBack)
+{
+    const QString plan = writePptx(u"plan.pptx"_s, {u"Plan"_s, u"Budget"_s});
+    const QString risks = writePptx(u"risks.pptx"_s, {u"Risks"_s});
+    bridge->isInstalled = true;
+    std::atomic<bool> release{false};
+    std::atomic<int> converting{0};
+    const auto pages = renderPages(2);
+    bridge->renderWith = [&](const QString &deck, const QString &pdf) -> std::variant<KeynoteBridge::Rendered, KeynoteBridge::Failure> {
+        ++converting;
+        while (!release)
+            QThread::msleep(5);
+        if (deck.endsWith(u"risks.pptx"_s))
+            return KeynoteBridge::Failure::failed(u"General input/output error"_s);
+        return pages(deck, pdf);
+    };
+    make();
+    library->scheduleRefresh(0.3);
+    platform.fakeScheduler().advance(0.3);
+    ASSERT_TRUE(waitFor([&] { return converting > 0 && library->index() && library->index()->rowCount() == 3; }));
+    ASSERT_TRUE(recordOf(plan) && recordOf(risks));
+    EXPECT_EQ(recordOf(plan)->quality, DeckQuality::textOnly);
+    EXPECT_EQ(recordOf(plan)->slides[1].title, u"Budget"_s);
+    EXPECT_EQ(recordOf(plan)->note, std::nullopt);
+
+    release = true;
+    ASSERT_TRUE(waitFor([&] { return !library->running(); }));
+    EXPECT_EQ(recordOf(plan)->quality, DeckQuality::full);
+    EXPECT_EQ(recordOf(plan)->slides[1].notes, u"Note 2"_s);
+    const DeckRecord failed = *recordOf(risks);
+    EXPECT_EQ(failed.quality, DeckQuality::textOnly);
+    EXPECT_EQ(failed.slides.at(0).title, u"Risks"_s);
+    EXPECT_EQ(failed.note, u"LibreOffice couldn't open this file"_s);
+    EXPECT_TRUE(failed.renderFailed);
+    EXPECT_EQ(bridge->renders, 2);
+    EXPECT_EQ(bridge->batches, 1);
 }
 
 TEST_F(LibraryTest, TheUsersOpenAppHoldsDecksBackUntilAllowed)

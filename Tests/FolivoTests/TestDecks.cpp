@@ -76,6 +76,8 @@ QString page(const QString &name, const QString &style, const QString &content)
            u"presentation:presentation-page-layout-name=\"TitleAndContent\">%3</draw:page>"_s.arg(name, style, content);
 }
 
+QString flatPresentation(const QString &pages);
+
 QString flatPresentation()
 {
     const QString body = u"<text:p><text:span text:style-name=\"Tbody\">%1</text:span></text:p>"_s;
@@ -98,7 +100,11 @@ QString flatPresentation()
                   title(u"Whiteboard photo"_s)
                       + u"<draw:frame svg:x=\"4cm\" svg:y=\"5cm\" svg:width=\"16cm\" svg:height=\"6cm\"><draw:image><office:binary-data>"_s
                       + QString::fromLatin1(pictureOfText()) + u"</office:binary-data></draw:image></draw:frame>"_s);
+    return flatPresentation(pages);
+}
 
+QString flatPresentation(const QString &pages)
+{
     return uR"(<?xml version="1.0" encoding="UTF-8"?>
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
  xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
@@ -137,15 +143,54 @@ QString flatPresentation()
 
 bool convert(const QString &source, const QString &format, const QString &outDir)
 {
+    return convert(QStringList{source}, format, outDir);
+}
+
+bool convert(const QStringList &sources, const QString &format, const QString &outDir)
+{
     if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty())
         return false;
     QTemporaryDir profile;
     PosixProcesses processes;
     const ScriptResult result = processes.run(u"soffice"_s,
-                                              {u"-env:UserInstallation="_s + QUrl::fromLocalFile(profile.path()).toString(),
-                                               u"--headless"_s, u"--norestore"_s, u"--convert-to"_s, format, u"--outdir"_s, outDir, source},
-                                              {}, 240);
+                                              QStringList{u"-env:UserInstallation="_s + QUrl::fromLocalFile(profile.path()).toString(),
+                                                          u"--headless"_s, u"--norestore"_s, u"--convert-to"_s, format, u"--outdir"_s, outDir}
+                                                  + sources,
+                                              {}, 240.0 * double(sources.size()));
     return result.status == 0 && !result.timedOut;
+}
+
+bool writeGenerated(const QString &fodp, int slides, int seed)
+{
+    static const QStringList words{u"revenue"_s, u"pipeline"_s, u"churn"_s,   u"roadmap"_s,  u"hiring"_s,  u"margin"_s,
+                                   u"forecast"_s, u"latency"_s, u"customers"_s, u"partners"_s, u"budget"_s,  u"launch"_s,
+                                   u"Umsatz"_s,   u"Kunden"_s,  u"marché"_s,    u"équipe"_s,   u"security"_s, u"backlog"_s};
+    // A small linear congruential generator: the same seed makes the same deck on every machine.
+    quint32 state = quint32(seed) * 2654435761u + 1u;
+    auto next = [&state](int n) {
+        state = state * 1664525u + 1013904223u;
+        return int((state >> 8) % quint32(n));
+    };
+    auto phrase = [&](int length) {
+        QStringList picked;
+        for (int i = 0; i < length; ++i)
+            picked << words[next(int(words.size()))];
+        return picked.join(u' ');
+    };
+    const QString picture = QString::fromLatin1(pictureOfText());
+    QString pages;
+    for (int i = 1; i <= slides; ++i) {
+        QString content = title(u"Deck %1 slide %2 %3"_s.arg(seed).arg(i).arg(phrase(2)));
+        content += bullets({phrase(5), phrase(4), phrase(6)});
+        if (i % 5 == 0)
+            content += u"<draw:frame svg:x=\"4cm\" svg:y=\"9cm\" svg:width=\"12cm\" svg:height=\"4.5cm\"><draw:image><office:binary-data>"_s
+                + picture + u"</office:binary-data></draw:image></draw:frame>"_s;
+        content += notes(u"Say %1"_s.arg(phrase(6)));
+        pages += page(u"p%1"_s.arg(i), i % 13 == 0 ? u"dpHidden"_s : u"dp1"_s, content);
+    }
+    QFile file(fodp);
+    const QByteArray bytes = flatPresentation(pages).toUtf8();
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 Paths ensure()

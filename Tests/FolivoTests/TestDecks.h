@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Decks made by LibreOffice from a flat ODF presentation that this file writes: titles,
 // bullets, notes, a hidden slide, a table, a group, a slide number and a picture of text. Made
@@ -23,5 +24,12 @@ Paths ensure();
 
 // Runs LibreOffice headless with a private profile: converts `source` to `format` in `outDir`.
 bool convert(const QString &source, const QString &format, const QString &outDir);
+// The same for several sources in one run.
+bool convert(const QStringList &sources, const QString &format, const QString &outDir);
+
+// Writes a flat ODF presentation of `slides` slides made from `seed`: a numbered title and
+// bullets of project words (some German and French), notes, every fifth slide a picture of
+// text, every thirteenth hidden. The same seed makes the same deck.
+bool writeGenerated(const QString &fodp, int slides, int seed);
 
 } // namespace TestDecks
