@@ -113,7 +113,9 @@ private:
         return result;
     }
 
-    // Paints over the lines skim leaves unread; false when every line is to be read.
+    // Paints over the lines skim leaves unread; false when every line is to be read. Lines side
+    // by side count as one row: a menu bar or a table row may be found as a line for each word or
+    // cell, and the lines from the top are counted in rows of text, as a reader sees them.
     bool blankUnread(QImage &grey, int lines)
     {
         constexpr int lastLines = 3;
@@ -128,19 +130,29 @@ private:
                     boxes.emplace_back(QPoint(left, top), QPoint(right - 1, bottom - 1));
             } while (it->Next(tesseract::RIL_TEXTLINE));
         }
-        if (int(boxes.size()) <= lines + lastLines)
+        std::sort(boxes.begin(), boxes.end(), [](const QRect &a, const QRect &b) { return a.top() < b.top(); });
+        // The top of each row: a line starts a new row unless it overlaps the band of the row's
+        // first line by half the height of the taller of the two, so a tall picture read as a
+        // line swallows no row.
+        std::vector<int> rowTops;
+        int rowTop = 0, rowBottom = -1;
+        for (const QRect &box : boxes) {
+            const int overlap = std::min(rowBottom, box.bottom()) - std::max(rowTop, box.top()) + 1;
+            if (rowTops.empty() || overlap * 2 < std::max(rowBottom - rowTop + 1, box.height())) {
+                rowTops.push_back(box.top());
+                rowTop = box.top();
+                rowBottom = box.bottom();
+            }
+        }
+        if (int(rowTops.size()) <= lines + lastLines)
             return false;
         std::vector<int> heights;
         for (const QRect &box : boxes)
             heights.push_back(box.height());
         std::nth_element(heights.begin(), heights.begin() + qsizetype(heights.size() / 2), heights.end());
         const int usual = heights[heights.size() / 2];
-        std::vector<int> tops;
-        for (const QRect &box : boxes)
-            tops.push_back(box.top());
-        std::sort(tops.begin(), tops.end());
-        const int firstUnread = tops[size_t(lines)];
-        const int lastUnread = tops[tops.size() - lastLines - 1];
+        const int firstUnread = rowTops[size_t(lines)];
+        const int lastUnread = rowTops[rowTops.size() - lastLines] - 1;
         bool blanked = false;
         for (const QRect &box : boxes) {
             if (box.height() * 4 >= usual * 5 || box.top() < firstUnread || box.top() > lastUnread)
