@@ -126,6 +126,28 @@ TEST(TextReader, MeasuresTheMedianWordAndDropsLinesOfNoSureLetters)
     EXPECT_DOUBLE_EQ(lines[0].textHeight, 0.014);
 }
 
+// A spell checker's wavy red underline leaves the picture the recogniser reads; a straight red
+// rule and a red letter stay.
+TEST(TextReader, EvenToneLeavesOutWavyRedUnderlines)
+{
+    QImage image(200, 60, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const QRgb red = qRgb(0xff, 0x10, 0x10);
+    for (int x = 10; x < 110; ++x) {
+        const int y = 20 + std::abs((x / 2) % 6 - 3); // a zigzag
+        image.setPixel(x, y, red);
+        image.setPixel(x, y + 1, red);
+    }
+    for (int x = 10; x < 110; ++x) // a straight rule, 3 pixels thick
+        image.setPixel(x, 40, red), image.setPixel(x, 41, red), image.setPixel(x, 42, red);
+    for (int y = 10; y < 30; ++y) // a letter's stem
+        image.setPixel(150, y, red), image.setPixel(151, y, red);
+    const QImage grey = TesseractTextRecognizer::evenTone(image);
+    EXPECT_EQ(qGray(grey.pixel(30, 20 + std::abs(15 % 6 - 3))), 255);
+    EXPECT_LT(qGray(grey.pixel(30, 41)), 128);
+    EXPECT_LT(qGray(grey.pixel(150, 20)), 128);
+}
+
 TEST_F(TextReaderTest, ABlankPictureGivesNoLines)
 {
     QImage blank(800, 600, QImage::Format_RGB32);
