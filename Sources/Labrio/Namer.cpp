@@ -115,9 +115,10 @@ const IcuRegex &anyClockPattern()
 const IcuRegex &promptPattern()
 {
     // The end of the prompt is its "$", "#", "%" or ">" (read as "§" at times) after the user@host,
-    // a path or a closing bracket, or alone at the start of the line.
+    // a path or a closing bracket, or alone at the start of the line. A small "~" is read as "-"
+    // at times, so ":-$" ends a prompt too.
     static const IcuRegex pattern(QStringLiteral(
-        R"(^(?:.{0,80}?(?:@\S*|:\s?~\S*|~/\S*|~|\])\s?[$#%>\x{00A7}\x{276F}]+|\s*[$%\x{276F}])(?:\s+|$))"));
+        R"(^(?:.{0,80}?(?:@\S*|:\s?[~-]\S*|~/\S*|~|\])\s?[$#%>\x{00A7}\x{276F}]+|\s*[$%\x{276F}])(?:\s+|$))"));
     return pattern;
 }
 

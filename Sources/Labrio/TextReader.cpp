@@ -19,6 +19,11 @@ TextReader::Result TextReader::lines(const QString &path, TextRecognizer::Engine
 }
 
 namespace {
+bool hasLetterOrNumber(const RecognizedWord &word)
+{
+    return std::any_of(word.text.cbegin(), word.text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
 bool isStray(const RecognizedWord &word)
 {
     return word.text.trimmed().size() <= 2 && word.confidence < TextReader::strayWordConfidence;
@@ -46,25 +51,29 @@ RecognizedLine withoutStrayEnds(const RecognizedLine &line)
     return kept;
 }
 
-// The height of the band the line's words read with confidence cover, inside the line's box: from
-// the top of capitals to the foot of descenders, whatever icon or cursor sits beside them. 0 for
-// none.
+// The height of the line's text: the median height of its words read with confidence, each
+// inside the line's box. An icon or a cursor beside the text, or merged into one word's box, does
+// not make it taller. 0 for none.
 int textHeight(const RecognizedLine &line)
 {
-    QRect band;
+    std::vector<int> heights;
     for (const RecognizedWord &word : line.words) {
         if (word.confidence >= TextReader::strayWordConfidence
-            && std::any_of(word.text.cbegin(), word.text.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
-            band = band.isNull() ? word.box : band.united(word.box);
+            && hasLetterOrNumber(word))
+            heights.push_back(word.box.intersected(line.box).height());
     }
-    return band.intersected(line.box).height();
+    if (heights.empty())
+        return 0;
+    std::nth_element(heights.begin(), heights.begin() + qsizetype(heights.size() / 2), heights.end());
+    return heights[heights.size() / 2];
 }
 
-// A line none of whose words was read with some confidence is an icon or a picture read as text.
+// A line none of whose words of letters or digits was read with some confidence is an icon or a
+// picture read as text: a bar or a bracket read surely does not make it text.
 bool isNoise(const RecognizedLine &line)
 {
     return !line.words.empty() && std::none_of(line.words.cbegin(), line.words.cend(), [](const RecognizedWord &word) {
-        return word.confidence >= TextReader::noiseConfidence;
+        return word.confidence >= TextReader::noiseConfidence && hasLetterOrNumber(word);
     });
 }
 }

@@ -13,9 +13,9 @@ struct TextLine
     QString text;
     double height = 0;
     double top = 0;
-    // The height of its text (the band its confidently read words cover) as a fraction of the picture's
-    // height; 0 when the recogniser gave no words. Unlike the box, an icon beside the text does not
-    // make it taller.
+    // The height of its text (the median height of its confidently read words) as a fraction of
+    // the picture's height; 0 when the recogniser gave no words. Unlike the box, an icon beside
+    // the text does not make it taller.
     double textHeight = 0;
 
     friend bool operator==(const TextLine &, const TextLine &) = default;
@@ -39,7 +39,7 @@ public:
         bool ok() const { return error == Error::None; }
     };
 
-    // On a page of more lines, only its taller text, this many lines from the top and the last
+    // On a page of more rows of text, only its taller text, this many rows from the top and the last
     // few are read: the namer looks no further, and a page of body text reads in half the time.
     static constexpr int linesRead = 10;
     // Lines whose confidence is below this are left out.
@@ -47,7 +47,7 @@ public:
     // A word of one or two characters at either end of a line, read with less confidence than
     // this, is an icon, an avatar or a cursor read as letters: it is dropped from the line.
     static constexpr double strayWordConfidence = 0.7;
-    // A line none of whose words reaches this confidence is left out.
+    // A line none of whose words of letters or digits reaches this confidence is left out.
     static constexpr double noiseConfidence = 0.7;
 
     TextReader() = delete;

@@ -113,7 +113,9 @@ private:
         return result;
     }
 
-    // Paints over the lines skim leaves unread; false when every line is to be read.
+    // Paints over the lines skim leaves unread; false when every line is to be read. Lines side
+    // by side count as one row: a menu bar or a table row may be found as a line for each word or
+    // cell, and the lines from the top are counted in rows of text, as a reader sees them.
     bool blankUnread(QImage &grey, int lines)
     {
         constexpr int lastLines = 3;
@@ -128,19 +130,29 @@ private:
                     boxes.emplace_back(QPoint(left, top), QPoint(right - 1, bottom - 1));
             } while (it->Next(tesseract::RIL_TEXTLINE));
         }
-        if (int(boxes.size()) <= lines + lastLines)
+        std::sort(boxes.begin(), boxes.end(), [](const QRect &a, const QRect &b) { return a.top() < b.top(); });
+        // The top of each row: a line starts a new row unless it overlaps the band of the row's
+        // first line by half the height of the taller of the two, so a tall picture read as a
+        // line swallows no row.
+        std::vector<int> rowTops;
+        int rowTop = 0, rowBottom = -1;
+        for (const QRect &box : boxes) {
+            const int overlap = std::min(rowBottom, box.bottom()) - std::max(rowTop, box.top()) + 1;
+            if (rowTops.empty() || overlap * 2 < std::max(rowBottom - rowTop + 1, box.height())) {
+                rowTops.push_back(box.top());
+                rowTop = box.top();
+                rowBottom = box.bottom();
+            }
+        }
+        if (int(rowTops.size()) <= lines + lastLines)
             return false;
         std::vector<int> heights;
         for (const QRect &box : boxes)
             heights.push_back(box.height());
         std::nth_element(heights.begin(), heights.begin() + qsizetype(heights.size() / 2), heights.end());
         const int usual = heights[heights.size() / 2];
-        std::vector<int> tops;
-        for (const QRect &box : boxes)
-            tops.push_back(box.top());
-        std::sort(tops.begin(), tops.end());
-        const int firstUnread = tops[size_t(lines)];
-        const int lastUnread = tops[tops.size() - lastLines - 1];
+        const int firstUnread = rowTops[size_t(lines)];
+        const int lastUnread = rowTops[rowTops.size() - lastLines] - 1;
         bool blanked = false;
         for (const QRect &box : boxes) {
             if (box.height() * 4 >= usual * 5 || box.top() < firstUnread || box.top() > lastUnread)
@@ -242,6 +254,65 @@ TileTone toneOf(const Histogram &bins)
     tone.gain = std::clamp(255 * 256 / std::max(contrast, 1), 256, 3 * 256);
     return tone;
 }
+
+// The pixels of wavy red strokes: each run of strongly red pixels, joined at edges and
+// corners, 3 to `thinStroke` pixels high, at least three times as wide as high and filling no
+// more than two thirds of its box. A spell checker's wavy underline is one (red, a few pixels
+// high, as wide as its word), in every toolkit's and browser's spell checker: it touches the
+// descenders and turns a heading into an unreadable band. Red letters are as high as they are wide or higher, and straight rules and frames
+// fill their box: they stay.
+std::vector<qsizetype> wavyRedStrokes(const QImage &image)
+{
+    constexpr int strongColour = 96; // how far red stands above green and blue
+    constexpr int thinStroke = 16;   // pixels: a heading's underline at twice the scale is 11
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const int width = rgb.width(), height = rgb.height();
+    std::vector<uchar> state(size_t(width) * size_t(height), 0); // 1 coloured, 2 visited
+    bool any = false;
+    for (int y = 0; y < height; ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        uchar *out = &state[size_t(y) * size_t(width)];
+        for (int x = 0; x < width; ++x) {
+            const int r = qRed(line[x]), g = qGreen(line[x]), b = qBlue(line[x]);
+            if (r - std::max(g, b) >= strongColour) {
+                out[x] = 1;
+                any = true;
+            }
+        }
+    }
+    std::vector<qsizetype> strokes;
+    if (!any)
+        return strokes;
+    std::vector<qsizetype> component;
+    for (qsizetype start = 0; start < qsizetype(state.size()); ++start) {
+        if (state[size_t(start)] != 1)
+            continue;
+        component.assign(1, start);
+        state[size_t(start)] = 2;
+        int top = height, bottom = -1, left = width, right = -1;
+        for (size_t i = 0; i < component.size(); ++i) {
+            const int x = int(component[i] % width), y = int(component[i] / width);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+            left = std::min(left, x);
+            right = std::max(right, x);
+            for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, height - 1); ++ny) {
+                for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, width - 1); ++nx) {
+                    const qsizetype at = qsizetype(ny) * width + nx;
+                    if (state[size_t(at)] == 1) {
+                        state[size_t(at)] = 2;
+                        component.push_back(at);
+                    }
+                }
+            }
+        }
+        const int strokeHeight = bottom - top + 1, strokeWidth = right - left + 1;
+        if (strokeHeight >= 3 && strokeHeight <= thinStroke && strokeWidth >= 3 * strokeHeight
+            && qsizetype(component.size()) * 3 <= qsizetype(strokeWidth) * strokeHeight * 2)
+            strokes.insert(strokes.end(), component.cbegin(), component.cend());
+    }
+    return strokes;
+}
 }
 
 QImage TesseractTextRecognizer::evenTone(const QImage &image)
@@ -279,6 +350,9 @@ QImage TesseractTextRecognizer::evenTone(const QImage &image)
             line[x] = uchar(255 - std::clamp(distance * tone.gain / 256, 0, 255));
         }
     }
+    // A spell checker's underline is no text; left in, it joins the letters above it.
+    for (const qsizetype at : wavyRedStrokes(image))
+        grey.scanLine(int(at / grey.width()))[at % grey.width()] = 255;
     return grey;
 }
 

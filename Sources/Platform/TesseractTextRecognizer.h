@@ -37,7 +37,8 @@ public:
     // English, then the user's own language where its model is installed.
     static QStringList defaultLanguages();
     // Each region whose background is darker than its text inverted, and every region stretched
-    // so its background is white: a greyscale picture of dark text on light ground.
+    // so its background is white: a greyscale picture of dark text on light ground. A spell
+    // checker's wavy red underlines are left out.
     static QImage evenTone(const QImage &image);
 
 private:

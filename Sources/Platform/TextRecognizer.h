@@ -47,9 +47,10 @@ public:
             QString error; // empty on success
         };
         virtual Result recognize(const QImage &image) = 0;
-        // Like recognize, but on a page of more than `lines` lines of text only the lines that
+        // Like recognize, but on a page of more than `lines` rows of text only the lines that
         // can name the picture are read: every line of text taller than most, the first `lines`
-        // from the top and the last few. Engines that cannot choose read every line.
+        // rows from the top (lines side by side are one row) and the last few. Engines that
+        // cannot choose read every line.
         virtual Result skim(const QImage &image, int lines)
         {
             Q_UNUSED(lines);

@@ -172,6 +172,10 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenCase{"terminal_options_and_globs",
                    {sized("[ada@fedora ~]$ du -sh ~/Downloads/*", 0.012, 0.0), sized("4.9M /home/ada/Downloads/photos", 0.012, 0.02)},
                    u"Konsole"_s, {u"du"_s, u"downloads"_s}},
+        // The prompt's user@host lost and its "~" read as "-": the prompt still ends at the "$".
+        ScreenCase{"terminal_prompt_read_badly",
+                   {sized("total 44", 0.012, 0.02), sized(":-$ ls -l ~/projects/thesis", 0.012, 0.0)},
+                   u"XTerm"_s, {u"ls"_s, u"thesis"_s}},
         ScreenCase{"terminal_no_command",
                    {sized("ada@thinkpad:~$", 0.012, 0.5), sized("Weather report for Lisbon", 0.012, 0.1)}, u"XTerm"_s,
                    {u"weather"_s, u"report"_s, u"for"_s, u"lisbon"_s}},

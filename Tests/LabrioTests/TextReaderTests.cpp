@@ -104,6 +104,50 @@ TEST(TextReader, DropsStrayEndWordsAndMeasuresTheWords)
     EXPECT_EQ(lines[1].text, u"Page 2 of 14"_s);
 }
 
+// A status bar's icon merged into one word's box makes neither the line nor its text taller, and
+// a line whose only sure words are bars and brackets is a picture read as text.
+TEST(TextReader, MeasuresTheMedianWordAndDropsLinesOfNoSureLetters)
+{
+    const std::vector<RecognizedLine> recognized{
+        {u"Sheet 1 of 1 English (USA)"_s, 0.9, QRect(0, 700, 600, 40),
+         {{u"Sheet"_s, 0.97, QRect(0, 712, 60, 14)},
+          {u"1"_s, 0.96, QRect(70, 712, 10, 14)},
+          {u"of"_s, 0.96, QRect(90, 712, 20, 14)},
+          {u"1"_s, 0.9, QRect(120, 712, 10, 14)},
+          {u"English"_s, 0.97, QRect(140, 712, 80, 16)},
+          {u"(USA)"_s, 0.96, QRect(230, 700, 120, 40)}}},
+        {u"| boyd os |"_s, 0.6, QRect(0, 500, 300, 60),
+         {{u"|"_s, 0.87, QRect(0, 500, 5, 60)}, {u"boyd"_s, 0.5, QRect(20, 510, 80, 40)},
+          {u"os"_s, 0.45, QRect(110, 510, 40, 40)}, {u"|"_s, 0.8, QRect(290, 500, 5, 60)}}},
+    };
+    const std::vector<TextLine> lines = TextReader::fromRecognized(recognized, 1000);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, u"Sheet 1 of 1 English (USA)"_s);
+    EXPECT_DOUBLE_EQ(lines[0].textHeight, 0.014);
+}
+
+// A spell checker's wavy red underline leaves the picture the recogniser reads; a straight red
+// rule and a red letter stay.
+TEST(TextReader, EvenToneLeavesOutWavyRedUnderlines)
+{
+    QImage image(200, 60, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const QRgb red = qRgb(0xff, 0x10, 0x10);
+    for (int x = 10; x < 110; ++x) {
+        const int y = 20 + std::abs((x / 2) % 6 - 3); // a zigzag
+        image.setPixel(x, y, red);
+        image.setPixel(x, y + 1, red);
+    }
+    for (int x = 10; x < 110; ++x) // a straight rule, 3 pixels thick
+        image.setPixel(x, 40, red), image.setPixel(x, 41, red), image.setPixel(x, 42, red);
+    for (int y = 10; y < 30; ++y) // a letter's stem
+        image.setPixel(150, y, red), image.setPixel(151, y, red);
+    const QImage grey = TesseractTextRecognizer::evenTone(image);
+    EXPECT_EQ(qGray(grey.pixel(30, 20 + std::abs(15 % 6 - 3))), 255);
+    EXPECT_LT(qGray(grey.pixel(30, 41)), 128);
+    EXPECT_LT(qGray(grey.pixel(150, 20)), 128);
+}
+
 TEST_F(TextReaderTest, ABlankPictureGivesNoLines)
 {
     QImage blank(800, 600, QImage::Format_RGB32);
