@@ -200,6 +200,20 @@ void SecretScanner::Claims::claim(Range range, Kind kind, const QString &replace
         stringIndex(label), kind });
 }
 
+void SecretScanner::Claims::claimLike(Range range, quint32 earlier)
+{
+    if (refuses(range))
+        return;
+    cover(range.location, range.end());
+    m_coveredEnd = std::max(m_coveredEnd, range.end());
+    // The earlier finding's strings are named by their numbers: passing them as strings would
+    // hand `claim` references into the list its own additions may move.
+    Claimed again = m_work.claimed[earlier];
+    again.location = quint32(range.location);
+    again.length = quint32(range.length);
+    m_work.claimed.push_back(again);
+}
+
 bool SecretScanner::Claims::refuses(Range range) const
 {
     if (range.length < 1)
@@ -712,9 +726,7 @@ void SecretScanner::repeatedValues(QStringView text, Claims &claims)
                 continue;
             if (claims.refuses({ at, spelling.size() }))
                 continue;
-            const Claims::Claimed finding = claims.claimed()[spellings[index].finding];
-            claims.claim({ at, spelling.size() }, finding.kind, claims.string(finding.replacement),
-                claims.string(finding.label));
+            claims.claimLike({ at, spelling.size() }, quint32(spellings[index].finding));
             return end;
         }
         return at;

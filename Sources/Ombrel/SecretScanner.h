@@ -259,6 +259,9 @@ private:
 
         // Records a finding unless its range is empty or overlaps an earlier one.
         void claim(Range range, Kind kind, const QString &replacement, const QString &label);
+        // Records `range` with the kind, replacement and label of an earlier finding, unless
+        // refused as above.
+        void claimLike(Range range, quint32 earlier);
         // Whether a claim of `range` would be refused: a pass asks before costly checks.
         bool refuses(Range range) const;
 
@@ -276,7 +279,6 @@ private:
             Range range() const { return { location, length }; }
         };
         const std::vector<Claimed> &claimed() const { return m_work.claimed; }
-        const QString &string(quint32 index) const { return m_work.strings[index]; }
         // Every finding, shifted by `offset`, by location when `byLocation` (else as claimed).
         std::vector<Finding> findings(qsizetype offset, bool byLocation);
 
