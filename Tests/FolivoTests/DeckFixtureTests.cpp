@@ -83,6 +83,20 @@ void expectFixtureSlides(const std::vector<SlideRecord> &slides)
     EXPECT_TRUE(slides[3].body.contains(u"Right box"_s));
 }
 
+// The fixture's deck as LibreOffice renders it: a page per slide, notes and hidden marks.
+void expectFixtureRendered(const std::variant<KeynoteBridge::Rendered, KeynoteBridge::Failure> &result,
+                           const QString &pdf)
+{
+    ASSERT_TRUE(std::holds_alternative<KeynoteBridge::Rendered>(result))
+        << std::get<KeynoteBridge::Failure>(result).message.toStdString();
+    const KeynoteBridge::Rendered rendered = std::get<KeynoteBridge::Rendered>(result);
+    EXPECT_EQ(rendered.skipped, (std::vector<bool>{false, true, false, false, false}));
+    EXPECT_EQ(rendered.notes.value(0), u"Thank the finance team"_s);
+    const std::unique_ptr<PdfDocument> document = PdfDocument::open(pdf);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->pageCount(), 5);
+}
+
 } // namespace
 
 TEST_F(DeckFixtures, PowerPointDeckGivesTitlesBodiesNotesAndHiddenMarks)
@@ -117,14 +131,7 @@ TEST_F(DeckFixtures, LibreOfficeDeckRendersThroughTheOfficeBridge)
     const std::shared_ptr<OfficeBridge> bridge = OfficeBridge::make(processes, dir.filePath(u"Work"_s));
     const QString pdf = dir.filePath(u"deck.pdf"_s);
     const auto result = bridge->render(s_decks.odp, pdf, 240);
-    ASSERT_TRUE(std::holds_alternative<KeynoteBridge::Rendered>(result))
-        << std::get<KeynoteBridge::Failure>(result).message.toStdString();
-    const KeynoteBridge::Rendered rendered = std::get<KeynoteBridge::Rendered>(result);
-    EXPECT_EQ(rendered.skipped, (std::vector<bool>{false, true, false, false, false}));
-    EXPECT_EQ(rendered.notes.value(0), u"Thank the finance team"_s);
-    const std::unique_ptr<PdfDocument> document = PdfDocument::open(pdf);
-    ASSERT_TRUE(document);
-    EXPECT_EQ(document->pageCount(), 5);
+    expectFixtureRendered(result, pdf);
 }
 
 // Several decks in one go through one profile: each gets its own PDF, a damaged one fails alone,
@@ -187,14 +194,7 @@ TEST_F(DeckFixtures, RenderMakesAPagePerSlideAndLeavesWorkEmpty)
     KeynoteBridge bridge(processes, dir.filePath(u"Work"_s));
     const QString pdf = dir.filePath(u"deck.pdf"_s);
     const auto result = bridge.render(s_decks.pptx, pdf, 240);
-    ASSERT_TRUE(std::holds_alternative<KeynoteBridge::Rendered>(result))
-        << std::get<KeynoteBridge::Failure>(result).message.toStdString();
-    const KeynoteBridge::Rendered rendered = std::get<KeynoteBridge::Rendered>(result);
-    EXPECT_EQ(rendered.skipped, (std::vector<bool>{false, true, false, false, false}));
-    EXPECT_EQ(rendered.notes.value(0), u"Thank the finance team"_s);
-    const std::unique_ptr<PdfDocument> document = PdfDocument::open(pdf);
-    ASSERT_TRUE(document);
-    EXPECT_EQ(document->pageCount(), 5);
+    expectFixtureRendered(result, pdf);
     EXPECT_TRUE(QDir(dir.filePath(u"Work"_s)).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     EXPECT_FALSE(bridge.running());
 }
