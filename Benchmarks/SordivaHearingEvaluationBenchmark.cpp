@@ -66,6 +66,10 @@ struct Recording
     QString file;
     QString kind;
     bool played = false;
+    // How the events were made: "synthetic" (from nothing), "recorded" (cut from recordings in
+    // data packages), "voice" (espeak-ng's voice); held out: not looked at while the decision was made.
+    QString set;
+    bool heldOut = false;
     std::vector<Event> events;
     std::vector<float> samples;
     double seconds() const { return double(samples.size()) / rate; }
@@ -86,8 +90,13 @@ std::vector<Recording> loadSet(QString &error)
         const QJsonObject entry = value.toObject();
         Recording recording;
         recording.file = entry[u"file"_s].toString();
+        // QUILLO_HEARING_ONLY=text runs the files whose names hold the text.
+        if (const QString only = qEnvironmentVariable("QUILLO_HEARING_ONLY"); !only.isEmpty() && !recording.file.contains(only))
+            continue;
         recording.kind = entry[u"kind"_s].toString();
         recording.played = entry[u"played"_s].toBool();
+        recording.set = entry[u"set"_s].toString(u"synthetic"_s);
+        recording.heldOut = entry[u"heldOut"_s].toBool();
         for (const QJsonValue &event : entry[u"events"_s].toArray())
             recording.events.push_back({event[u"start"_s].toDouble(), event[u"end"_s].toDouble(),
                                         event[u"kind"_s].toString()});
@@ -186,10 +195,13 @@ std::vector<Mute> sordivaMutes(const std::vector<SoundFrame> &frames, double sec
         if (frame.time > now) {
             scheduler.advance(frame.time - now);
             now = frame.time;
+            audio.answerWrites();
         }
         QCoreApplication::processEvents();
         if (listener)
             listener->hear(clock.now(), frame);
+        // The sound server answers every mute and give-back at once.
+        audio.answerWrites();
     }
     scheduler.advance(std::max(0.0, seconds - now) + 3.0);
     QCoreApplication::processEvents();
@@ -223,6 +235,15 @@ std::vector<CueGesture> tapporaGestures(const SoundClassifier &classifier, const
         if (const auto *gesture = std::get_if<CueGesture>(&event))
             gestures.push_back(*gesture);
     return gestures;
+}
+
+// Which table a recording's events are counted in.
+QString section(const Recording &recording)
+{
+    const QString how = recording.set == u"recorded"_s ? u"recorded sounds"_s
+        : recording.set == u"voice"_s                 ? u"espeak-ng voice (sneezes, crying)"_s
+                                                      : u"synthetic (made from nothing)"_s;
+    return how + (recording.heldOut ? u", held out"_s : recording.set == u"synthetic"_s ? u""_s : u", looked at"_s);
 }
 
 bool isSordivaKind(const QString &kind)
@@ -322,7 +343,7 @@ void hearing(benchmark::State &state)
             return;
         }
 
-    std::map<QString, SordivaTally> sordiva;
+    std::map<QString, std::map<QString, SordivaTally>> sordiva; // by section (how made), then kind
     std::map<QString, HeardAs> heardAs; // by event kind, as Sordiva's classifier heard them
     std::map<QString, HeardAs> tapporaHeardAs; // claps and snaps by group, as Tappora's classifier heard them
     std::map<QString, FalseTally> falseMutes;
@@ -340,15 +361,29 @@ void hearing(benchmark::State &state)
                 for (const SoundFrame &frame : frames)
                     if (frame.time > event.start && frame.time <= event.end + lateness)
                         windows.push_back(&frame);
-                heardAs[isSordivaKind(event.kind) ? event.kind : groupOf(recording)].add(windows);
+                heardAs[isSordivaKind(event.kind) ? section(recording) + event.kind : groupOf(recording)].add(windows);
             }
+            // QUILLO_HEARING_WINDOWS=1 prints what each window of an event heard (held-out files never).
+            if (qEnvironmentVariableIsSet("QUILLO_HEARING_WINDOWS") && !recording.heldOut)
+                for (const Event &event : recording.events) {
+                    if (!isSordivaKind(event.kind))
+                        continue;
+                    std::printf("%s %s %.2f-%.2f\n", qPrintable(recording.file), qPrintable(event.kind), event.start, event.end);
+                    for (const SoundFrame &frame : frames)
+                        if (frame.time > event.start && frame.time <= event.end + lateness) {
+                            std::printf("  %6.2f", frame.time);
+                            for (const SoundFrame::Ranked &ranked : frame.top(4))
+                                std::printf("  %s %.2f", qPrintable(ranked.label), ranked.confidence);
+                            std::printf("\n");
+                        }
+                }
             std::vector<bool> used(mutes.size(), false);
             double eventSeconds = 0;
             for (const Event &event : recording.events) {
                 if (!isSordivaKind(event.kind))
                     continue;
                 eventSeconds += event.end + lateness - event.start;
-                SordivaTally &tally = sordiva[event.kind];
+                SordivaTally &tally = sordiva[section(recording)][event.kind];
                 ++tally.events;
                 std::optional<size_t> first;
                 for (size_t m = 0; m < mutes.size(); ++m)
@@ -429,25 +464,40 @@ void hearing(benchmark::State &state)
         std::printf("%s hears with %lld labels in windows of %.2f s every %.3f s\n", tool,
                     static_cast<long long>(classifier->labels().size()), classifier->windowSeconds(),
                     classifier->stepSeconds());
-    std::printf("\nSordiva: events muted as the right kind (goal: at least 90 %%)\n");
-    std::printf("  %-10s %6s %7s %8s %7s  %-22s %s\n", "kind", "events", "right", "recall", "missed", "taken for",
-                "events heard best as");
-    SordivaTally all;
-    for (const SoundKind kind : Sound::allKinds()) {
-        const SordivaTally &tally = sordiva[Sound::rawValue(kind)];
-        QString takenFor;
-        for (const auto &[other, times] : tally.takenFor)
-            takenFor += other + u" "_s + QString::number(times) + u"  "_s;
-        std::printf("  %-10s %6d %7d %7.1f%% %7d  %-22s %s\n", qPrintable(Sound::rawValue(kind)), tally.events,
-                    tally.right, tally.events ? 100.0 * tally.right / tally.events : 0.0, tally.missed,
-                    qPrintable(takenFor), qPrintable(heardAs[Sound::rawValue(kind)].text()));
-        all.events += tally.events;
-        all.right += tally.right;
-        all.missed += tally.missed;
-        all.wrong += tally.wrong;
+    SordivaTally all; // recorded and voice-made events, looked at or held out
+    SordivaTally heldOut;
+    for (const auto &[name, kinds] : sordiva) {
+        std::printf("\nSordiva: events muted as the right kind (goal: at least 90 %%), %s\n", qPrintable(name));
+        std::printf("  %-10s %6s %7s %8s %7s  %-22s %s\n", "kind", "events", "right", "recall", "missed", "taken for",
+                    "events heard best as");
+        SordivaTally sum;
+        for (const SoundKind kind : Sound::allKinds()) {
+            const auto found = kinds.find(Sound::rawValue(kind));
+            if (found == kinds.end())
+                continue;
+            const SordivaTally &tally = found->second;
+            QString takenFor;
+            for (const auto &[other, times] : tally.takenFor)
+                takenFor += other + u" "_s + QString::number(times) + u"  "_s;
+            std::printf("  %-10s %6d %7d %7.1f%% %7d  %-22s %s\n", qPrintable(Sound::rawValue(kind)), tally.events,
+                        tally.right, tally.events ? 100.0 * tally.right / tally.events : 0.0, tally.missed,
+                        qPrintable(takenFor), qPrintable(heardAs[name + Sound::rawValue(kind)].text()));
+            for (SordivaTally *into : {&sum, name.startsWith(u"synthetic"_s) ? nullptr : &all,
+                                       name.endsWith(u"held out"_s) ? &heldOut : nullptr})
+                if (into) {
+                    into->events += tally.events;
+                    into->right += tally.right;
+                    into->missed += tally.missed;
+                    into->wrong += tally.wrong;
+                }
+        }
+        std::printf("  %-10s %6d %7d %7.1f%% %7d  another kind %d\n", "all", sum.events, sum.right,
+                    sum.events ? 100.0 * sum.right / sum.events : 0.0, sum.missed, sum.wrong);
     }
-    std::printf("  %-10s %6d %7d %7.1f%% %7d  another kind %d\n", "all", all.events, all.right,
-                all.events ? 100.0 * all.right / all.events : 0.0, all.missed, all.wrong);
+    for (const auto &[name, tally] : {std::pair{"recorded and voice, all", &all}, std::pair{"held out only", &heldOut}})
+        std::printf("\nSordiva: %s: %d of %d events muted as the right kind (%.1f %%), %d as another kind, %d missed\n",
+                    name, tally->right, tally->events, tally->events ? 100.0 * tally->right / tally->events : 0.0,
+                    tally->wrong, tally->missed);
     std::printf("\nSordiva: false mutes (goal: under 1 an hour on speech and music)\n");
     std::printf("  %-28s %8s %7s %9s\n", "sound", "minutes", "mutes", "per hour");
     FalseTally speechAndMusic, leftAlone;
@@ -496,6 +546,7 @@ void hearing(benchmark::State &state)
     std::printf("  %-42s %8.1f %9d %9.1f\n\n", "all", allFalse.seconds / 60, allFalse.count, allFalse.perHour());
 
     state.counters["sordiva_recall_percent"] = all.events ? 100.0 * all.right / all.events : 0;
+    state.counters["sordiva_held_out_recall_percent"] = heldOut.events ? 100.0 * heldOut.right / heldOut.events : 0;
     state.counters["sordiva_false_mutes_per_hour_speech_music"] = speechAndMusic.perHour();
     state.counters["sordiva_false_mutes_per_hour_all"] = leftAlone.perHour();
     state.counters["tappora_recall_percent"] = allGestures.groups ? 100.0 * allGestures.found / allGestures.groups : 0;

@@ -126,15 +126,20 @@ QString Sound::countNoun(SoundKind kind, qint64 count)
 
 const std::vector<SoundRule> &SoundRules::table()
 {
+    // The classifier scores each of its hundreds of classes on its own (0 to 1, not shares of one
+    // whole), over windows of almost a second: a cough or a knock fills a third of a window and
+    // scores 0.3-0.9 there, while sounds that are not it score under 0.15. A dog barks longer and
+    // "dog" is a broad class that a growl or a whine reaches too, so it asks more. What keeps the
+    // other sounds out is the lead over every rival, below, not the height of the score.
     static const std::vector<SoundRule> rules{
-        {u"cough"_s, SoundKind::Cough, 0.6, std::nullopt},
-        {u"sneeze"_s, SoundKind::Sneeze, 0.6, std::nullopt},
-        {u"dog_bark"_s, SoundKind::Bark, 0.7, std::nullopt},
-        {u"dog"_s, SoundKind::Bark, 0.7, std::nullopt},
-        {u"baby_crying"_s, SoundKind::Baby, 0.6, std::nullopt},
-        {u"door_bell"_s, SoundKind::Doorbell, 0.6, std::nullopt},
+        {u"cough"_s, SoundKind::Cough, 0.35, std::nullopt},
+        {u"sneeze"_s, SoundKind::Sneeze, 0.35, std::nullopt},
+        {u"dog_bark"_s, SoundKind::Bark, 0.5, std::nullopt},
+        {u"dog"_s, SoundKind::Bark, 0.5, std::nullopt},
+        {u"baby_crying"_s, SoundKind::Baby, 0.35, std::nullopt},
+        {u"door_bell"_s, SoundKind::Doorbell, 0.35, std::nullopt},
         // Typing makes knock-like clicks; a knock heard over typing is most likely the keyboard.
-        {u"knock"_s, SoundKind::Knock, 0.8, SoundRule::Veto{u"typing"_s, 0.5}},
+        {u"knock"_s, SoundKind::Knock, 0.4, SoundRule::Veto{u"typing"_s, 0.25}},
     };
     return rules;
 }

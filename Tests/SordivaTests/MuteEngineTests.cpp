@@ -353,7 +353,7 @@ TEST_F(MuteEngineTest, DisabledGroupsAndWeakScoresDoNotMute)
     muter.start();
     muter.setEnabledGroups({SoundGroup::Door});
     listener()->hear(clock.now(), cough);
-    listener()->hear(clock.now(), SoundFrame{{{u"knock"_s, 0.79}}, 1});
+    listener()->hear(clock.now(), SoundFrame{{{u"knock"_s, 0.39}}, 1});
     EXPECT_FALSE(muter.isMuted());
     listener()->hear(clock.now(), SoundFrame{{{u"knock"_s, 0.85}}, 1});
     EXPECT_TRUE(muter.isMuted());
