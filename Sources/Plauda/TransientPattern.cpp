@@ -67,11 +67,16 @@ void TransientPattern::markBusy()
         return;
     m_lastBusy = std::max(m_lastBusy, m_frames);
     m_recentBusy.push_back(m_frames);
+    if (m_isPlaying)
+        m_busyLevels.push_back({m_frames, m_level});
 }
 
 std::vector<TransientPattern::Event> TransientPattern::feed(float db)
 {
     std::vector<Event> events;
+    m_level = db;
+    while (!m_busyLevels.empty() && m_busyLevels.front().first < m_frames - framesOf(tuning.preQuiet))
+        m_busyLevels.pop_front();
     if (m_frames == 0) {
         m_floorDB = std::max(db, tuning.minimumFloorDB);
         m_previous = {db, db};
@@ -227,9 +232,15 @@ void TransientPattern::startTransient(float db)
         m_lastOnset = m_frames;
         return;
     }
+    // While playing, the quiet before a group is measured against the onset: the music's softer
+    // moments (more than runSpreadDB under it) do not break it, and a lone transient of them that
+    // found no quiet itself blocks nothing (alone it would be dropped silently).
+    const bool quietBefore = m_frames - m_settledBusy >= framesOf(tuning.preQuiet) || quietUnder(db);
+    if (m_spoiled && m_spoiled->count == 1 && m_onsets.empty() && quietUnder(db))
+        m_spoiled.reset();
     if (m_spoiled) {
         ++m_spoiled->count; // a broken group keeps counting its transients
-    } else if (m_onsets.empty() && m_frames - m_settledBusy >= framesOf(tuning.preQuiet)) {
+    } else if (m_onsets.empty() && quietBefore) {
         m_onsets = {m_frames};
         m_runPeaks.clear();
     } else if (m_onsets.empty()) {
@@ -249,6 +260,17 @@ void TransientPattern::startTransient(float db)
     }
     m_lastOnset = m_frames;
     markBusy();
+}
+
+bool TransientPattern::quietUnder(float db) const
+{
+    // Busy moments of the last preQuiet, but for the settling ones of the onset itself.
+    if (!m_isPlaying)
+        return false;
+    for (const auto &[frame, level] : m_busyLevels)
+        if (frame <= m_frames - busySettling && level >= db - tuning.runSpreadDB)
+            return false;
+    return true;
 }
 
 bool TransientPattern::onBeat(std::int64_t frame) const

@@ -118,6 +118,8 @@ private:
     float runLimit() const;
     // Whether an onset at `frame` continues an even series of onsets heard before it.
     bool onBeat(std::int64_t frame) const;
+    // While playing: nothing busy in the last preQuiet came within runSpreadDB of `db`.
+    bool quietUnder(float db) const;
 
     // Times below are frame numbers; -1000 stands for "long ago" (10 s before the start).
     static constexpr std::int64_t longAgo = -1000;
@@ -150,6 +152,8 @@ private:
         int count = 0;
     };
     std::optional<Spoiled> m_spoiled;
+    float m_level = -180; // of the frame being fed
+    std::deque<std::pair<std::int64_t, float>> m_busyLevels; // while playing: busy frames of the last preQuiet, with their levels
     bool m_beat = false;                    // the sound under way keeps the music's beat
     std::deque<std::int64_t> m_heardOnsets; // while playing: onsets of the last few beats' time
 };

@@ -359,6 +359,31 @@ TEST(TransientPatternTest, WhilePlayingAClapEndsWhereTheMusicTakesOver)
     EXPECT_EQ(groups, (std::vector<Event>{Pattern{Gesture::Double, {at(500), at(560)}}})) << describe(groups);
 }
 
+// While playing, the quiet before a group is measured against its first clap: a swell of the
+// music and a soft transient of it just before, both well under the claps, leave a double a double
+// (a lone soft transient that found no quiet itself is dropped as ever).
+TEST(TransientPatternTest, WhilePlayingTheMusicsSofterMomentsAreQuietBeforeAGroup)
+{
+    std::vector<float> frames = musicWithBeat(900, 1, 2000, 0);
+    for (int i = 492; i < 495; ++i)
+        frames[size_t(i)] = -40; // busy, but not loud enough to start anything
+    frames[497] = -32;           // a soft transient of the music, after no quiet
+    frames[520] = -20;
+    frames[550] = -20;
+    TransientPattern detector;
+    detector.setMacIsPlaying(true);
+    std::vector<Event> groups;
+    bool softOneTold = false;
+    for (const Event &event : eventsOf(run(detector, frames))) {
+        if (const auto *transient = std::get_if<Transient>(&event))
+            softOneTold = softOneTold || transient->time == at(497);
+        else
+            groups.push_back(event);
+    }
+    EXPECT_TRUE(softOneTold);
+    EXPECT_EQ(groups, (std::vector<Event>{Pattern{Gesture::Double, {at(520), at(550)}}})) << describe(groups);
+}
+
 TEST(TransientPatternTest, ANewTuningKeepsTheFloorAndTheGroup)
 {
     TransientPattern detector;
