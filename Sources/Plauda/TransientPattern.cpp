@@ -49,8 +49,13 @@ TransientPattern::TransientPattern(const Tuning &tuning) : tuning(tuning) {}
 void TransientPattern::setMacIsPlaying(bool playing)
 {
     m_macIsPlaying = playing;
-    if (!playing)
+    if (!playing) {
+        // What was taken for the music's beat or its softer moments is no longer told apart.
         m_isPlaying = false;
+        m_beat = false;
+        m_heardOnsets.clear();
+        m_busyLevels.clear();
+    }
 }
 
 float TransientPattern::runLimit() const
