@@ -12,7 +12,8 @@
 // missed, and false mutes per hour on the sounds it must leave alone; Tappora's doubles and triples
 // found and false gestures per hour. Goals: Sordiva under 1 false mute an hour on speech and music
 // and at least 90 % of events muted as the right kind; Tappora at least 95 % of doubles and triples,
-// over music too, and under 1 false gesture an hour. The figures are printed and kept as counters;
+// over music too, and under 1 false gesture an hour; Tappora's figures are also told apart for the
+// recordings kept out of its tuning. The figures are printed and kept as counters;
 // nothing fails on them.
 #include "CallDetection.h"
 #include "CuePipeline.h"
@@ -307,6 +308,21 @@ struct GestureTally
     std::map<QString, int> refused; // why groups were refused → times
 };
 
+// Recordings Tappora's detector and gate were never tuned on: kept out when its rules were
+// measured and chosen, and told apart here, so that the figures on them show what a stranger's
+// sounds would get. Every recording of a music piece that is also heard under claps or snaps is
+// kept out with them.
+bool keptOutOfTapporasTuning(const QString &file)
+{
+    static const QStringList keptOut{u"claps_hall_12"_s,   u"snaps_office_22"_s, u"claps_over_strings"_s,
+                                     u"snaps_over_organ"_s, u"claps_drumkit_hall"_s, u"music_strings"_s,
+                                     u"music_organ"_s,     u"speech_fr_m"_s,     u"speech_nl_f"_s,
+                                     u"speech_pt_m"_s,     u"typing_membrane"_s, u"cough_b"_s,
+                                     u"sneeze_b"_s,        u"bark_small"_s,      u"baby_b"_s,
+                                     u"doorbell_b"_s,      u"knock_wood"_s};
+    return keptOut.contains(QString(file).remove(u".flac"_s));
+}
+
 // `mutes`: as Sordiva hears it (its own events are not false mutes, the quiet between them is
 // where one would be); else as Tappora hears it, where Sordiva's sounds are all to be left alone.
 QString groupOf(const Recording &recording, bool mutes = true)
@@ -349,6 +365,9 @@ void hearing(benchmark::State &state)
     std::map<QString, FalseTally> falseMutes;
     std::map<QString, GestureTally> gestures;
     std::map<QString, FalseTally> falseGestures;
+    // Tappora on the recordings kept out of its tuning, and on the others.
+    std::map<bool, GestureTally> gesturesByPart;
+    std::map<bool, FalseTally> falseGesturesByPart;
     double audioSeconds = 0;
     for (auto _ : state) {
         for (const Recording &recording : set) {
@@ -445,6 +464,9 @@ void hearing(benchmark::State &state)
                         }
                     tally.found += right;
                     tally.wrongSize += !right && wrongSize;
+                    GestureTally &part = gesturesByPart[keptOutOfTapporasTuning(recording.file)];
+                    ++part.groups;
+                    part.found += right;
                 }
                 const QString heardAs = played && !recording.played ? u" the computer plays"_s : u""_s;
                 const QString setTo = clapOrSnap ? u""_s
@@ -452,9 +474,14 @@ void hearing(benchmark::State &state)
                                                  : u" (set to snaps)"_s;
                 FalseTally &falsely = falseGestures[groupOf(recording, false) + heardAs + setTo];
                 falsely.seconds += recording.seconds();
+                FalseTally &falselyInPart = falseGesturesByPart[keptOutOfTapporasTuning(recording.file)];
+                if (!clapOrSnap)
+                    falselyInPart.seconds += recording.seconds();
                 for (size_t g = 0; g < found.size(); ++g)
-                    if (!matched[g])
+                    if (!matched[g]) {
                         ++falsely.count;
+                        falselyInPart.count += !clapOrSnap;
+                    }
             }
         }
     }
@@ -544,6 +571,15 @@ void hearing(benchmark::State &state)
         allFalse.count += tally.count;
     }
     std::printf("  %-42s %8.1f %9d %9.1f\n\n", "all", allFalse.seconds / 60, allFalse.count, allFalse.perHour());
+    std::printf("Tappora on the recordings its rules were tuned on, and on those kept out of its tuning\n");
+    std::printf("  %-26s %7s %7s %8s %16s %9s\n", "recordings", "groups", "found", "recall", "minutes without", "false");
+    for (const bool keptOut : {false, true}) {
+        const GestureTally &part = gesturesByPart[keptOut];
+        const FalseTally &falsely = falseGesturesByPart[keptOut];
+        std::printf("  %-26s %7d %7d %7.1f%% %16.1f %9d\n", keptOut ? "kept out of tuning" : "tuned on", part.groups,
+                    part.found, part.groups ? 100.0 * part.found / part.groups : 0.0, falsely.seconds / 60, falsely.count);
+    }
+    std::printf("\n");
 
     state.counters["sordiva_recall_percent"] = all.events ? 100.0 * all.right / all.events : 0;
     state.counters["sordiva_held_out_recall_percent"] = heldOut.events ? 100.0 * heldOut.right / heldOut.events : 0;
@@ -551,6 +587,9 @@ void hearing(benchmark::State &state)
     state.counters["sordiva_false_mutes_per_hour_all"] = leftAlone.perHour();
     state.counters["tappora_recall_percent"] = allGestures.groups ? 100.0 * allGestures.found / allGestures.groups : 0;
     state.counters["tappora_false_gestures_per_hour"] = allFalse.perHour();
+    state.counters["tappora_kept_out_recall_percent"] = gesturesByPart[true].groups
+        ? 100.0 * gesturesByPart[true].found / gesturesByPart[true].groups
+        : 0;
 }
 
 }

@@ -48,6 +48,10 @@ FrameMeter::FrameMeter(double sampleRate) : frameLength(std::max(1, int(std::lro
 {
 }
 
+BlockPeakMeter::BlockPeakMeter(double sampleRate) : blockLength(std::max(1, int(std::lround(sampleRate * 0.0025))))
+{
+}
+
 void WindowInbox::append(const SoundWindow &window)
 {
     const std::lock_guard guard(m_lock);
@@ -91,6 +95,7 @@ CuePipeline::CuePipeline(double sampleRate, Sensitivity sensitivity, CueSound so
     : detector(TransientPattern::Tuning{}, sensitivity, sound)
     , m_sampleRate(sampleRate)
     , m_meter(sampleRate)
+    , m_blocks(sampleRate)
     , m_highPass(sampleRate, playingCutoff)
 {
     if (classifier)
@@ -103,13 +108,16 @@ void CuePipeline::setMacIsPlaying(bool playing)
         return;
     m_macIsPlaying = playing;
     m_highPass = HighPass(m_sampleRate, playingCutoff);
+    m_blocks = BlockPeakMeter(m_sampleRate);
     detector.pattern.setMacIsPlaying(playing);
 }
 
 void CuePipeline::expandFrame(float level, size_t last)
 {
     const TransientPattern &pattern = detector.pattern;
-    const bool standsOut = level >= pattern.backgroundPeakDB() + pattern.tuning.standOutDB;
+    // A beat of the music stands out too, but is the music: heard down with it, so that drums
+    // around a clap do not fill the classifier's window.
+    const bool standsOut = level >= pattern.backgroundPeakDB() + pattern.tuning.standOutDB && !pattern.hearingBeat();
     // Heard from the frame it stands out until it sinks back into the music (the margin at which
     // the detector stops calling a frame busy while playing).
     m_open = standsOut || (m_open && level >= pattern.backgroundPeakDB() + pattern.tuning.playingQuietDB);
@@ -148,12 +156,18 @@ std::vector<CueEvent> CuePipeline::process(std::span<const float> buffer)
         m_gain = 1.0f;
     }
     for (size_t at = 0; at < measured.size(); ++at) {
-        const std::optional<float> level = m_meter.add(measured[at]);
+        if (m_macIsPlaying)
+            m_blocks.add(measured[at]);
+        std::optional<float> level = m_meter.add(measured[at]);
         if (!level)
             continue;
+        if (m_macIsPlaying)
+            level = m_blocks.take();
+        // The detector first, so that the classifier's gain knows whether this frame began a beat.
+        std::vector<TransientPattern::Event> fed = detector.pattern.feed(*level);
         if (expand)
             expandFrame(*level, at);
-        for (TransientPattern::Event &event : detector.pattern.feed(*level)) {
+        for (TransientPattern::Event &event : fed) {
             if (auto *transient = std::get_if<TransientPattern::Transient>(&event)) {
                 events.push_back(CueTransient{transient->time, transient->peakDB});
             } else if (auto *rejected = std::get_if<TransientPattern::Rejected>(&event)) {

@@ -5,6 +5,7 @@
 #include "CueTypes.h"
 #include "SoundClassifier.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -61,6 +62,40 @@ struct FrameMeter
     int count = 0;       // samples of the frame so far
 };
 
+// The loudest 2.5 ms of each frame, beside the frame meter: while another app plays, a clap of a
+// few milliseconds that straddles two frames is averaged with the music around it in both, and
+// rises less over the frame before it than it stands out of the music; its loudest block keeps
+// its level. Steady music measures almost the same either way.
+struct BlockPeakMeter
+{
+    explicit BlockPeakMeter(double sampleRate);
+
+    void add(float sample)
+    {
+        sum += double(sample * sample);
+        if (++count == blockLength) {
+            loudest = std::max(loudest, sum / blockLength);
+            sum = 0;
+            count = 0;
+        }
+    }
+    // The level in dB of the loudest block since the last frame (a block still filling counts
+    // with what it has), then starts afresh with the next frame; -180 for silence.
+    float take()
+    {
+        const double power = std::max(loudest, count ? sum / count : 0.0);
+        loudest = 0;
+        sum = 0;
+        count = 0;
+        return power > 1e-18 ? 10.0f * float(std::log10(power)) : -180.0f;
+    }
+
+    int blockLength = 1; // samples: the rate × 0.0025, rounded, at least 1
+    double sum = 0;
+    int count = 0;
+    double loudest = 0;  // mean square of the loudest whole block of the frame so far
+};
+
 // The classifier's windows on their way to the gate. The classifier may hand them over from any
 // thread; the lock is held only to append one or to take them all.
 class WindowInbox
@@ -112,8 +147,11 @@ public:
     // of it as the detector measures them, each until it sinks back into the music, and the music
     // between them 30 dB down:
     // over half a second of music a clap's few dozen milliseconds were lost in its window, so the
-    // classifier named the music and the gate refused the claps. Windows the classifier finds in
-    // this buffer reach the gate with the next one.
+    // classifier named the music and the gate refused the claps. A beat of the music (a sound
+    // keeping an even series with the ones before it, as the detector finds it) stands out too but
+    // is heard down with the music. While another app plays, each frame is measured by its loudest
+    // 2.5 ms (BlockPeakMeter). Windows the classifier finds in this buffer reach the gate with the
+    // next one.
     std::vector<CueEvent> process(std::span<const float> buffer);
 
     bool macIsPlaying() const { return m_macIsPlaying; }
@@ -128,13 +166,14 @@ public:
     CueDetector detector;
 
 private:
-    // Sets the classifier's gain over the frame whose level was just measured, ending at sample
-    // `last` of this buffer.
+    // Sets the classifier's gain over the frame whose level was just measured and fed to the
+    // detector, ending at sample `last` of this buffer.
     void expandFrame(float level, size_t last);
 
     double m_sampleRate;
     bool m_macIsPlaying = false;
     FrameMeter m_meter;
+    BlockPeakMeter m_blocks; // while another app plays
     HighPass m_highPass;
     std::vector<float> m_filtered; // the measured copy while another app plays
     std::vector<float> m_heard;    // what the classifier hears while the music is heard too

@@ -40,7 +40,9 @@ public:
     // The engine's outside operations on the platform's services. `hud` is asked at each gesture.
     static CueEngine::Dependencies dependencies(Platform &platform, std::function<CueHeadsUp *()> hud);
     // The classifier whose windows Tappora's gate reads: the platform's quick one, whose short
-    // windows name a lone clap or snap. The hearing evaluation and the listening benchmark take it
+    // windows name a lone clap or snap. The platform's general sound classifier, heard as the
+    // gate's windows or as a vote on a finished group, gave the evaluation's claps and snaps under
+    // 10 % as clapping or finger snapping nearly every time and let 2 of 88 groups through. The hearing evaluation and the listening benchmark take it
     // from here too, so that they measure what the tool hears with.
     static const SoundClassifier &classifier(Platform &platform);
     // Where the user's commands live: Plauda/Shortcuts in the data folder.

@@ -49,8 +49,13 @@ TransientPattern::TransientPattern(const Tuning &tuning) : tuning(tuning) {}
 void TransientPattern::setMacIsPlaying(bool playing)
 {
     m_macIsPlaying = playing;
-    if (!playing)
+    if (!playing) {
+        // What was taken for the music's beat or its softer moments is no longer told apart.
         m_isPlaying = false;
+        m_beat = false;
+        m_heardOnsets.clear();
+        m_busyLevels.clear();
+    }
 }
 
 float TransientPattern::runLimit() const
@@ -62,13 +67,21 @@ float TransientPattern::runLimit() const
 
 void TransientPattern::markBusy()
 {
+    // The music's beat and its tail leave the quiet around a group alone.
+    if (m_beat)
+        return;
     m_lastBusy = std::max(m_lastBusy, m_frames);
     m_recentBusy.push_back(m_frames);
+    if (m_isPlaying)
+        m_busyLevels.push_back({m_frames, m_level});
 }
 
 std::vector<TransientPattern::Event> TransientPattern::feed(float db)
 {
     std::vector<Event> events;
+    m_level = db;
+    while (!m_busyLevels.empty() && m_busyLevels.front().first < m_frames - framesOf(tuning.preQuiet))
+        m_busyLevels.pop_front();
     if (m_frames == 0) {
         m_floorDB = std::max(db, tuning.minimumFloorDB);
         m_previous = {db, db};
@@ -91,7 +104,10 @@ std::vector<TransientPattern::Event> TransientPattern::feed(float db)
     switch (m_phase) {
     case Phase::Rising: {
         const float peak = std::max(db, m_peak);
-        const bool loud = db > peak - tuning.decayDB && db > m_floorDB + tuning.nearFloorDB;
+        // While playing, a clap has also ended once it sinks back into the music: a note that
+        // starts under it would otherwise keep it "loud" and make it a long sound.
+        const bool loud = db > peak - tuning.decayDB && db > m_floorDB + tuning.nearFloorDB
+            && (!m_isPlaying || db >= m_backgroundPeakDB + tuning.playingQuietDB);
         if (loud && m_frames - m_onset > framesOf(tuning.maxDecay)) {
             m_phase = Phase::Sustained;
             noise(longSound);
@@ -128,6 +144,8 @@ std::vector<TransientPattern::Event> TransientPattern::feed(float db)
     case Phase::Idle:
         if (onset) {
             startTransient(db);
+        } else if (busy && m_beat) {
+            // A beat of the music dying away is not noise between claps.
         } else if (busy) {
             ++m_loudRun;
             markBusy();
@@ -135,6 +153,7 @@ std::vector<TransientPattern::Event> TransientPattern::feed(float db)
                 noise(otherNoise);
         } else {
             m_loudRun = 0;
+            m_beat = false;
         }
         break;
     case Phase::Sustained:
@@ -161,6 +180,16 @@ void TransientPattern::endTransient(float db, float peak, std::vector<Event> &ev
 {
     // A transient resumed from its tail, or restarted inside the refractory time, keeps its
     // onset and is reported once.
+    if (m_beat) {
+        // A beat of the music: told, but no part of a group and no end a group waits for.
+        if (m_lastReported != m_onset)
+            events.push_back(Transient{seconds(m_onset), peak});
+        m_lastReported = m_onset;
+        m_phase = Phase::Tail;
+        m_end = m_frames;
+        m_low = db;
+        return;
+    }
     if (m_lastReported != m_onset) {
         events.push_back(Transient{seconds(m_onset), peak});
         // While playing, a transient well above the group's others starts the group afresh: the
@@ -193,9 +222,30 @@ void TransientPattern::startTransient(float db)
     m_phase = Phase::Rising;
     m_onset = m_frames;
     m_peak = db;
+    // While playing, an onset that keeps the music's beat is the music: it is reported as a
+    // transient but joins no group, spoils none and leaves the quiet around a group alone.
+    m_beat = false;
+    if (m_isPlaying) {
+        while (!m_heardOnsets.empty() && m_heardOnsets.front() < m_frames - beatSeries * beatLongest - beatWobble)
+            m_heardOnsets.pop_front();
+        m_beat = onBeat(m_frames);
+        m_heardOnsets.push_back(m_frames);
+    } else {
+        m_heardOnsets.clear();
+    }
+    if (m_beat) {
+        m_lastOnset = m_frames;
+        return;
+    }
+    // While playing, the quiet before a group is measured against the onset: the music's softer
+    // moments (more than runSpreadDB under it) do not break it, and a lone transient of them that
+    // found no quiet itself blocks nothing (alone it would be dropped silently).
+    const bool quietBefore = m_frames - m_settledBusy >= framesOf(tuning.preQuiet) || quietUnder(db);
+    if (m_spoiled && m_spoiled->count == 1 && m_onsets.empty() && quietUnder(db))
+        m_spoiled.reset();
     if (m_spoiled) {
         ++m_spoiled->count; // a broken group keeps counting its transients
-    } else if (m_onsets.empty() && m_frames - m_settledBusy >= framesOf(tuning.preQuiet)) {
+    } else if (m_onsets.empty() && quietBefore) {
         m_onsets = {m_frames};
         m_runPeaks.clear();
     } else if (m_onsets.empty()) {
@@ -217,6 +267,48 @@ void TransientPattern::startTransient(float db)
     markBusy();
 }
 
+bool TransientPattern::quietUnder(float db) const
+{
+    // Busy moments of the last preQuiet, but for the settling ones of the onset itself.
+    if (!m_isPlaying)
+        return false;
+    for (const auto &[frame, level] : m_busyLevels)
+        if (frame <= m_frames - busySettling && level >= db - tuning.runSpreadDB)
+            return false;
+    return true;
+}
+
+bool TransientPattern::onBeat(std::int64_t frame) const
+{
+    // The heard onset nearest to `at` within the beat's wobble, or none.
+    const auto near = [this](std::int64_t at) -> std::optional<std::int64_t> {
+        std::optional<std::int64_t> best;
+        for (const std::int64_t heard : m_heardOnsets)
+            if (std::abs(heard - at) <= beatWobble && (!best || std::abs(heard - at) < std::abs(*best - at)))
+                best = heard;
+        return best;
+    };
+    for (auto last = m_heardOnsets.rbegin(); last != m_heardOnsets.rend(); ++last) {
+        const std::int64_t period = frame - *last;
+        if (period < beatShortest)
+            continue;
+        if (period > beatLongest)
+            break;
+        std::int64_t at = *last;
+        int series = 1;
+        while (series < beatSeries - 1) {
+            const std::optional<std::int64_t> earlier = near(at - period);
+            if (!earlier)
+                break;
+            at = *earlier;
+            ++series;
+        }
+        if (series >= beatSeries - 1)
+            return true;
+    }
+    return false;
+}
+
 void TransientPattern::spoil(const QString &reason)
 {
     m_spoiled = Spoiled{reason, int(m_onsets.size()) + 1};
@@ -226,6 +318,8 @@ void TransientPattern::spoil(const QString &reason)
 
 void TransientPattern::noise(const QString &reason)
 {
+    if (m_beat)
+        return; // a beat that lasts or rebounds is still the music
     markBusy();
     // Only a group being collected takes the reason; a spoiled one keeps its first.
     if (!m_onsets.empty()) {

@@ -91,6 +91,15 @@ public:
     static std::int64_t framesOf(double seconds);
     static constexpr int framesPerSecond = 100;
     float floorDB() const { return m_floorDB; }
+    // While playing: the sound under way (until it has died away) keeps the music's beat.
+    bool hearingBeat() const { return m_beat; }
+    // A beat: an onset that continues a series of beatSeries - 1 earlier onsets spaced evenly
+    // (each within beatWobble frames of the spacing), the spacing between beatShortest and
+    // beatLongest frames. Three claps in a row make a series of three; four would be music.
+    static constexpr int beatSeries = 4;
+    static constexpr std::int64_t beatWobble = 2;
+    static constexpr std::int64_t beatShortest = 25;
+    static constexpr std::int64_t beatLongest = 150;
     float backgroundDB() const { return m_backgroundDB; }
     float backgroundPeakDB() const { return m_backgroundPeakDB; }
 
@@ -107,6 +116,10 @@ private:
     void updateFloor(float db);
     void updateBackground(float db);
     float runLimit() const;
+    // Whether an onset at `frame` continues an even series of onsets heard before it.
+    bool onBeat(std::int64_t frame) const;
+    // While playing: nothing busy in the last preQuiet came within runSpreadDB of `db`.
+    bool quietUnder(float db) const;
 
     // Times below are frame numbers; -1000 stands for "long ago" (10 s before the start).
     static constexpr std::int64_t longAgo = -1000;
@@ -139,4 +152,8 @@ private:
         int count = 0;
     };
     std::optional<Spoiled> m_spoiled;
+    float m_level = -180; // of the frame being fed
+    std::deque<std::pair<std::int64_t, float>> m_busyLevels; // while playing: busy frames of the last preQuiet, with their levels
+    bool m_beat = false;                    // the sound under way keeps the music's beat
+    std::deque<std::int64_t> m_heardOnsets; // while playing: onsets of the last few beats' time
 };

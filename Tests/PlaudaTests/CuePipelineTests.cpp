@@ -206,6 +206,27 @@ std::vector<float> clapsOverMusic(const std::vector<double> &claps, double secon
     return samples;
 }
 
+// What the classifier was handed of `audio` by a pipeline, another app playing or not.
+std::vector<float> handedToTheClassifier(const std::vector<float> &audio, bool playing)
+{
+    HeardClassifier classifier;
+    CuePipeline pipeline(16000, Sensitivity::Normal, CueSound::Clap, &classifier);
+    pipeline.setMacIsPlaying(playing);
+    run(pipeline, audio);
+    return *classifier.heard;
+}
+
+// How much louder (dB) the classifier heard a stretch than the microphone took it.
+double gainOver(const std::vector<float> &audio, const std::vector<float> &heard, double second, double length)
+{
+    double in = 0, out = 0;
+    for (auto i = size_t(second * 16000); i < size_t((second + length) * 16000); ++i) {
+        in += double(audio[i]) * audio[i];
+        out += double(heard[i]) * heard[i];
+    }
+    return 10 * std::log10(out / in);
+}
+
 // While the music is heard, the classifier is handed the claps whole and the music between them
 // 30 dB down, so that its windows are not all music; with no other app playing, or before the
 // music is heard in the microphone, it hears the microphone as it was.
@@ -213,26 +234,58 @@ TEST(CuePipelineTest, WhileMusicIsHeardTheClassifierHearsTheClapsAndLittleOfTheM
 {
     const std::vector<float> audio = clapsOverMusic({3.0, 3.3}, 5.0);
     for (const bool playing : {false, true}) {
-        HeardClassifier classifier;
-        CuePipeline pipeline(16000, Sensitivity::Normal, CueSound::Clap, &classifier);
-        pipeline.setMacIsPlaying(playing);
-        run(pipeline, audio);
-        const std::vector<float> &heard = *classifier.heard;
+        const std::vector<float> heard = handedToTheClassifier(audio, playing);
         ASSERT_EQ(heard.size(), audio.size());
-        const auto gainAt = [&](double second, double length) {
-            double in = 0, out = 0;
-            for (auto i = size_t(second * 16000); i < size_t((second + length) * 16000); ++i) {
-                in += double(audio[i]) * audio[i];
-                out += double(heard[i]) * heard[i];
-            }
-            return 10 * std::log10(out / in);
-        };
+        const auto gainAt = [&](double second, double length) { return gainOver(audio, heard, second, length); };
         EXPECT_NEAR(gainAt(0.2, 0.5), 0, 0.01) << playing;  // before the music
         EXPECT_NEAR(gainAt(3.0, 0.005), 0, 0.01) << playing; // each clap from its first sample
         EXPECT_NEAR(gainAt(3.3, 0.005), 0, 0.01) << playing;
         EXPECT_NEAR(gainAt(2.3, 0.6), playing ? -30 : 0, 0.1) << playing; // the music alone
         EXPECT_NEAR(gainAt(4.0, 0.9), playing ? -30 : 0, 0.1) << playing;
     }
+}
+
+// While the music is heard, its beat (a drum hit keeping an even series with the three before it)
+// is heard down with the music: a window around a clap is not filled with drums. Claps between
+// the hits are heard whole.
+TEST(CuePipelineTest, TheMusicsBeatIsHeardDownWithTheMusic)
+{
+    std::vector<float> audio = clapsOverMusic({4.2, 4.35}, 6.0);
+    for (int hit = 0; hit < 7; ++hit)
+        for (size_t i = 0; i < 80; ++i)
+            audio[size_t((2.5 + 0.5 * hit) * 16000) + i] += (i % 2 ? 0.3f : -0.3f) * float(80 - i) / 80;
+    const std::vector<float> heard = handedToTheClassifier(audio, true);
+    ASSERT_EQ(heard.size(), audio.size());
+    const auto gainAt = [&](double second) { return gainOver(audio, heard, second, 0.005); };
+    EXPECT_NEAR(gainAt(2.5), 0, 0.01); // the first hits are not yet a beat
+    EXPECT_NEAR(gainAt(4.2), 0, 0.01);
+    EXPECT_NEAR(gainAt(4.35), 0, 0.01);
+    for (const double beat : {4.5, 5.0, 5.5})
+        EXPECT_LT(gainAt(beat), -20) << beat;
+}
+
+// Beside each frame's level, its loudest 2.5 ms: a burst of a few milliseconds keeps its own
+// level where the frame's average mixes it with the rest of the frame; steady sound measures the
+// same either way.
+TEST(BlockPeakMeterTest, KeepsAShortBurstsLevelAndSteadySoundsOwn)
+{
+    BlockPeakMeter meter(16000);
+    EXPECT_EQ(meter.blockLength, 40);
+    EXPECT_EQ(BlockPeakMeter(48000).blockLength, 120);
+    EXPECT_EQ(BlockPeakMeter(100).blockLength, 1);
+    const auto level = [&meter](const std::vector<float> &frame) {
+        for (const float sample : frame)
+            meter.add(sample);
+        return meter.take();
+    };
+    std::vector<float> burst(160, 0.0f);
+    for (size_t i = 40; i < 80; ++i)
+        burst[i] = i % 2 ? 0.5f : -0.5f;
+    EXPECT_NEAR(level(burst), -6.02f, 0.01f); // the frame's average: -12 dB
+    EXPECT_FLOAT_EQ(level(std::vector<float>(160, 1.0f)), 0.0f);
+    EXPECT_FLOAT_EQ(level(std::vector<float>(160, 0.0f)), -180.0f);
+    // A block still filling at the frame's end counts with what it has.
+    EXPECT_NEAR(level(std::vector<float>(20, 0.5f)), -6.02f, 0.01f);
 }
 
 TEST(CuePipelineTest, WithoutAClassifierEveryPatternIsRejected)

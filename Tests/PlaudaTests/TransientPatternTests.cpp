@@ -174,11 +174,21 @@ struct GapCase
     int gap;          // frames between the two claps
     bool isDouble;    // else two lone claps, or a rejected pair when `rejected` is set
     QString rejected;
+    bool overMusic = false; // heard over music another app plays, as the detector measures it then
 };
+
+// Music the computer plays as the detector measures it: a level that moves by 12 dB within every
+// 40 ms, so that it is audible in the microphone but never starts like a clap.
+float musicAt(size_t frame)
+{
+    constexpr float levels[] = {-60, -50, -50, -48};
+    return levels[frame % 4];
+}
 
 // A gap is counted in whole frames wherever the claps fall: one long stream holds a pair of claps
 // at every frame position over twenty minutes of listening, where times made as frames × 0.01
-// drift on either side of the decimal.
+// drift on either side of the decimal. Over music the pairs must still be pairs, not the music's
+// beat.
 class TransientPatternGaps : public ::testing::TestWithParam<GapCase>
 {
 };
@@ -197,8 +207,14 @@ TEST_P(TransientPatternGaps, AreTheSameAtEveryFramePosition)
     // Far into the stream as well as near its start.
     std::vector<float> frames(size_t(119'000), quietDB);
     frames.insert(frames.end(), levels.frames.begin(), levels.frames.end());
+    if (c.overMusic) {
+        for (size_t i = 0; i < frames.size(); ++i)
+            if (frames[i] == quietDB)
+                frames[i] = musicAt(i);
+    }
 
     TransientPattern detector;
+    detector.setMacIsPlaying(c.overMusic);
     int doubles = 0;
     int rejections = 0;
     for (const Heard &heard : run(detector, frames)) {
@@ -211,6 +227,7 @@ TEST_P(TransientPatternGaps, AreTheSameAtEveryFramePosition)
             EXPECT_EQ(rejected->reason, c.rejected) << heard.frame;
         }
     }
+    EXPECT_EQ(detector.isPlaying(), c.overMusic);
     EXPECT_EQ(doubles, c.isDouble ? pairs : 0);
     EXPECT_EQ(rejections, c.rejected.isEmpty() ? 0 : pairs);
 }
@@ -219,8 +236,12 @@ INSTANTIATE_TEST_SUITE_P(Gaps, TransientPatternGaps,
                          ::testing::Values(GapCase{70, true, {}}, GapCase{15, true, {}}, GapCase{12, true, {}},
                                            // The first closes alone 0.7 s after its onset.
                                            GapCase{71, false, {}},
-                                           GapCase{11, false, u"they were too close together (110 ms)"_qs}),
-                         [](const auto &info) { return "frames_" + std::to_string(info.param.gap); });
+                                           GapCase{11, false, u"they were too close together (110 ms)"_qs},
+                                           GapCase{70, true, {}, true}, GapCase{15, true, {}, true},
+                                           GapCase{71, false, {}, true}),
+                         [](const auto &info) {
+                             return "frames_" + std::to_string(info.param.gap) + (info.param.overMusic ? "_over_music" : "");
+                         });
 
 TEST(TransientPatternTest, ADoubleClosesOnceTheQuietAndTheLongestGapHavePassed)
 {
@@ -251,6 +272,116 @@ TEST(TransientPatternTest, PlaybackHeardInTheMicrophoneRaisesTheBarUntilTheOther
     EXPECT_TRUE(bump.empty());
     detector.setMacIsPlaying(false);
     EXPECT_FALSE(detector.isPlaying());
+}
+
+// Music as the detector measures it while another app plays, from frame 0 to `length`, with a
+// drum hit (one loud frame) every `beat` frames from `firstBeat` on, none after `lastBeat`.
+std::vector<float> musicWithBeat(int length, int beat, int firstBeat, int lastBeat)
+{
+    std::vector<float> frames;
+    for (int i = 0; i < length; ++i)
+        frames.push_back(i >= firstBeat && i <= lastBeat && (i - firstBeat) % beat == 0 ? -28.f : musicAt(size_t(i)));
+    return frames;
+}
+
+struct BeatCase
+{
+    const char *name;
+    int beat;                  // frames between the music's drum hits
+    std::vector<int> claps;    // frames
+    std::vector<Event> groups; // the patterns and rejections expected
+};
+
+void PrintTo(const BeatCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TransientPatternBeats : public ::testing::TestWithParam<BeatCase>
+{
+};
+
+// While another app plays, a sound that keeps the music's beat (the fourth of an even series) is
+// told as a transient but joins no group and spoils none: claps between the drum hits are still
+// a double or a triple, where the hits would have made "more than 3 in a row".
+TEST_P(TransientPatternBeats, JoinNoGroup)
+{
+    const BeatCase &c = GetParam();
+    std::vector<float> frames = musicWithBeat(1400, c.beat, 400, 1300);
+    for (const int clap : c.claps)
+        frames[size_t(clap)] = -24;
+    TransientPattern detector;
+    detector.setMacIsPlaying(true);
+    // The music's first three hits are a group like any other (the gate hears them); from the
+    // fourth on they are its beat.
+    std::vector<Event> groups;
+    int told = 0;
+    for (const Heard &heard : run(detector, frames)) {
+        if (heard.frame >= c.claps.front() && std::holds_alternative<Transient>(heard.event))
+            ++told;
+        else if (heard.frame >= c.claps.front())
+            groups.push_back(heard.event);
+    }
+    EXPECT_TRUE(detector.isPlaying());
+    EXPECT_EQ(groups, c.groups) << describe(groups);
+    // The hits after the first clap are told as transients too.
+    EXPECT_GE(told, int(c.claps.size()) + (c.beat < 1000 ? 1300 - c.claps.front() : 0) / c.beat - 1);
+}
+
+const BeatCase beatCases[] = {
+    {"DoubleBetweenHitsHalfASecondApart", 50, {917, 941}, {Pattern{Gesture::Double, {at(917), at(941)}}}},
+    {"TripleBetweenHitsHalfASecondApart", 50, {1011, 1030, 1062}, {Pattern{Gesture::Triple, {at(1011), at(1030), at(1062)}}}},
+    {"DoubleAcrossASlowBeat", 120, {1053, 1090}, {Pattern{Gesture::Double, {at(1053), at(1090)}}}},
+    // Three claps in an even row are no beat: a beat takes four.
+    {"EvenTripleWithoutBeat", 1000, {812, 842, 872}, {Pattern{Gesture::Triple, {at(812), at(842), at(872)}}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TransientPatternBeats, ::testing::ValuesIn(beatCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// While another app plays, a clap has ended once it sinks back into the music, even when a note
+// beginning under it holds the level within the decay of its peak: two such claps are a double,
+// not "one was a long sound, not a clap".
+TEST(TransientPatternTest, WhilePlayingAClapEndsWhereTheMusicTakesOver)
+{
+    std::vector<float> frames = musicWithBeat(800, 1, 2000, 0);
+    for (const int clap : {500, 560}) {
+        frames[size_t(clap)] = -33;
+        for (int i = 1; i <= 20; ++i)
+            frames[size_t(clap + i)] = -45; // the note: 12 dB under the clap, 3 dB over the music's loudest
+    }
+    TransientPattern detector;
+    detector.setMacIsPlaying(true);
+    std::vector<Event> groups;
+    for (const Event &event : eventsOf(run(detector, frames)))
+        if (!std::holds_alternative<Transient>(event))
+            groups.push_back(event);
+    EXPECT_EQ(groups, (std::vector<Event>{Pattern{Gesture::Double, {at(500), at(560)}}})) << describe(groups);
+}
+
+// While playing, the quiet before a group is measured against its first clap: a swell of the
+// music and a soft transient of it just before, both well under the claps, leave a double a double
+// (a lone soft transient that found no quiet itself is dropped as ever).
+TEST(TransientPatternTest, WhilePlayingTheMusicsSofterMomentsAreQuietBeforeAGroup)
+{
+    std::vector<float> frames = musicWithBeat(900, 1, 2000, 0);
+    for (int i = 492; i < 495; ++i)
+        frames[size_t(i)] = -40; // busy, but not loud enough to start anything
+    frames[497] = -32;           // a soft transient of the music, after no quiet
+    frames[520] = -20;
+    frames[550] = -20;
+    TransientPattern detector;
+    detector.setMacIsPlaying(true);
+    std::vector<Event> groups;
+    bool softOneTold = false;
+    for (const Event &event : eventsOf(run(detector, frames))) {
+        if (const auto *transient = std::get_if<Transient>(&event))
+            softOneTold = softOneTold || transient->time == at(497);
+        else
+            groups.push_back(event);
+    }
+    EXPECT_TRUE(softOneTold);
+    EXPECT_EQ(groups, (std::vector<Event>{Pattern{Gesture::Double, {at(520), at(550)}}})) << describe(groups);
 }
 
 TEST(TransientPatternTest, ANewTuningKeepsTheFloorAndTheGroup)
