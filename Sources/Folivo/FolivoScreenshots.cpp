@@ -6,6 +6,11 @@
 // partial decks opened, the settings and the rebuild confirmation, over libraries of sample
 // decks written to a scratch home. Nothing of the user's is read or written. Exits non-zero when
 // a page fails.
+//   folivo-screenshots <output folder> --deck <folder> --find <words>
+// Reads the decks of a folder of the user's choice as Folivo does (LibreOffice draws them, the
+// pictures' text is read) and draws the preview of every slide the words are found on, marks
+// and all, in two window sizes: how a real deck's marks sit on its words. Set QT_SCALE_FACTOR
+// for a HiDPI screen.
 #include "FakeKeyEvents.h"
 #include "FakeSearchLibrary.h"
 #include "FakeTextRecognizer.h"
@@ -21,14 +26,17 @@
 #include "PageShots.h"
 #include "Paths.h"
 #include "Platform.h"
+#include "OfficeBridge.h"
 #include "Processes.h"
 #include "QuilloAppContext.h"
 #include "SearchModel.h"
 #include "SearchViewModel.h"
 #include "SettingsStore.h"
 #include "SlideLibrary.h"
+#include "SlideLibraryAdapter.h"
 #include "SystemClock.h"
 #include "TestDeck.h"
+#include "TesseractTextRecognizer.h"
 #include "TestPdf.h"
 #include "TimerScheduler.h"
 
@@ -325,6 +333,64 @@ bool drawPanelPages(const QString &out, const QTemporaryDir &scratch)
     });
 }
 
+// The previews of a real folder of decks, read whole: every slide the words are found on.
+bool drawDeckPreviews(const QString &out, const QString &folder, const QString &words, const QTemporaryDir &scratch)
+{
+    Platform::Services services;
+    services.clock = std::make_unique<SystemClock>();
+    services.scheduler = std::make_unique<TimerScheduler>();
+    services.paths = std::make_unique<XdgPaths>();
+    services.settings = std::make_unique<JsonSettingsStores>(scratch.filePath(u"config/quillo"_s));
+    services.folderWatcher = std::make_unique<InotifyFolderWatcher>();
+    services.textRecognizer = std::make_unique<TesseractTextRecognizer>();
+    services.keyEvents = std::make_unique<FakeKeyEvents>();
+    services.processes = std::make_unique<PosixProcesses>();
+    Platform platform(std::move(services));
+    const QString support = platform.paths().dataHome() + u"/folivo-decks"_s;
+    const auto defaults = platform.openSettings(u"org.quillo.folivo.screenshots-decks"_s);
+    defaults->setValue(SlideLibrary::foldersKey, QJsonArray{QFileInfo(folder).absoluteFilePath()});
+    defaults->setValue(SlideLibrary::didStartKey, true);
+    defaults->setValue(SlideLibrary::readImageTextKey, true);
+    SlideLibrary library(support, *defaults, OfficeBridge::make(platform.processes(), support + u"/Work"_s), platform);
+    library.start();
+    library.scheduleRefresh(0);
+    if (!PageShots::serveUntil([&] { return isIdle(library) && !library.decks().isEmpty(); }, 600000)) {
+        std::fprintf(stderr, "folivo-screenshots: the decks were not read\n");
+        return false;
+    }
+    SlideLibraryAdapter adapter(library);
+    SearchModel model(adapter, platform.scheduler(), platform.clock());
+    SearchViewModel view(model);
+    model.setQuery(words);
+    model.schedule(0);
+    if (!PageShots::serveUntil([&] { return model.resultsPublished() > 0; }, 10000) || model.hits().empty()) {
+        std::fprintf(stderr, "folivo-screenshots: no slide holds \"%s\"\n", qPrintable(words));
+        return false;
+    }
+    const std::vector<SearchHit> hits = model.hits();
+    return PageShots::forEachScheme(out, [&](const PageShots::Scheme &scheme) {
+        scheme.engine.addImageProvider(u"folivo"_s, new FolivoImages(adapter, model));
+        bool drawn = true;
+        for (size_t i = 0; i < hits.size(); ++i) {
+            const SearchHit &hit = hits[i];
+            model.setSelection(hit.ref);
+            model.preview(hit.ref);
+            PageShots::serveUntil([&] { return bool(model.cachedPreview(hit.ref)); }, 30000);
+            for (const QSize size : {QSize(1000, 640), QSize(1366, 768)}) {
+                QQuickView window(&scheme.engine, nullptr);
+                window.resize(size);
+                if (!PageShots::load(window, QUrl(u"qrc:/qt/qml/Folivo/qml/SearchView.qml"_s),
+                                     {{u"view"_s, QVariant::fromValue(&view)}, {u"width"_s, size.width()}, {u"height"_s, size.height()}}))
+                    return false;
+                window.show();
+                PageShots::serveUntil([] { return false; }, 400);
+                drawn &= PageShots::render(window, scheme.file(u"folivo-deck-hit%1-slide%2-%3"_s.arg(i + 1).arg(hit.ref.number).arg(size.width())));
+            }
+        }
+        return drawn;
+    });
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -334,6 +400,10 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"Folivo"_s);
     const QString out = PageShots::outputFolder(argc, argv);
+    const QStringList arguments = QApplication::arguments();
+    if (const qsizetype deck = arguments.indexOf(u"--deck"_s), find = arguments.indexOf(u"--find"_s);
+        deck > 0 && find > 0 && deck + 1 < arguments.size() && find + 1 < arguments.size())
+        return drawDeckPreviews(out, arguments[deck + 1], arguments[find + 1], scratch) ? 0 : 1;
 
     SystemClock clock;
     TimerScheduler scheduler;
