@@ -148,7 +148,12 @@ void visit(QQuickItem *item, const std::function<bool(QQuickItem *)> &each)
 QImage grab(QQuickWindow &window)
 {
     QCoreApplication::processEvents();
-    return window.grabWindow().convertToFormat(QImage::Format_RGB32);
+    QImage image = window.grabWindow().convertToFormat(QImage::Format_RGB32);
+    // Items are placed in the window's own units; on a HiDPI screen the picture has more pixels.
+    // Taking every n-th pixel keeps each colour as drawn, where a smooth scale would blend them.
+    if (image.size() != window.size())
+        image = image.scaled(window.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return image;
 }
 
 QQuickItem *partOf(QQuickItem *control, const char *name)
