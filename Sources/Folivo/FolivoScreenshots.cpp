@@ -6,6 +6,11 @@
 // partial decks opened, the settings and the rebuild confirmation, over libraries of sample
 // decks written to a scratch home. Nothing of the user's is read or written. Exits non-zero when
 // a page fails.
+//   folivo-screenshots <output folder> --deck <folder> --find <words>
+// Reads the decks of a folder of the user's choice as Folivo does (LibreOffice draws them, the
+// pictures' text is read) and draws the preview of every slide the words are found on, marks
+// and all, in two window sizes: how a real deck's marks sit on its words. Set QT_SCALE_FACTOR
+// for a HiDPI screen.
 #include "FakeKeyEvents.h"
 #include "FakeSearchLibrary.h"
 #include "FakeTextRecognizer.h"
@@ -21,20 +26,25 @@
 #include "PageShots.h"
 #include "Paths.h"
 #include "Platform.h"
+#include "OfficeBridge.h"
 #include "Processes.h"
 #include "QuilloAppContext.h"
 #include "SearchModel.h"
 #include "SearchViewModel.h"
 #include "SettingsStore.h"
 #include "SlideLibrary.h"
+#include "SlideLibraryAdapter.h"
 #include "SystemClock.h"
 #include "TestDeck.h"
+#include "TesseractTextRecognizer.h"
 #include "TestPdf.h"
 #include "TimerScheduler.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QPainter>
 #include <QQmlEngine>
@@ -55,6 +65,29 @@ namespace {
 const QStringList titles{u"Quarterly review"_s, u"Revenue by region"_s, u"Hiring plan"_s, u"Roadmap"_s,
                          u"Customer stories"_s, u"Budget for next year"_s, u"Risks"_s, u"Questions"_s};
 
+QFont titleFont(int width)
+{
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(std::max(8, width / 18));
+    font.setBold(true);
+    return font;
+}
+
+QString titleOf(const SlideRef &ref)
+{
+    return titles[int(ref.number - 1) % titles.size()];
+}
+
+// Where drawSlide sets a slide's title, as a share of the picture: the words' advance and their
+// font's full height, as a PDF page's words are boxed. The preview's marks are laid there.
+QRectF titleMark(const SlideRef &ref)
+{
+    const int w = 640;
+    const double h = w * 9 / 16;
+    const QFontMetricsF metrics(titleFont(w));
+    return QRectF(0.08, w * 0.13 / h, metrics.horizontalAdvance(titleOf(ref)) / w, metrics.height() / h);
+}
+
 // A slide-like picture: a coloured band, the slide's title and a few lines of body.
 QImage drawSlide(const SlideRef &ref, double width)
 {
@@ -65,16 +98,36 @@ QImage drawSlide(const SlideRef &ref, double width)
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(QRectF(0, 0, w, w * 0.09), QColor::fromHsv(hue, 140, 170));
-    QFont font = painter.font();
-    font.setPixelSize(std::max(8, w / 18));
-    font.setBold(true);
-    painter.setFont(font);
+    painter.setFont(titleFont(w));
     painter.setPen(QColor(40, 40, 40));
-    painter.drawText(QRectF(w * 0.08, w * 0.13, w * 0.84, w * 0.1), titles[int(ref.number - 1) % titles.size()]);
+    painter.drawText(QRectF(w * 0.08, w * 0.13, w * 0.84, w * 0.1), titleOf(ref));
     for (int line = 0; line < 4; ++line)
         painter.fillRect(QRectF(w * 0.08, w * (0.27 + line * 0.055), w * (0.7 - line * 0.09), w * 0.022),
                          QColor(150, 150, 150));
     return image;
+}
+
+// Whether every dot of the title's ink on the slide's picture lies under its mark: a mark
+// placed above or beside its words, as a reader sees it, fails the program.
+bool markCoversTitle(const SlideRef &ref, const QRectF &mark)
+{
+    const QImage picture = drawSlide(ref, 640);
+    const QRect box = QRectF(mark.x() * picture.width(), mark.y() * picture.height(), mark.width() * picture.width(),
+                             mark.height() * picture.height())
+                          .toAlignedRect();
+    // The title lies between the band at the top and the first line of body.
+    const int top = int(picture.width() * 0.09) + 1;
+    const int bottom = int(picture.width() * 0.27) - 1;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qGray(picture.pixel(x, y)) < 110 && !box.contains(x, y)) {
+                std::fprintf(stderr, "folivo-screenshots: the preview's mark (%d,%d %dx%d) misses the title's ink at %d,%d\n",
+                             box.x(), box.y(), box.width(), box.height(), x, y);
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 // A bridge whose app's presence the program sets, and whose folder walks and renders can be held
@@ -325,6 +378,64 @@ bool drawPanelPages(const QString &out, const QTemporaryDir &scratch)
     });
 }
 
+// The previews of a real folder of decks, read whole: every slide the words are found on.
+bool drawDeckPreviews(const QString &out, const QString &folder, const QString &words, const QTemporaryDir &scratch)
+{
+    Platform::Services services;
+    services.clock = std::make_unique<SystemClock>();
+    services.scheduler = std::make_unique<TimerScheduler>();
+    services.paths = std::make_unique<XdgPaths>();
+    services.settings = std::make_unique<JsonSettingsStores>(scratch.filePath(u"config/quillo"_s));
+    services.folderWatcher = std::make_unique<InotifyFolderWatcher>();
+    services.textRecognizer = std::make_unique<TesseractTextRecognizer>();
+    services.keyEvents = std::make_unique<FakeKeyEvents>();
+    services.processes = std::make_unique<PosixProcesses>();
+    Platform platform(std::move(services));
+    const QString support = platform.paths().dataHome() + u"/folivo-decks"_s;
+    const auto defaults = platform.openSettings(u"org.quillo.folivo.screenshots-decks"_s);
+    defaults->setValue(SlideLibrary::foldersKey, QJsonArray{QFileInfo(folder).absoluteFilePath()});
+    defaults->setValue(SlideLibrary::didStartKey, true);
+    defaults->setValue(SlideLibrary::readImageTextKey, true);
+    SlideLibrary library(support, *defaults, OfficeBridge::make(platform.processes(), support + u"/Work"_s), platform);
+    library.start();
+    library.scheduleRefresh(0);
+    if (!PageShots::serveUntil([&] { return isIdle(library) && !library.decks().isEmpty(); }, 600000)) {
+        std::fprintf(stderr, "folivo-screenshots: the decks were not read\n");
+        return false;
+    }
+    SlideLibraryAdapter adapter(library);
+    SearchModel model(adapter, platform.scheduler(), platform.clock());
+    SearchViewModel view(model);
+    model.setQuery(words);
+    model.schedule(0);
+    if (!PageShots::serveUntil([&] { return model.resultsPublished() > 0; }, 10000) || model.hits().empty()) {
+        std::fprintf(stderr, "folivo-screenshots: no slide holds \"%s\"\n", qPrintable(words));
+        return false;
+    }
+    const std::vector<SearchHit> hits = model.hits();
+    return PageShots::forEachScheme(out, [&](const PageShots::Scheme &scheme) {
+        scheme.engine.addImageProvider(u"folivo"_s, new FolivoImages(adapter, model));
+        bool drawn = true;
+        for (size_t i = 0; i < hits.size(); ++i) {
+            const SearchHit &hit = hits[i];
+            model.setSelection(hit.ref);
+            model.preview(hit.ref);
+            PageShots::serveUntil([&] { return bool(model.cachedPreview(hit.ref)); }, 30000);
+            for (const QSize size : {QSize(1000, 640), QSize(1366, 768)}) {
+                QQuickView window(&scheme.engine, nullptr);
+                window.resize(size);
+                if (!PageShots::load(window, QUrl(u"qrc:/qt/qml/Folivo/qml/SearchView.qml"_s),
+                                     {{u"view"_s, QVariant::fromValue(&view)}, {u"width"_s, size.width()}, {u"height"_s, size.height()}}))
+                    return false;
+                window.show();
+                PageShots::serveUntil([] { return false; }, 400);
+                drawn &= PageShots::render(window, scheme.file(u"folivo-deck-hit%1-slide%2-%3"_s.arg(i + 1).arg(hit.ref.number).arg(size.width())));
+            }
+        }
+        return drawn;
+    });
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -334,19 +445,33 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"Folivo"_s);
     const QString out = PageShots::outputFolder(argc, argv);
+    const QStringList arguments = QApplication::arguments();
+    if (const qsizetype deck = arguments.indexOf(u"--deck"_s), find = arguments.indexOf(u"--find"_s);
+        deck > 0 && find > 0 && deck + 1 < arguments.size() && find + 1 < arguments.size())
+        return drawDeckPreviews(out, arguments[deck + 1], arguments[find + 1], scratch) ? 0 : 1;
 
     SystemClock clock;
     TimerScheduler scheduler;
     FakeSearchLibrary library;
     library.thumbnailFor = [](const SlideRef &ref) { return drawSlide(ref, 640); };
     library.pageFor = drawSlide;
-    library.marks = {QRectF(0.08, 0.2, 0.4, 0.09)};
+    // The results page selects the second slide of the first deck, whose title is the search.
+    const SlideRef marked{DeckRecord::idFor(u"/home/user/Documents/"_s + u"Quarterly review.pptx"_s), 2};
+    library.marks = {titleMark(marked)};
+    if (!markCoversTitle(marked, library.marks.first()))
+        return 1;
     std::vector<DeckRecord> decks;
     const QStringList names{u"Quarterly review.pptx"_s, u"Board meeting.key"_s, u"Sales kickoff.pdf"_s,
                             u"Product roadmap.pptx"_s, u"All hands.key"_s};
     for (int i = 0; i < names.size(); ++i) {
         DeckRecord deck = testDeck(u"/home/user/Documents/"_s + names[i], titles, i + 1);
-        deck.slides[1].notes = u"Revenue grew in every region; the review covers the numbers by quarter."_s;
+        // Notes long enough that the inspector scrolls, as a real deck's often do.
+        deck.slides[1].notes = u"Revenue grew in every region; the review covers the numbers by quarter. "
+                               u"Start with the North, which carried the year: two new partners and a price change in "
+                               u"March. Then the South, flat until the autumn launch. East and West follow the plan. "
+                               u"Close with the risks: hiring in the South, the exchange rate, and the second warehouse "
+                               u"opening late. Leave ten minutes for questions; the board will ask about the margin, "
+                               u"so keep the appendix slide with the margin by region ready."_s;
         deck.slides[1].body = u"North 41%, South 22%, East 19%, West 18%. Quarterly review of revenue by region."_s;
         if (i == 0) {
             deck.quality = DeckQuality::textOnly;
@@ -382,8 +507,8 @@ int main(int argc, char *argv[])
         bool drawn = page(u"results"_s, [&] {
             library.set(library.isStarted, true);
             library.set(library.currentActivity, LibraryActivity::idle());
-            model.setQuery(u"quarterly review"_s);
-            model.setSelection(SlideRef{DeckRecord::idFor(u"/home/user/Documents/"_s + names[0]), 2});
+            model.setQuery(u"revenue by region"_s);
+            model.setSelection(marked);
         });
         drawn &= page(u"no-results"_s, [&] { model.setQuery(u"unicorn budget"_s); });
         drawn &= page(u"not-started"_s, [&] {

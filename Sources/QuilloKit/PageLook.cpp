@@ -148,7 +148,12 @@ void visit(QQuickItem *item, const std::function<bool(QQuickItem *)> &each)
 QImage grab(QQuickWindow &window)
 {
     QCoreApplication::processEvents();
-    return window.grabWindow().convertToFormat(QImage::Format_RGB32);
+    QImage image = window.grabWindow().convertToFormat(QImage::Format_RGB32);
+    // Items are placed in the window's own units; on a HiDPI screen the picture has more pixels.
+    // Taking every n-th pixel keeps each colour as drawn, where a smooth scale would blend them.
+    if (image.size() != window.size())
+        image = image.scaled(window.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return image;
 }
 
 QQuickItem *partOf(QQuickItem *control, const char *name)
@@ -220,7 +225,30 @@ QQuickItem *modalLayer(QQuickItem *page)
     return layer;
 }
 
+QString tipText(const QObject &tip)
+{
+    return tip.property("text").toString().left(40);
+}
+
 } // namespace
+
+QStringList tipFaults(const QObject &tip, const QColor &page)
+{
+    auto *card = qvariant_cast<QQuickItem *>(tip.property("background"));
+    auto *words = qvariant_cast<QQuickItem *>(tip.property("contentItem"));
+    if ((card && fromQtStyle(card)) || (words && fromQtStyle(words)))
+        return {QStringLiteral("tooltip «%1» is drawn by Qt's own control style, not the kit's").arg(tipText(tip))};
+    if (!card || !words)
+        return {QStringLiteral("tooltip «%1» has no card or no words of its own").arg(tipText(tip))};
+    const QColor paper = over(card->property("color").value<QColor>(), page);
+    const QColor ink = over(words->property("color").value<QColor>(), paper);
+    const double measured = contrast(ink, paper);
+    if (measured < textContrast) {
+        return {QStringLiteral("tooltip «%1» is %2 (%3 on %4), needs %5")
+                    .arg(tipText(tip), ratio(measured), ink.name(), paper.name(), ratio(textContrast))};
+    }
+    return {};
+}
 
 double contrast(const QColor &a, const QColor &b)
 {
@@ -279,6 +307,22 @@ QStringList check(QQuickWindow &window)
             problems << QStringLiteral("%1 is drawn by Qt's own control style, not the kit's").arg(describe(control));
         }
         return false;
+    });
+
+    // Tooltips, shown or not: Qt's attached ToolTip always draws in Qt's own style, and a declared
+    // one must be the kit's, its words readable on its card.
+    visit(page, [&](QQuickItem *item) {
+        for (QObject *child : item->children()) {
+            if (inherits(child, "QQuickToolTipAttached")) {
+                const QString text = child->property("text").toString();
+                if (!text.isEmpty())
+                    problems << QStringLiteral("%1 has a tooltip «%2» drawn by Qt's own control style, not the kit's")
+                                    .arg(describe(item), text.left(40));
+            } else if (inherits(child, "QQuickToolTip")) {
+                problems << tipFaults(*child, window.color());
+            }
+        }
+        return true;
     });
 
     // Texts and symbols as they stand, then the page with every text hidden: what lies behind each.
@@ -392,6 +436,7 @@ QStringList check(QQuickWindow &window)
     }
 
     // A page that scrolls shows it: its scroll bar's handle stands out.
+    QSet<QQuickItem *> shownBars;
     for (QQuickItem *bar : std::as_const(scrollBars)) {
         if (bar->property("size").toDouble() >= 1.0 || bare.contains(bar))
             continue;
@@ -402,6 +447,7 @@ QStringList check(QQuickWindow &window)
                 problems << QStringLiteral("%1 shows no handle").arg(describe(bar));
             continue;
         }
+        shownBars.insert(bar);
         const double measured = contrast(dominant(behind, area), around(behind, area));
         if (measured < controlContrast)
             problems << QStringLiteral("%1: its handle shows at %2, needs %3").arg(describe(bar), ratio(measured), ratio(controlContrast));
@@ -412,9 +458,15 @@ QStringList check(QQuickWindow &window)
                              && vertical(flickable->property("flickableDirection").toInt());
         if (!scrolls)
             continue;
-        const auto children = flickable->childItems();
-        const bool shows = std::any_of(children.cbegin(), children.cend(), [&](QQuickItem *child) {
-            return scrollBars.contains(child) && child->isVisible();
+        // Its own bar, or the one a ScrollView attaches to it and lays beside it, with its handle drawn.
+        QObjectList children = flickable->children();
+        if (QQuickItem *view = flickable->parentItem(); view && inherits(view, "QQuickScrollView"))
+            children += view->children();
+        const bool shows = std::any_of(children.cbegin(), children.cend(), [&](QObject *child) {
+            if (inherits(child, "QQuickScrollBarAttached"))
+                child = qvariant_cast<QQuickItem *>(child->property("vertical"));
+            auto *bar = qobject_cast<QQuickItem *>(child);
+            return bar && shownBars.contains(bar);
         });
         if (!shows)
             problems << QStringLiteral("%1 scrolls without a scroll bar").arg(describe(flickable));

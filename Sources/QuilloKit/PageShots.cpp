@@ -50,9 +50,18 @@ bool load(QQuickView &view, const QUrl &url, const QVariantMap &properties)
 bool render(QQuickView &view, const QString &path)
 {
     QCoreApplication::processEvents();
-    // The window follows the page's size.
-    if (QQuickItem *root = view.rootObject())
-        view.resize(root->size().toSize());
+    // The window follows the page's size. Layouts settle only when a frame is drawn (a layout
+    // sized by its new content, then the frame by the layout), so the page is drawn and the
+    // window sized again until the two agree.
+    if (QQuickItem *root = view.rootObject()) {
+        for (int round = 0; round < 20; ++round) {
+            view.grabWindow();
+            if (view.size() == root->size().toSize())
+                break;
+            view.resize(root->size().toSize());
+            QCoreApplication::processEvents();
+        }
+    }
     QCoreApplication::processEvents();
     if (!save(view.grabWindow(), path))
         return false;

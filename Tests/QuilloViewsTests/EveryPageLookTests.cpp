@@ -1,6 +1,7 @@
 #include "QtPrinters.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -14,22 +15,42 @@ class EveryPageLookTest : public ::testing::TestWithParam<const char *>
 {
 };
 
-TEST_P(EveryPageLookTest, ReadsInBothSchemes)
+// Runs the program with `scale` as the screen's scale; the "look:" lines it prints, then its
+// exit code's complaint when it failed otherwise.
+QStringList faultsOf(const char *path, const QByteArray &scale)
 {
     QTemporaryDir out;
     QProcess program;
     program.setProcessChannelMode(QProcess::SeparateChannels);
-    program.start(QString::fromLocal8Bit(GetParam()), {out.path()});
-    ASSERT_TRUE(program.waitForStarted());
-    ASSERT_TRUE(program.waitForFinished(10 * 60 * 1000));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
+    program.setProcessEnvironment(environment);
+    program.start(QString::fromLocal8Bit(path), {out.path()});
+    if (!program.waitForStarted() || !program.waitForFinished(10 * 60 * 1000))
+        return {QStringLiteral("did not run to its end")};
     const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
     QStringList faults;
     for (const QString &line : errors.split(u'\n')) {
         if (line.startsWith(u"look: "))
             faults << line;
     }
+    if (faults.isEmpty() && program.exitCode() != 0)
+        faults << QStringLiteral("exit code %1: %2").arg(program.exitCode()).arg(errors);
+    return faults;
+}
+
+TEST_P(EveryPageLookTest, ReadsInBothSchemes)
+{
+    const QStringList faults = faultsOf(GetParam(), "1");
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
-    EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
+}
+
+// Drawn for a screen at twice the scale, the picture has twice the pixels of the page's units;
+// every check still reads each item where it is drawn.
+TEST_P(EveryPageLookTest, ReadsOnAScreenAtTwiceTheScale)
+{
+    const QStringList faults = faultsOf(GetParam(), "2");
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, EveryPageLookTest, ::testing::Values(QUILLO_SCREENSHOT_PROGRAMS),

@@ -71,12 +71,19 @@ TEST_P(PageLookPagesTest, KitControlsPassAndEachFaultIsNamed)
             KitCheckBox { text: "Not ticked" }
             SegmentedChoice { model: ["One", "Two"]; currentIndex: 1 }
             KitComboBox { model: ["First", "Second"] }
-            RowLayout { KitButton { text: "Cancel" } KitButton { text: "Delete"; destructive: true } }
+            RowLayout { KitButton { text: "Cancel"; help: "Keeps everything" } KitButton { text: "Delete"; destructive: true } }
             Text { text: "Secondary"; color: QuilloPalette.secondaryText }
+            Item { width: 40; height: 20; KitToolTip { text: "Shown help"; delay: 0; visible: true } }
         })",
          ""},
         {"scrolls", R"(Flickable { anchors.fill: parent; contentHeight: 600; clip: true
             ScrollBar.vertical: KitScrollBar { policy: ScrollBar.AlwaysOn }
+            Text { text: "Long page"; color: QuilloPalette.primaryText } })",
+         ""},
+        // A ScrollView's bar laid beside its view, as the kit's pages lay it.
+        {"scrollView", R"(ScrollView { id: view; anchors.fill: parent; contentWidth: availableWidth; contentHeight: 600
+            ScrollBar.vertical: KitScrollBar { parent: view; x: view.width - width; height: view.height; policy: ScrollBar.AlwaysOn }
+            ScrollBar.horizontal: KitScrollBar { policy: ScrollBar.AlwaysOff }
             Text { text: "Long page"; color: QuilloPalette.primaryText } })",
          ""},
         // Under a modal dialog's shade only the dialog is read.
@@ -87,6 +94,14 @@ TEST_P(PageLookPagesTest, KitControlsPassAndEachFaultIsNamed)
          ""},
         {"bareSwitch", R"(Switch { objectName: "bare"; text: "Bare" })", "Switch \"bare\" «Bare» is drawn by Qt's own control style"},
         {"bareCheckBox", R"(CheckBox { text: "Bare box" })", "is drawn by Qt's own control style"},
+        // Qt's attached tooltip draws in Qt's style, shown or not; so does a declared Controls one.
+        {"attachedTip", R"(Rectangle { objectName: "tipped"; width: 20; height: 20; color: "transparent"; ToolTip.text: "Bare tip" })",
+         "Rectangle \"tipped\" has a tooltip «Bare tip» drawn by Qt's own control style"},
+        {"declaredTip", R"(Item { width: 20; height: 20; ToolTip { text: "Declared tip" } })",
+         "tooltip «Declared tip» is drawn by Qt's own control style"},
+        {"faintTip", R"(Item { width: 20; height: 20
+            T.ToolTip { text: "Faint tip"; background: Rectangle { color: "#808080" } contentItem: Text { text: "Faint tip"; color: "#5a5a5a" } } })",
+         "tooltip «Faint tip» is 1."},
         {"greyOnGrey", R"(Rectangle { width: 200; height: 40; color: "#808080"
             Text { objectName: "faint"; text: "Hard to read"; color: "#5a5a5a"; font.pixelSize: 12 } })",
          "text Text \"faint\" «Hard to read» is"},
@@ -104,6 +119,12 @@ TEST_P(PageLookPagesTest, KitControlsPassAndEachFaultIsNamed)
             SymbolIcon { symbol: "lock"; size: 14; color: QuilloPalette.primaryText } })",
          "lies over"},
         {"noScrollBar", R"(Flickable { objectName: "page"; anchors.fill: parent; contentHeight: 600
+            Text { text: "Long page"; color: QuilloPalette.primaryText } })",
+         "scrolls without a scroll bar"},
+        // A bar shown only while the page moves: at rest nothing says there is more.
+        {"restingBar", R"(ScrollView { id: view; anchors.fill: parent; contentWidth: availableWidth; contentHeight: 600
+            ScrollBar.vertical: KitScrollBar { parent: view; x: view.width - width; height: view.height }
+            ScrollBar.horizontal: KitScrollBar { policy: ScrollBar.AlwaysOff }
             Text { text: "Long page"; color: QuilloPalette.primaryText } })",
          "scrolls without a scroll bar"},
         {"faintHandle", R"(Flickable { anchors.fill: parent; contentHeight: 600

@@ -49,7 +49,9 @@ Item {
         anchors.fill: parent
         hoverEnabled: root.tooltip.length > 0
         onClicked: root.activated()
-        ToolTip.visible: root.tooltip.length > 0 && containsMouse
-        ToolTip.text: root.tooltip
+        KitToolTip {
+            visible: root.tooltip.length > 0 && parent.containsMouse
+            text: root.tooltip
+        }
     }
 }

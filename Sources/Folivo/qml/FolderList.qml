@@ -60,9 +60,11 @@ Rectangle {
                         color: QuilloPalette.primaryText
                         elide: Text.ElideMiddle
                         HoverHandler { id: nameHover }
-                        ToolTip.visible: nameHover.hovered
-                        ToolTip.text: entry.modelData.folder
-                        ToolTip.delay: 600
+                        KitToolTip {
+                            visible: nameHover.hovered
+                            text: entry.modelData.folder
+                            delay: 600
+                        }
                     }
                     PlainIconButton {
                         visible: !root.compact

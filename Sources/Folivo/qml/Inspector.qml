@@ -30,7 +30,9 @@ Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
             contentWidth: availableWidth
-            ScrollBar.vertical: KitScrollBar { parent: scroll; x: scroll.width - width; height: scroll.height }
+            // Always on: a long title or notes push the actions' neighbours out of sight, and the bar
+            // says so (it hides while everything fits).
+            ScrollBar.vertical: KitScrollBar { parent: scroll; x: scroll.width - width; height: scroll.height; policy: ScrollBar.AlwaysOn }
             ScrollBar.horizontal: KitScrollBar { parent: scroll; policy: ScrollBar.AlwaysOff }
 
             ColumnLayout {
@@ -47,9 +49,11 @@ Rectangle {
                     view: root.view
                     source: root.view.previewSource
                     highlights: root.view.highlights
-                    ToolTip.visible: thumbHover.hovered
-                    ToolTip.text: "Drag the slide into any app"
-                    ToolTip.delay: 600
+                    KitToolTip {
+                        visible: thumbHover.hovered
+                        text: "Drag the slide into any app"
+                        delay: 600
+                    }
                     HoverHandler {
                         id: thumbHover
                     }

@@ -65,8 +65,10 @@ Item {
                     symbol: root.marker.length > 0 ? root.marker : "circle"
                     size: 11
                     color: QuilloPalette.secondaryText
-                    ToolTip.visible: visible && markerHover.hovered
-                    ToolTip.text: root.markerTip
+                    KitToolTip {
+                        visible: parent.visible && markerHover.hovered
+                        text: root.markerTip
+                    }
                     HoverHandler {
                         id: markerHover
                     }

@@ -26,9 +26,11 @@ ColumnLayout {
         store: root.store
         entryId: root.entry ? root.entry.id : ""
         aspect: 1.75
-        ToolTip.visible: latestArea.containsMouse
-        ToolTip.delay: 600
-        ToolTip.text: qsTr("Copy this screenshot")
+        KitToolTip {
+            visible: latestArea.containsMouse
+            text: qsTr("Copy this screenshot")
+            delay: 600
+        }
         MouseArea {
             id: latestArea
             anchors.fill: parent

@@ -52,9 +52,11 @@ ColumnLayout {
                 store: root.store
                 entryId: modelData.id
                 aspect: 1.5
-                ToolTip.visible: cellArea.containsMouse
-                ToolTip.delay: 600
-                ToolTip.text: modelData.fileName + qsTr(". Click to copy.")
+                KitToolTip {
+                    visible: cellArea.containsMouse
+                    text: modelData.fileName + qsTr(". Click to copy.")
+                    delay: 600
+                }
                 MouseArea {
                     id: cellArea
                     anchors.fill: parent

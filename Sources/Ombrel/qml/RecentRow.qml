@@ -69,8 +69,7 @@ ColumnLayout {
         QuickButton {
             visible: root.paste !== undefined && !root.paste.originalPasted && !root.guardian.bypassNext
             text: qsTr("Paste Original Next Time")
-            ToolTip.visible: hovered
-            ToolTip.text: qsTr("Your next paste into an AI app or terminal pastes exactly what you copied")
+            help: qsTr("Your next paste into an AI app or terminal pastes exactly what you copied")
             onClicked: root.guardian.bypassNext = true
         }
     }

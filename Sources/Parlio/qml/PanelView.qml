@@ -60,8 +60,10 @@ ColumnLayout {
                     Text { text: modelData.title; font.pixelSize: 12; color: QuilloPalette.secondaryText }
                     Item { Layout.fillWidth: true }
                     Text { text: modelData.value; font.pixelSize: 12; font.family: "monospace"; color: QuilloPalette.primaryText }
-                    ToolTip.visible: modelData.help !== "" && hover.hovered
-                    ToolTip.text: modelData.help
+                    KitToolTip {
+                        visible: modelData.help !== "" && hover.hovered
+                        text: modelData.help
+                    }
                     HoverHandler { id: hover }
                 }
             }
@@ -334,10 +336,7 @@ ColumnLayout {
                     objectName: "copyShareCard"
                     property bool copied: false
                     text: copied ? qsTr("Copied. Paste It Anywhere") : qsTr("Copy Share Card")
-                    hoverEnabled: true
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 600
-                    ToolTip.text: qsTr("Copies a picture of this call's numbers. Nothing else is in it.")
+                    help: qsTr("Copies a picture of this call's numbers. Nothing else is in it.")
                     onClicked: {
                         copied = ShareCards.copy(root.quilloApp ? root.quilloApp.app : root.tool.app, parlio.lastCallCard)
                         if (!copiedTimer.running)

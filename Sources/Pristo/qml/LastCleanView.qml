@@ -114,9 +114,8 @@ ColumnLayout {
             text: qsTr("Put Back Original")
             enabled: root.watcher !== null && root.watcher.canRestore
             opacity: enabled ? 1.0 : 0.5
-            ToolTip.visible: hovered
-            ToolTip.text: root.watcher && root.watcher.restoreNote !== "" ? root.watcher.restoreNote
-                                                                          : qsTr("Puts the text back on the clipboard exactly as you copied it")
+            help: root.watcher && root.watcher.restoreNote !== "" ? root.watcher.restoreNote
+                                                                : qsTr("Puts the text back on the clipboard exactly as you copied it")
             onClicked: root.watcher.restoreOriginal()
         }
     }

@@ -63,8 +63,7 @@ Item {
         QuickButton {
             visible: root.tool.isRunning && root.tool.hasQuickAction
             text: root.tool.quickActionTitle
-            ToolTip.visible: hovered
-            ToolTip.text: root.tool.quickActionHelp
+            help: root.tool.quickActionHelp
             onClicked: root.tool.performQuickAction()
         }
         Chevron { onClicked: root.suite.openTool(root.tool.id) }

@@ -18,9 +18,11 @@ Text {
     elide: Text.ElideRight
     maximumLineCount: 1
     color: QuilloPalette.primaryText
-    ToolTip.visible: cut && hover.hovered
-    ToolTip.text: fileName
-    ToolTip.delay: 600
+    KitToolTip {
+        visible: root.cut && hover.hovered
+        text: root.fileName
+        delay: 600
+    }
     Accessible.name: fileName
 
     HoverHandler { id: hover }

@@ -19,9 +19,11 @@ T.Button {
     bottomPadding: 4
     hoverEnabled: true
     font.pixelSize: 12
-    ToolTip.visible: help !== "" && hovered
-    ToolTip.text: help
-    ToolTip.delay: 600
+    KitToolTip {
+        visible: root.help !== "" && root.hovered
+        text: root.help
+        delay: 600
+    }
 
     contentItem: Text {
         text: root.text

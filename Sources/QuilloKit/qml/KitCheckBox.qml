@@ -14,9 +14,11 @@ T.CheckBox {
     spacing: 6
     hoverEnabled: true
     font.pixelSize: 13
-    ToolTip.visible: help !== "" && hovered
-    ToolTip.text: help
-    ToolTip.delay: 600
+    KitToolTip {
+        visible: root.help !== "" && root.hovered
+        text: root.help
+        delay: 600
+    }
     Accessible.name: text
 
     indicator: Rectangle {

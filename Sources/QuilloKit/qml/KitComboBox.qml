@@ -19,9 +19,11 @@ T.ComboBox {
     rightPadding: 8 + indicator.width + 6
     hoverEnabled: true
     font.pixelSize: 12
-    ToolTip.visible: help !== "" && hovered
-    ToolTip.text: help
-    ToolTip.delay: 600
+    KitToolTip {
+        visible: root.help !== "" && root.hovered
+        text: root.help
+        delay: 600
+    }
     Accessible.name: displayText
 
     delegate: T.ItemDelegate {

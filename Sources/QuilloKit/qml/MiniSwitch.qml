@@ -14,9 +14,11 @@ T.Switch {
     implicitWidth: (showsLabel ? labelText.implicitWidth + 8 : 0) + trackWidth
     implicitHeight: Math.max(trackHeight, showsLabel ? labelText.implicitHeight : 0)
     hoverEnabled: true
-    ToolTip.visible: help !== "" && hovered
-    ToolTip.text: help
-    ToolTip.delay: 600
+    KitToolTip {
+        visible: root.help !== "" && root.hovered
+        text: root.help
+        delay: 600
+    }
     Accessible.name: text
 
     indicator: Rectangle {

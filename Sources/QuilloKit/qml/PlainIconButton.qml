@@ -17,9 +17,11 @@ T.AbstractButton {
     hoverEnabled: true
     // Hidden while pressed, so a click that changes the help (a gear turning into ×) shows the new
     // text next, never the one asked for before the click.
-    ToolTip.visible: help !== "" && hovered && !down
-    ToolTip.text: help
-    ToolTip.delay: 600
+    KitToolTip {
+        visible: root.help !== "" && root.hovered && !root.down
+        text: root.help
+        delay: 600
+    }
 
     contentItem: Item {
         SymbolIcon {

@@ -6,10 +6,16 @@ import QuilloKit
 // The one full-width main button of a page.
 T.Button {
     id: root
+    property string help
     Layout.fillWidth: true
     implicitWidth: label.implicitWidth + 24
     implicitHeight: Math.max(32, label.implicitHeight + 12)
     opacity: down ? 0.85 : 1.0
+    hoverEnabled: true
+    KitToolTip {
+        visible: root.help !== "" && root.hovered
+        text: root.help
+    }
     Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
 
     contentItem: Text {

@@ -7,12 +7,16 @@ import QuilloKit
 // changes it.
 T.Button {
     id: root
+    property string help
     implicitWidth: label.implicitWidth + 20
     implicitHeight: 24
     leftPadding: 10
     rightPadding: 10
     hoverEnabled: true
-    ToolTip.delay: 600
+    KitToolTip {
+        visible: root.help !== "" && root.hovered
+        text: root.help
+    }
 
     contentItem: Text {
         id: label

@@ -28,8 +28,7 @@ ColumnLayout {
             text: root.copied ? qsTr("Copied") : qsTr("Copy Card")
             enabled: root.content !== undefined && !root.content.isEmpty && root.quilloApp !== null
             opacity: enabled ? 1.0 : 0.5
-            ToolTip.visible: hovered
-            ToolTip.text: qsTr("Copies a picture of these numbers. Paste it into a post or a chat.")
+            help: qsTr("Copies a picture of these numbers. Paste it into a post or a chat.")
             onClicked: {
                 root.copied = ShareCards.copy(root.quilloApp.app, root.content)
                 reset.restart()

@@ -44,10 +44,12 @@ Rectangle {
                     color: hover.hovered ? QuilloPalette.primaryText : QuilloPalette.secondaryText
                 }
             }
-            ToolTip.visible: hovered
-            ToolTip.text: qsTr("Remove .%1").arg(root.ext)
-            ToolTip.delay: 500
-            Accessible.name: ToolTip.text
+            KitToolTip {
+                visible: parent.hovered
+                text: qsTr("Remove .%1").arg(root.ext)
+                delay: 500
+            }
+            Accessible.name: qsTr("Remove .%1").arg(root.ext)
             onClicked: root.remove()
         }
     }

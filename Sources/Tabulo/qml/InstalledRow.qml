@@ -18,9 +18,11 @@ RowLayout {
     spacing: 10
 
     HoverHandler { id: hover }
-    ToolTip.visible: hover.hovered
-    ToolTip.text: root.help
-    ToolTip.delay: 500
+    KitToolTip {
+        visible: hover.hovered
+        text: root.help
+        delay: 500
+    }
 
     Item {
         Layout.alignment: Qt.AlignTop

@@ -11,7 +11,7 @@ ScrollView {
 
     contentWidth: availableWidth
     clip: true
-    ScrollBar.vertical: KitScrollBar { parent: root; x: root.width - width; height: root.height }
+    ScrollBar.vertical: KitScrollBar { parent: root; x: root.width - width; height: root.height; policy: ScrollBar.AlwaysOn }
     ScrollBar.horizontal: KitScrollBar { parent: root; policy: ScrollBar.AlwaysOff }
 
     ColumnLayout {
@@ -78,9 +78,7 @@ ScrollView {
                     QuickButton {
                         visible: root.editor.hasCustomDestination
                         text: qsTr("Use Default")
-                        ToolTip.visible: hovered
-                        ToolTip.text: root.editor.useDefaultHelp
-                        ToolTip.delay: 500
+                        help: root.editor.useDefaultHelp
                         onClicked: root.editor.useDefaultDestination()
                     }
                     PlainIconButton {

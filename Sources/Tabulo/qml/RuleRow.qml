@@ -16,9 +16,11 @@ RowLayout {
     spacing: 10
 
     HoverHandler { id: hover }
-    ToolTip.visible: hover.hovered
-    ToolTip.text: root.row.help || ""
-    ToolTip.delay: 500
+    KitToolTip {
+        visible: hover.hovered
+        text: root.row.help || ""
+        delay: 500
+    }
 
     Item {
         Layout.alignment: Qt.AlignTop

@@ -27,9 +27,11 @@ T.Button {
         SymbolIcon { Layout.preferredWidth: size; Layout.preferredHeight: size; symbol: "chevron.down"; size: 9; color: QuilloPalette.secondaryText }
     }
 
-    ToolTip.visible: hovered && !menu.visible
-    ToolTip.text: qsTr("Choose the folder Tabulo tidies")
-    ToolTip.delay: 500
+    KitToolTip {
+        visible: root.hovered && !menu.visible
+        text: qsTr("Choose the folder Tabulo tidies")
+        delay: 500
+    }
 
     onClicked: menu.popup(root, 0, root.height)
 
