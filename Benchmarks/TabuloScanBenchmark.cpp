@@ -4,6 +4,7 @@
 // file systems (goal: under 50 ms each).
 #include "DesktopCleaner.h"
 #include "FreedesktopTrash.h"
+#include "GuiStall.h"
 #include "InotifyFolderWatcher.h"
 #include "JsonSettingsStore.h"
 #include "Paths.h"
@@ -156,18 +157,7 @@ BENCHMARK(TabuloBurstOf1000Files)->Unit(benchmark::kMillisecond)->Iterations(3);
 // `operation` until its result is back and shown: a 1 ms timer notes the gaps between its ticks.
 double longestStallMs(DesktopCleaner &cleaner, const std::function<void()> &operation)
 {
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    const auto note = [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    };
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, note);
+    GuiStallMeter meter;
     // Results of earlier work (the first scan, the record's load) are shown first.
     cleaner.waitForWorker();
     QCoreApplication::processEvents();
@@ -177,17 +167,16 @@ double longestStallMs(DesktopCleaner &cleaner, const std::function<void()> &oper
         if (started && !cleaner.isBusy())
             loop.quit();
     });
-    clock.start();
-    tick.start();
+    meter.start();
     QTimer::singleShot(0, &loop, [&] {
-        note();
+        meter.note();
         started = true;
         operation();
     });
     loop.exec();
-    note(); // the hand-back that ended the loop
+    meter.stop(); // the hand-back that ended the loop
     QObject::disconnect(done);
-    return double(longest) / 1e6;
+    return meter.longestMs();
 }
 
 // The same measure with nothing to do for half a minute, about as long as the clean of 10,000

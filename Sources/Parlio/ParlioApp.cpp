@@ -1,6 +1,7 @@
 #include "ParlioApp.h"
 
 #include "ParlioTool.h"
+#include "AudioSystem.h"
 #include "Platform.h"
 #include "SettingsStore.h"
 
@@ -8,6 +9,7 @@ using namespace Qt::Literals::StringLiterals;
 
 ParlioApp::ParlioApp(Platform &platform, QObject *parent)
     : TrayApp(parent)
+    , m_audio(platform.audioSystem())
     , m_standardStore(platform.openSettings(ParlioTool::descriptor().standardDomain()))
 {
     const QuilloApp &app = ParlioTool::descriptor().app;
@@ -60,7 +62,8 @@ QString ParlioApp::trayText() const
 
 void ParlioApp::didFinishLaunching()
 {
-    m_engine->start();
+    // Measuring starts once the sound server has first answered.
+    m_audio.whenReady(this, [this] { m_engine->start(); });
 }
 
 void ParlioApp::applicationWillTerminate()

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class AudioSystem;
 class Platform;
 class SettingsStore;
 
@@ -32,6 +33,7 @@ public:
     void applicationWillTerminate() override;
 
 private:
+    const AudioSystem &m_audio;
     std::unique_ptr<SettingsStore> m_standardStore;
     std::unique_ptr<TalkEngine> m_engine;
     // What the tray shows: the symbol, the share's percent and the tool tip.

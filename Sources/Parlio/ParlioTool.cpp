@@ -64,6 +64,8 @@ ParlioTool::ParlioTool(Platform &platform, QObject *parent)
     , m_engine(descriptor().app.supportDirectory(platform.paths()), defaults(), dependencies(platform))
 {
     forward(&m_engine);
+    // The sound server's first answer (or that none runs) changes what the tool shows.
+    connect(&m_audio, &AudioSystem::ready, this, &ToolModule::changed);
 }
 
 ParlioTool::~ParlioTool() = default;
@@ -72,7 +74,11 @@ void ParlioTool::start()
 {
     // Turning the tool on always ends a pause.
     m_engine.setPaused(false);
-    m_engine.start();
+    // Measuring starts once the sound server has first answered, if the tool is still on then.
+    if (m_audio.isReady())
+        m_engine.start();
+    else
+        m_audio.whenReady(this, [this] { if (isRunning()) m_engine.start(); });
 }
 
 void ParlioTool::stop()

@@ -169,10 +169,29 @@ public:
                                                   std::function<void()> onStopped = {})
         = 0;
 
-    // Why there is no sound server here; empty when there is one.
+    // Why there is no sound server here; empty when there is one (or before the first answer).
     virtual QString unavailableReason() const { return {}; }
+
+    // Whether the server has given its first answer: its state, or that none is running. Until
+    // then the snapshot is empty and no reason is given; `ready()` says when that changes.
+    virtual bool isReady() const { return true; }
+    // Runs `then` at once when the server has answered, else once it does (while `context` lives).
+    void whenReady(const QObject *context, std::function<void()> then) const
+    {
+        if (isReady()) {
+            then();
+            return;
+        }
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(this, &AudioSystem::ready, context, [once, then = std::move(then)] {
+            QObject::disconnect(*once);
+            then();
+        });
+    }
 
 Q_SIGNALS:
     // The snapshot changed.
     void changed();
+    // The first answer came (emitted once, followed by `changed()`).
+    void ready();
 };

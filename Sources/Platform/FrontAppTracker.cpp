@@ -36,6 +36,11 @@ std::vector<std::shared_ptr<RunningProcess>> FrontAppTracker::runningApplication
     return m_workspace.runningApplications(appId);
 }
 
+void FrontAppTracker::findRunningApplications(const QString &appId, QObject *context, RunningFound found) const
+{
+    m_workspace.findRunningApplications(appId, context, std::move(found));
+}
+
 bool FrontAppTracker::reveal(const QStringList &paths)
 {
     return m_workspace.reveal(paths);

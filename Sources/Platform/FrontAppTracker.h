@@ -20,6 +20,7 @@ public:
 
     FrontApp frontApp() const override;
     std::vector<std::shared_ptr<RunningProcess>> runningApplications(const QString &appId) const override;
+    void findRunningApplications(const QString &appId, QObject *context, RunningFound found) const override;
     bool reveal(const QStringList &paths) override;
     bool activate(quint64 window, unsigned long time) override;
     std::optional<QString> soundSettingsName() const override;

@@ -64,8 +64,9 @@ std::unique_ptr<Pasteboard> makePasteboard()
     return std::make_unique<PasteboardX11>(*QGuiApplication::clipboard());
 }
 
-// The sound server, probed once: a missing one gives the unavailable backend with its reason.
-// QUILLO_AUDIOSYSTEM_BACKEND (a backend class name) forces one, for whole-app runs only.
+// The sound server. Whether one runs is known only once it has answered (the backend says so
+// then, with its reason); only a backend that cannot even start is replaced at once by the
+// unavailable one. QUILLO_AUDIOSYSTEM_BACKEND (a backend class name) forces one, for whole-app runs only.
 std::unique_ptr<AudioSystem> makeAudioSystem(const AppCatalog &catalog)
 {
     const QByteArray forced = qgetenv("QUILLO_AUDIOSYSTEM_BACKEND");

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 #include <pulse/pulseaudio.h>
 
@@ -27,6 +28,9 @@
 namespace {
 
 constexpr pa_usec_t writeLimit = 2 * PA_USEC_PER_SEC;
+// The first answer comes within milliseconds from a running server; a missing one refuses at once.
+// One that has not answered by then counts as missing.
+constexpr pa_usec_t firstAnswerLimit = 2 * PA_USEC_PER_SEC;
 
 QString proplistValue(const pa_proplist *list, const char *key)
 {
@@ -159,9 +163,10 @@ public:
     explicit Core(QStringList folders) : m_folders(std::move(folders)) {}
     ~Core();
 
-    // Connects and waits (at most two seconds) for the first full report. False with the reason
-    // when no server answers.
-    bool start(QString *reason, AudioSnapshot *first);
+    // Starts the server thread and connects, without waiting: the first full report (or the
+    // verdict that no server answers) reaches the owner's `started()`. False with the reason when
+    // not even the thread can run.
+    bool start(QString *reason);
 
     // Hands work to the server thread, where it runs with the loop locked.
     void post(std::function<void()> work)
@@ -203,6 +208,7 @@ private:
     static void onWriteDone(pa_context *, int success, void *op);
     static void onWriteTimeout(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *op);
     static void onReconnect(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *self);
+    static void onFirstAnswerLimit(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *self);
     static void onStreamRead(pa_stream *stream, size_t, void *state);
     static void onStreamState(pa_stream *stream, void *state);
     static void onTapRead(pa_stream *stream, size_t, void *tap);
@@ -212,6 +218,9 @@ private:
     void askEverything();
     void track(pa_operation *operation, bool initial);
     void finishInitial();
+    // Tells the owner, once, whether a server answered: when the first report is complete, the
+    // connection failed, or (`timeUp`) the first answer's time ran out.
+    void decide(bool timeUp);
     void finishWrite(WriteOp *op, bool ok);
     void refreshSource(const QByteArray &name);
     void schedulePublish() { if (m_publish) m_api->defer_enable(m_publish, 1); }
@@ -236,6 +245,8 @@ private:
     bool m_failed = false;
     int m_initialPending = 0;
     bool m_initialDone = false;
+    bool m_decided = false;
+    pa_time_event *m_firstAnswerLimit = nullptr;
 
     int m_wakeFd = -1;
     pa_io_event *m_wakeEvent = nullptr;
@@ -318,6 +329,8 @@ PulseAudioSystem::Core::~Core()
         stopCapture(state);
     if (m_reconnect)
         m_api->time_free(m_reconnect);
+    if (m_firstAnswerLimit)
+        m_api->time_free(m_firstAnswerLimit);
     if (m_publish)
         m_api->defer_free(m_publish);
     if (m_wakeEvent)
@@ -335,7 +348,7 @@ PulseAudioSystem::Core::~Core()
         ::close(m_wakeFd);
 }
 
-bool PulseAudioSystem::Core::start(QString *reason, AudioSnapshot *first)
+bool PulseAudioSystem::Core::start(QString *reason)
 {
     m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_loop = pa_threaded_mainloop_new();
@@ -348,26 +361,42 @@ bool PulseAudioSystem::Core::start(QString *reason, AudioSnapshot *first)
     m_wakeEvent = m_api->io_new(m_api, m_wakeFd, PA_IO_EVENT_INPUT, &Core::onWake, this);
     m_publish = m_api->defer_new(m_api, &Core::onPublish, this);
     m_api->defer_enable(m_publish, 0);
+    timeval limit;
+    pa_timeval_add(pa_gettimeofday(&limit), firstAnswerLimit);
+    m_firstAnswerLimit = m_api->time_new(m_api, &limit, &Core::onFirstAnswerLimit, this);
     connect();
     if (pa_threaded_mainloop_start(m_loop) < 0) {
         pa_threaded_mainloop_unlock(m_loop);
         *reason = QStringLiteral("The sound server cannot be reached.");
         return false;
     }
-    // The first answer comes within milliseconds from a running server; a missing one refuses at once.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!m_failed && !m_initialDone && std::chrono::steady_clock::now() < deadline) {
-        pa_threaded_mainloop_unlock(m_loop);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        pa_threaded_mainloop_lock(m_loop);
-    }
-    const bool ok = m_everReady && !m_failed;
-    if (ok)
-        *first = build();
     pa_threaded_mainloop_unlock(m_loop);
-    if (!ok)
-        *reason = QStringLiteral("No sound server is running (PulseAudio, or PipeWire's PulseAudio service).");
-    return ok;
+    return true;
+}
+
+void PulseAudioSystem::Core::onFirstAnswerLimit(pa_mainloop_api *api, pa_time_event *event, const struct timeval *,
+                                                void *self)
+{
+    auto *core = static_cast<Core *>(self);
+    api->time_free(event);
+    core->m_firstAnswerLimit = nullptr;
+    core->decide(true);
+}
+
+void PulseAudioSystem::Core::decide(bool timeUp)
+{
+    if (m_decided || (!m_failed && !m_initialDone && !timeUp))
+        return;
+    m_decided = true;
+    if (m_firstAnswerLimit) {
+        m_api->time_free(m_firstAnswerLimit);
+        m_firstAnswerLimit = nullptr;
+    }
+    // A server that connected but has not told all yet is there: the rest comes as it is told.
+    const bool ok = m_everReady && !m_failed;
+    toOwner([ok, first = ok ? build() : AudioSnapshot(), seen = m_writesSeen](PulseAudioSystem &owner) mutable {
+        owner.started(ok, std::move(first), seen);
+    });
 }
 
 void PulseAudioSystem::Core::connect()
@@ -383,8 +412,10 @@ void PulseAudioSystem::Core::connect()
     m_initialDone = false;
     pa_context_set_state_callback(m_context, &Core::onContextState, this);
     pa_context_set_subscribe_callback(m_context, &Core::onEvent, this);
-    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
         m_failed = !m_everReady;
+        decide(false);
+    }
 }
 
 void PulseAudioSystem::Core::onWake(pa_mainloop_api *, pa_io_event *, int fd, pa_io_event_flags_t, void *self)
@@ -421,6 +452,7 @@ void PulseAudioSystem::Core::onContextState(pa_context *context, void *self)
     case PA_CONTEXT_TERMINATED: {
         if (!core->m_everReady) {
             core->m_failed = true;
+            core->decide(false);
             return;
         }
         // The server went away (or restarted): nothing of its state holds. Try again each second.
@@ -485,8 +517,10 @@ void PulseAudioSystem::Core::track(pa_operation *operation, bool initial)
 
 void PulseAudioSystem::Core::finishInitial()
 {
-    if (--m_initialPending == 0)
+    if (--m_initialPending == 0) {
         m_initialDone = true;
+        decide(false);
+    }
 }
 
 void PulseAudioSystem::Core::askEverything()
@@ -619,6 +653,8 @@ void PulseAudioSystem::Core::onPublish(pa_mainloop_api *api, pa_defer_event *eve
 {
     auto *core = static_cast<Core *>(self);
     api->defer_enable(event, 0);
+    if (!core->m_decided)
+        return; // the first answer carries the state as it is then
     core->toOwner([snapshot = core->build(), seen = core->m_writesSeen](PulseAudioSystem &owner) mutable {
         owner.received(std::move(snapshot), seen);
     });
@@ -1045,9 +1081,10 @@ PulseAudioSystem::PulseAudioSystem(QStringList applicationFolders, QObject *pare
     : AudioSystem(parent), m_core(std::make_shared<Core>(std::move(applicationFolders)))
 {
     m_core->setOwner(this);
-    if (!m_core->start(&m_reason, &m_snapshot)) {
+    if (!m_core->start(&m_reason)) {
         m_core->setOwner(nullptr);
         m_core.reset();
+        m_ready = true;
     }
 }
 
@@ -1056,7 +1093,38 @@ PulseAudioSystem::~PulseAudioSystem()
     if (!m_core)
         return;
     m_core->setOwner(nullptr);
-    m_core->waitForWrites();
+    if (m_core->inFlight.load() == 0)
+        return;
+    // At quit nothing is on screen any more, and the process must not end before the writes
+    // (a microphone given back) have reached the server.
+    if (QThread::currentThread()->loopLevel() == 0) {
+        m_core->waitForWrites();
+        return;
+    }
+    // While the application runs, a thread of its own keeps the server's thread for them.
+    std::thread([core = std::move(m_core)] { core->waitForWrites(); }).detach();
+}
+
+void PulseAudioSystem::started(bool ok, AudioSnapshot first, quint64 writesSeen)
+{
+    m_ready = true;
+    if (ok) {
+        std::erase_if(m_overlays, [&](const Overlay &overlay) { return overlay.serial <= writesSeen; });
+        applyOverlay(first);
+        m_snapshot = std::move(first);
+    } else {
+        m_reason = QStringLiteral("No sound server is running (PulseAudio, or PipeWire's PulseAudio service).");
+        m_core->setOwner(nullptr);
+        m_core.reset();
+        // Writes asked for before the answer are refused, as they are without a server.
+        m_overlays.clear();
+        for (Done &done : m_answers)
+            QMetaObject::invokeMethod(this, [done = std::move(done)] { done(false); }, Qt::QueuedConnection);
+        m_answers.clear();
+        m_snapshot = {};
+    }
+    Q_EMIT ready();
+    Q_EMIT changed();
 }
 
 void PulseAudioSystem::received(AudioSnapshot snapshot, quint64 writesSeen)

@@ -9,7 +9,8 @@
 // The sound server through libpulse (PulseAudio, or PipeWire's pulse server). The server is
 // watched on a thread of its own (a threaded main loop); what it reports becomes the snapshot,
 // which reaches this object's thread as a copy. Calls from this thread never wait for that thread:
-// they leave their work in a short queue it picks up.
+// they leave their work in a short queue it picks up. The server is asked as the object is made,
+// and its first answer (or the verdict that none runs, within two seconds) comes later: `ready()`.
 //
 // A program's app id is its "application.id", else the desktop entry whose Exec runs a binary of
 // the name it reports, looked up in `applicationFolders`.
@@ -17,8 +18,9 @@ class PulseAudioSystem final : public AudioSystem
 {
 public:
     explicit PulseAudioSystem(QStringList applicationFolders, QObject *parent = nullptr);
-    // Waits, at most two seconds, for the writes still on their way, so that a device given back
-    // at quit is given back.
+    // The writes still on their way are answered on the server's thread, which lives on for them.
+    // Only once the event loop has ended (at quit) does it wait for them, at most two seconds, so
+    // that a device given back at quit is given back.
     ~PulseAudioSystem() override;
 
     const AudioSnapshot &snapshot() const override { return m_snapshot; }
@@ -28,6 +30,7 @@ public:
     std::unique_ptr<AudioCapture> capture(const CaptureRequest &request, AudioCapture::Frames onFrames,
                                           std::function<void()> onStopped = {}) override;
     QString unavailableReason() const override { return m_reason; }
+    bool isReady() const override { return m_ready; }
 
     class Core;
 
@@ -40,6 +43,7 @@ private:
         std::optional<std::vector<float>> volumes;
         bool sink = false;
     };
+    void started(bool ok, AudioSnapshot first, quint64 writesSeen);
     void received(AudioSnapshot snapshot, quint64 writesSeen);
     void applyOverlay(AudioSnapshot &snapshot) const;
     void write(Overlay overlay, Done done);
@@ -47,6 +51,7 @@ private:
     std::shared_ptr<Core> m_core;
     AudioSnapshot m_snapshot;
     QString m_reason;
+    bool m_ready = false;
     quint64 m_nextSerial = 1;
     std::vector<Overlay> m_overlays; // our writes the server has not taken in yet
     QHash<quint64, Done> m_answers;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -43,7 +45,16 @@ public:
     virtual FrontApp frontApp() const = 0;
     // The running copies of the application that owns the session-bus name `appId` (every
     // application of the suite owns "org.quillo.<slug>" while it runs).
+    // It may wait for the session bus: never on the GUI thread, where findRunningApplications asks.
     virtual std::vector<std::shared_ptr<RunningProcess>> runningApplications(const QString &appId) const = 0;
+    // The same answer without waiting: `found` runs on this thread once the bus has answered,
+    // unless `context` is gone by then. A backend that knows at once answers inside the call.
+    using RunningFound = std::function<void(std::vector<std::shared_ptr<RunningProcess>>)>;
+    virtual void findRunningApplications(const QString &appId, QObject *context, RunningFound found) const
+    {
+        Q_UNUSED(context);
+        found(runningApplications(appId));
+    }
     // Shows the items selected in the file manager. False when no file manager took the request.
     virtual bool reveal(const QStringList &paths) = 0;
     // Asks the window manager to make our window (its X id) the active one, for the user's input

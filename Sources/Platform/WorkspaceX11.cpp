@@ -7,6 +7,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -53,13 +54,18 @@ private:
     int m_fd;
 };
 
-// The process that owns a bus name, or nothing.
-std::optional<qint64> ownerPid(QDBusConnection &bus, const QString &name)
+QDBusMessage ownerPidCall(const QString &name)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(dbusService, QStringLiteral("/org/freedesktop/DBus"), dbusService,
                                                        QStringLiteral("GetConnectionUnixProcessID"));
     call << name;
-    const QDBusMessage reply = bus.call(call, QDBus::Block, busTimeoutMs);
+    return call;
+}
+
+// The process that owns a bus name, or nothing.
+std::optional<qint64> ownerPid(QDBusConnection &bus, const QString &name)
+{
+    const QDBusMessage reply = bus.call(ownerPidCall(name), QDBus::Block, busTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return std::nullopt;
     bool ok = false;
@@ -67,6 +73,27 @@ std::optional<qint64> ownerPid(QDBusConnection &bus, const QString &name)
     if (!ok || pid <= 0)
         return std::nullopt;
     return pid;
+}
+
+// The same question without waiting: `answer` runs on `context`'s thread with the owner, or
+// nothing, once the bus has answered (not at all once `context` is gone).
+void askOwnerPid(QDBusConnection &bus, const QString &name, QObject *context,
+                 std::function<void(std::optional<qint64>)> answer)
+{
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(ownerPidCall(name), busTimeoutMs), context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+                     [answer = std::move(answer)](QDBusPendingCallWatcher *self) {
+                         self->deleteLater();
+                         const QDBusMessage reply = self->reply();
+                         std::optional<qint64> pid;
+                         bool ok = false;
+                         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+                             const qint64 value = reply.arguments().constFirst().toLongLong(&ok);
+                             if (ok && value > 0)
+                                 pid = value;
+                         }
+                         answer(pid);
+                     });
 }
 }
 
@@ -230,6 +257,31 @@ std::vector<std::shared_ptr<RunningProcess>> WorkspaceX11::runningApplications(c
         return {};
     }
     return {std::make_shared<PidfdProcess>(*pid, fd)};
+}
+
+void WorkspaceX11::findRunningApplications(const QString &appId, QObject *context, RunningFound found) const
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        found({});
+        return;
+    }
+    askOwnerPid(bus, appId, context, [bus, appId, context, found](std::optional<qint64> pid) mutable {
+        if (!pid || *pid == ::getpid())
+            return found({});
+        const int fd = int(::syscall(SYS_pidfd_open, pid_t(*pid), 0));
+        if (fd < 0)
+            return found({});
+        // Held from now on, so the descriptor is closed whatever becomes of the second question.
+        auto process = std::make_shared<PidfdProcess>(*pid, fd);
+        // The name may have changed hands between the two questions; only a process that still
+        // owns it once we hold it is the application's.
+        askOwnerPid(bus, appId, context, [process, found](std::optional<qint64> again) {
+            if (again != process->pid())
+                return found({});
+            found({process});
+        });
+    });
 }
 
 bool WorkspaceX11::reveal(const QStringList &paths)

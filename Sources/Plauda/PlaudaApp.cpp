@@ -54,7 +54,8 @@ QString PlaudaApp::trayLabel() const
 
 void PlaudaApp::didFinishLaunching()
 {
-    m_parts->engine.start();
+    // Listening starts once the sound server has first answered.
+    m_parts->control.audio().whenReady(this, [this] { m_parts->engine.start(); });
 }
 
 void PlaudaApp::applicationWillTerminate()

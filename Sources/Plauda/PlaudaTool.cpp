@@ -48,7 +48,12 @@ void PlaudaTool::start()
     CueEngine &engine = m_parts->engine;
     if (!engine.isOn())
         engine.setOn(true);
-    engine.start();
+    // Listening starts once the sound server has first answered, if the tool is still on then.
+    const AudioSystem &audio = m_parts->control.audio();
+    if (audio.isReady())
+        engine.start();
+    else
+        audio.whenReady(this, [this] { if (isRunning()) m_parts->engine.start(); });
 }
 
 void PlaudaTool::stop()

@@ -112,13 +112,23 @@ std::optional<QString> OlderApps::executableInHome(const QString &entry) const
     return path;
 }
 
+// One search: every older application in the suite's order, and how many answers are still due.
+struct OlderApps::Search
+{
+    std::vector<Found> entries;
+    size_t due = 0;
+};
+
 void OlderApps::refresh()
 {
-    std::vector<Found> found;
-    for (const App &app : apps()) {
+    auto search = std::make_shared<Search>();
+    m_search = search;
+    search->entries.resize(apps().size());
+    search->due = apps().size();
+    for (size_t i = 0; i < apps().size(); ++i) {
+        const App &app = apps()[i];
         const QString id = idOf(app.slug);
-        Found entry;
-        entry.running = m_workspace.runningApplications(id);
+        Found &entry = search->entries[i];
         for (const QString &folder : m_folders) {
             const QString candidate = QDir(folder).filePath(id + QStringLiteral(".desktop"));
             if (bundleID(candidate) == id) {
@@ -126,14 +136,30 @@ void OlderApps::refresh()
                 break;
             }
         }
-        if (!entry.installed && entry.running.empty())
-            continue;
         if (entry.installed)
             entry.executable = executableInHome(*entry.installed);
         entry.appName = app.name;
         const auto now = renamed().constFind(app.slug);
         entry.name = now == renamed().constEnd() ? app.name : app.name + QStringLiteral(" (now ") + *now + QLatin1Char(')');
-        found.push_back(std::move(entry));
+    }
+    // Asked after every entry is filled in: a workspace that knows at once answers inside the call.
+    for (size_t i = 0; i < apps().size(); ++i) {
+        m_workspace.findRunningApplications(idOf(apps()[i].slug), this, [this, search, i](auto running) {
+            search->entries[i].running = std::move(running);
+            if (--search->due == 0 && m_search == search) {
+                m_search.reset();
+                found(*search);
+            }
+        });
+    }
+}
+
+void OlderApps::found(const Search &search)
+{
+    std::vector<Found> found;
+    for (const Found &entry : search.entries) {
+        if (entry.installed || !entry.running.empty())
+            found.push_back(entry);
     }
     m_found = std::move(found);
     if (m_found.empty())

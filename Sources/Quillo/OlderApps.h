@@ -71,7 +71,9 @@ public:
     // Why the last retirement left copies behind; empty otherwise.
     QString error() const { return m_error; }
 
-    // Searches again. Does not change `error` unless nothing is found any more.
+    // Searches again. Does not change `error` unless nothing is found any more. Which copies run
+    // is asked of the session bus without waiting: what is found shows (`changed`) once every
+    // answer is in, and a newer search replaces one still waiting.
     Q_INVOKABLE void refresh();
     // Quits, force-quits and trashes every copy found; finishes 1.5 s later and searches again.
     Q_INVOKABLE void retire();
@@ -84,6 +86,8 @@ Q_SIGNALS:
 private:
     QVariantList foundList() const;
     std::optional<QString> executableInHome(const QString &entry) const;
+    struct Search;
+    void found(const Search &search);
 
     const QStringList m_folders;
     const QString m_home;
@@ -92,4 +96,5 @@ private:
     Scheduler &m_scheduler;
     std::vector<Found> m_found;
     QString m_error;
+    std::shared_ptr<Search> m_search; // the newest search, while it waits for its answers
 };

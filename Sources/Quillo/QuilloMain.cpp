@@ -25,8 +25,10 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     SingleInstance instance(QStringLiteral("org.quillo.quillo"));
-    if (instance.claim() == SingleInstance::Outcome::AskedRunningCopy)
-        return 0;
+    if (instance.claim() == SingleInstance::Outcome::AskedRunningCopy) {
+        QObject::connect(&instance, &SingleInstance::handedOver, &application, [] { QCoreApplication::exit(0); });
+        return QApplication::exec();
+    }
 
     const std::unique_ptr<Platform> platform = makePlatform();
     QuilloSuiteApp suiteApp(*platform);

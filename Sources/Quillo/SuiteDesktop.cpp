@@ -10,6 +10,7 @@
 #include "ToolModule.h"
 #include "ToolViews.h"
 
+#include <QQuickItem>
 #include <QQuickView>
 
 namespace {
@@ -32,6 +33,11 @@ SuiteDesktop::SuiteDesktop(QuilloSuiteApp &app, QObject *parent) : QObject(paren
                            {QStringLiteral("reduceMotion"), Palette::desktopReducesMotion()}}},
         app.platform(), app.standardStore());
     m_keys = std::make_unique<KeyboardNavigation>(suite, *tray().panel());
+    // The desktop's answer on motion comes after start; the panel follows it.
+    Palette::whenMotionKnown(this, [this] {
+        if (QObject *panel = tray().panel()->rootObject())
+            panel->setProperty("reduceMotion", Palette::desktopReducesMotion());
+    });
     connect(&suite, &Suite::changed, this, &SuiteDesktop::updateIcon);
     updateIcon();
 }

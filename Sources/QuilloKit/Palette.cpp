@@ -2,11 +2,15 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusReply>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QPointer>
 #include <QQuickWindow>
+
+#include <functional>
+#include <vector>
 
 namespace {
 QColor srgb(double r, double g, double b, double a = 1.0)
@@ -35,16 +39,59 @@ std::optional<bool> schemeValue(const QVariant &value)
 }
 
 namespace {
-// What the portal last said of the colour scheme; nothing when it has no preference.
-struct SchemeCache
+// What the portal said, asked once a process and without waiting: until it answers, the scheme
+// is guessed from the application palette and motion is not reduced; those who follow an answer
+// hear of it when it comes.
+struct PortalAnswers
 {
-    bool asked = false;
-    std::optional<bool> dark;
+    using Listeners = std::vector<std::pair<QPointer<const QObject>, std::function<void()>>>;
+    bool schemeAsked = false;
+    bool schemeKnown = false;
+    std::optional<bool> dark; // nothing when the desktop has no preference
+    Listeners onScheme;
+    bool motionAsked = false;
+    bool motionKnown = false;
+    bool reducesMotion = false;
+    Listeners onMotion;
 };
-SchemeCache &schemeCache()
+PortalAnswers &portal()
 {
-    static SchemeCache cache;
-    return cache;
+    static PortalAnswers answers;
+    return answers;
+}
+
+void tell(PortalAnswers::Listeners &listeners)
+{
+    const PortalAnswers::Listeners told = std::exchange(listeners, {});
+    for (const auto &[context, then] : told) {
+        if (context)
+            then();
+    }
+}
+
+// One setting of the portal: `answer` gets its value, or nothing, on this thread once the portal
+// has answered (or has not, within half a second).
+void readPortal(const QString &nameSpace, const QString &key, std::function<void(std::optional<QVariant>)> answer)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !QCoreApplication::instance()) {
+        answer(std::nullopt);
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, portalSettings, QStringLiteral("Read"));
+    call << nameSpace << key;
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 500), QCoreApplication::instance());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [answer = std::move(answer)](QDBusPendingCallWatcher *self) {
+                         self->deleteLater();
+                         const QDBusMessage reply = self->reply();
+                         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+                             return answer(std::nullopt);
+                         QVariant v = reply.arguments().constFirst();
+                         while (v.userType() == qMetaTypeId<QDBusVariant>())
+                             v = v.value<QDBusVariant>().variant();
+                         answer(v);
+                     });
 }
 }
 
@@ -53,6 +100,8 @@ Palette::Palette(QObject *parent) : QObject(parent), m_dark(desktopPrefersDark()
     if (qEnvironmentVariableIsEmpty("QUILLO_COLOR_SCHEME")) {
         QDBusConnection::sessionBus().connect(portalService, portalPath, portalSettings, QStringLiteral("SettingChanged"),
                                               this, SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
+        if (!portal().schemeKnown)
+            portal().onScheme.emplace_back(this, [this] { setDark(desktopPrefersDark()); });
     }
 }
 
@@ -79,40 +128,39 @@ void Palette::portalSettingChanged(const QString &nameSpace, const QString &key,
     if (nameSpace != appearance || key != colorScheme)
         return;
     if (const auto dark = schemeValue(value.variant())) {
-        schemeCache() = {true, *dark};
+        PortalAnswers &answers = portal();
+        answers.schemeAsked = answers.schemeKnown = true;
+        answers.dark = *dark;
         setDark(*dark);
     }
-}
-
-namespace {
-std::optional<QVariant> readPortal(const QString &nameSpace, const QString &key)
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return std::nullopt;
-    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, portalSettings, QStringLiteral("Read"));
-    call << nameSpace << key;
-    const QDBusMessage reply = bus.call(call, QDBus::Block, 500);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return std::nullopt;
-    QVariant v = reply.arguments().first();
-    while (v.userType() == qMetaTypeId<QDBusVariant>())
-        v = v.value<QDBusVariant>().variant();
-    return v;
-}
 }
 
 bool Palette::desktopReducesMotion()
 {
     if (qgetenv("QUILLO_REDUCE_MOTION") == "1")
         return true;
-    // Asked once a process (a blocking call): the suite's panel and each heads-up display read it
-    // as they are made, all at start-up.
-    static const bool reduced = [] {
-        const auto animations = readPortal(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"));
-        return animations && animations->typeId() == QMetaType::Bool && !animations->toBool();
-    }();
-    return reduced;
+    PortalAnswers &answers = portal();
+    if (!answers.motionAsked) {
+        answers.motionAsked = true;
+        readPortal(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"),
+                   [](const std::optional<QVariant> &animations) {
+                       PortalAnswers &answers = portal();
+                       answers.motionKnown = true;
+                       answers.reducesMotion = animations && animations->typeId() == QMetaType::Bool && !animations->toBool();
+                       tell(answers.onMotion);
+                   });
+    }
+    return answers.reducesMotion;
+}
+
+void Palette::whenMotionKnown(const QObject *context, std::function<void()> then)
+{
+    desktopReducesMotion();
+    PortalAnswers &answers = portal();
+    if (answers.motionKnown || qgetenv("QUILLO_REDUCE_MOTION") == "1")
+        then();
+    else
+        answers.onMotion.emplace_back(context, std::move(then));
 }
 
 bool Palette::desktopPrefersDark()
@@ -123,15 +171,21 @@ bool Palette::desktopPrefersDark()
     if (forced == "light")
         return false;
 
-    // The portal is asked once a process (a blocking call); its change signal keeps the answer.
-    SchemeCache &cache = schemeCache();
-    if (!cache.asked) {
-        cache.asked = true;
-        if (const auto scheme = readPortal(appearance, colorScheme))
-            cache.dark = schemeValue(*scheme);
+    PortalAnswers &answers = portal();
+    if (!answers.schemeAsked) {
+        answers.schemeAsked = true;
+        readPortal(appearance, colorScheme, [](const std::optional<QVariant> &scheme) {
+            PortalAnswers &answers = portal();
+            if (!answers.schemeKnown) { // the change signal may have told first
+                answers.schemeKnown = true;
+                if (scheme)
+                    answers.dark = schemeValue(*scheme);
+            }
+            tell(answers.onScheme);
+        });
     }
-    if (cache.dark)
-        return *cache.dark;
+    if (answers.dark)
+        return *answers.dark;
     if (qGuiApp)
         return QGuiApplication::palette().color(QPalette::Window).lightnessF() < 0.5;
     return false;
@@ -343,4 +397,6 @@ void Palette::applyToControls()
         return;
     static ControlColors *colors = new ControlColors(qGuiApp);
     colors->follow(desktopPrefersDark());
+    // Asked now, so that the windows made later find the answer in.
+    desktopReducesMotion();
 }

@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
 
 class QQmlEngine;
@@ -74,11 +75,14 @@ public:
     QColor backdrop() const;
 
     // The scheme the desktop asks for now: the override, else the portal, else the lightness of
-    // the application palette's window colour.
+    // the application palette's window colour. The portal is asked once a process, without
+    // waiting: a palette made before it answers changes when the answer comes.
     static bool desktopPrefersDark();
-    // Whether the desktop turned animations off, asked of it once a process (QUILLO_REDUCE_MOTION=1
-    // forces it).
+    // Whether the desktop turned animations off, asked of it once a process without waiting
+    // (QUILLO_REDUCE_MOTION=1 forces it); false until it has answered.
     static bool desktopReducesMotion();
+    // Runs `then` once the desktop has said whether it reduces motion: at once when it has.
+    static void whenMotionKnown(const QObject *context, std::function<void()> then);
 
     // The colours the standard controls draw with (text fields, menus, check boxes, the folder
     // dialog), made from this palette, so they follow the scheme even where the desktop's Qt

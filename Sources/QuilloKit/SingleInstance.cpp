@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 
 namespace {
 const QString objectPath = QStringLiteral("/org/quillo/Application");
@@ -39,7 +40,11 @@ SingleInstance::Outcome SingleInstance::claim()
     bus.unregisterObject(objectPath);
 
     QDBusMessage call = QDBusMessage::createMethodCall(m_serviceName, objectPath, interfaceName, QStringLiteral("Reopen"));
-    bus.call(call, QDBus::Block, 3000);
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 3000), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *self) {
+        self->deleteLater();
+        Q_EMIT handedOver();
+    });
     return Outcome::AskedRunningCopy;
 }
 

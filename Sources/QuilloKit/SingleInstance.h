@@ -4,7 +4,7 @@
 #include <QString>
 
 // One running copy per user session. The first copy owns a well-known name on the session bus;
-// a later launch finds the name taken, asks the owner to reopen and exits.
+// a later launch finds the name taken, asks the owner to reopen and exits once it has answered.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -17,7 +17,8 @@ public:
     explicit SingleInstance(QString serviceName, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // Claims the name, or asks the running owner to reopen.
+    // Claims the name, or asks the running owner to reopen: `handedOver()` follows once it has
+    // answered (or has not within three seconds), served by the event loop, never waited for.
     Outcome claim();
 
 public Q_SLOTS:
@@ -26,6 +27,8 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void reopenRequested();
+    // The running copy has had the request; the later launch may end.
+    void handedOver();
 
 private:
     QString m_serviceName;

@@ -41,8 +41,10 @@ int runTrayApp(const ToolDescriptor &tool, int argc, char *argv[], ToolViewsHook
     QObject::connect(&unixSignals, &UnixSignals::terminationRequested, &application, &QCoreApplication::quit);
 
     SingleInstance instance(tool.serviceName());
-    if (instance.claim() == SingleInstance::Outcome::AskedRunningCopy)
-        return 0;
+    if (instance.claim() == SingleInstance::Outcome::AskedRunningCopy) {
+        QObject::connect(&instance, &SingleInstance::handedOver, &application, [] { QCoreApplication::exit(0); });
+        return QApplication::exec();
+    }
 
     const std::unique_ptr<Platform> platform = makePlatform();
     const std::unique_ptr<TrayApp> app = tool.standAlone.makeApp(*platform);

@@ -1,5 +1,6 @@
 #include "SordivaApp.h"
 
+#include "AudioSystem.h"
 #include "Platform.h"
 #include "SettingsStore.h"
 #include "SordivaTool.h"
@@ -8,6 +9,7 @@ using namespace Qt::Literals::StringLiterals;
 
 SordivaApp::SordivaApp(Platform &platform, QObject *parent)
     : TrayApp(parent)
+    , m_audio(platform.audioSystem())
     , m_standardStore(platform.openSettings(SordivaTool::descriptor().app.defaultsDomain()))
     , m_engine(std::make_unique<MuteEngine>(*m_standardStore, SordivaTool::dependencies(platform)))
     , m_soundSettings(std::make_unique<SoundSettingsLink>(platform.workspace()))
@@ -45,7 +47,8 @@ void SordivaApp::setMutedPicture(const QImage &picture)
 
 void SordivaApp::didFinishLaunching()
 {
-    m_engine->start();
+    // Listening starts once the sound server has first answered.
+    m_audio.whenReady(this, [this] { m_engine->start(); });
 }
 
 void SordivaApp::applicationWillTerminate()

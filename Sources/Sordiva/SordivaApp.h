@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class AudioSystem;
 class Platform;
 class SettingsStore;
 
@@ -37,6 +38,7 @@ public:
     void applicationWillTerminate() override;
 
 private:
+    const AudioSystem &m_audio;
     std::unique_ptr<SettingsStore> m_standardStore;
     std::unique_ptr<MuteEngine> m_engine;
     std::unique_ptr<SoundSettingsLink> m_soundSettings;

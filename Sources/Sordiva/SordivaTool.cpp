@@ -67,6 +67,8 @@ SordivaTool::SordivaTool(Platform &platform, MuteEngine::Dependencies dependenci
     , m_soundSettings(std::make_unique<SoundSettingsLink>(platform.workspace()))
 {
     forward(m_engine.get());
+    // The sound server's first answer (or that none runs) changes what the tool shows.
+    connect(&m_audio, &AudioSystem::ready, this, &ToolModule::changed);
 }
 
 SordivaTool::~SordivaTool() = default;
@@ -75,7 +77,11 @@ void SordivaTool::start()
 {
     // Turning the tool on always ends a pause.
     m_engine->setPaused(false);
-    m_engine->start();
+    // Listening starts once the sound server has first answered, if the tool is still on then.
+    if (m_audio.isReady())
+        m_engine->start();
+    else
+        m_audio.whenReady(this, [this] { if (isRunning()) m_engine->start(); });
 }
 
 void SordivaTool::stop()

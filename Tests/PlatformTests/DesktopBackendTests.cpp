@@ -141,6 +141,38 @@ TEST_F(DesktopBackendTest, FindsARunningCopyByItsBusNameAndEndsIt)
     EXPECT_TRUE(waitFor([&] { return found[0]->isTerminated(); }));
 }
 
+// The same answers without waiting for the bus: they come on the event loop, after the call.
+TEST_F(DesktopBackendTest, FindsARunningCopyWithoutWaitingForTheBus)
+{
+    WorkspaceX11 workspace(catalog);
+    QObject context;
+    const auto find = [&](const QString &appId) {
+        std::optional<std::vector<std::shared_ptr<RunningProcess>>> answer;
+        workspace.findRunningApplications(appId, &context, [&](auto found) { answer = std::move(found); });
+        EXPECT_FALSE(answer) << "answered inside the call";
+        EXPECT_TRUE(waitFor([&] { return answer.has_value(); }));
+        return answer.value_or(std::vector<std::shared_ptr<RunningProcess>>());
+    };
+    EXPECT_TRUE(find(u"org.quillo.nothing"_s).empty());
+
+    OwnerOfAName polite(u"org.quillo.polite"_s, false);
+    const auto found = find(u"org.quillo.polite"_s);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->pid(), polite.pid());
+    found[0]->terminate();
+    EXPECT_TRUE(waitFor([&] { return found[0]->isTerminated(); }));
+
+    // A context gone before the answer hears nothing.
+    OwnerOfAName other(u"org.quillo.other"_s, false);
+    bool heard = false;
+    {
+        QObject gone;
+        workspace.findRunningApplications(u"org.quillo.other"_s, &gone, [&](auto) { heard = true; });
+    }
+    EXPECT_TRUE(find(u"org.quillo.other"_s).size() == 1u);
+    EXPECT_FALSE(heard);
+}
+
 TEST_F(DesktopBackendTest, RevealNeedsAFileManagerOnTheBus)
 {
     WorkspaceX11 workspace(catalog);

@@ -12,6 +12,11 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -80,9 +85,31 @@ protected:
     std::vector<std::unique_ptr<QProcess>> children;
 };
 
+// The server's first answer comes as a signal: making the audio system never waits for it.
+TEST_F(PulseAudioSystemTest, SaysWhenTheServerHasFirstAnswered)
+{
+    PulseAudioSystem audio({apps.path()});
+    int ready = 0;
+    QObject::connect(&audio, &AudioSystem::ready, [&] { ++ready; });
+    EXPECT_FALSE(audio.isReady()) << "the answer comes on the event loop, after the constructor";
+    bool ranLater = false;
+    audio.whenReady(&audio, [&] { ranLater = true; });
+    EXPECT_FALSE(ranLater);
+    ASSERT_TRUE(waitFor([&] { return audio.isReady(); }));
+    EXPECT_EQ(ready, 1);
+    EXPECT_TRUE(ranLater);
+    EXPECT_EQ(audio.unavailableReason(), QString());
+    EXPECT_TRUE(audio.snapshot().connected);
+    EXPECT_TRUE(audio.snapshot().source(mic)) << "the first answer carries the whole state";
+    bool ranAtOnce = false;
+    audio.whenReady(&audio, [&] { ranAtOnce = true; });
+    EXPECT_TRUE(ranAtOnce);
+}
+
 TEST_F(PulseAudioSystemTest, SeesTheMicrophoneMutesItAndRecordsIt)
 {
     PulseAudioSystem audio({apps.path()});
+    ASSERT_TRUE(waitFor([&] { return audio.isReady(); }));
     ASSERT_EQ(audio.unavailableReason(), QString());
     ASSERT_TRUE(waitFor([&] { return audio.snapshot().source(mic) && audio.snapshot().source(feed + u".monitor"_s); }));
     EXPECT_FALSE(audio.snapshot().source(mic)->isMonitor);
@@ -242,4 +269,45 @@ TEST_F(PulseAudioSystemTest, RecordsWhatOneClientPlaysAndNothingElse)
     EXPECT_EQ(audio.capture({{}, 0, 0, 1024, {999999}}, {}), nullptr);
 }
 
+}
+
+namespace {
+// A server that is missing, or that takes the connection and never says a word: either way the
+// audio system is made at once and says later that there is no server.
+void expectNoServer(const QByteArray &server)
+{
+    const QByteArray before = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", server);
+    const auto restore = qScopeGuard([&] { before.isNull() ? qunsetenv("PULSE_SERVER") : qputenv("PULSE_SERVER", before); });
+    PulseAudioSystem audio({});
+    EXPECT_FALSE(audio.isReady());
+    EXPECT_EQ(audio.unavailableReason(), QString());
+    bool refused = false;
+    audio.setSourceMute(u"anything"_s, true, [&](bool ok) { refused = !ok; });
+    ASSERT_TRUE(TestMicrophone::waitFor([&] { return audio.isReady(); }));
+    EXPECT_EQ(audio.unavailableReason(), u"No sound server is running (PulseAudio, or PipeWire's PulseAudio service)."_s);
+    EXPECT_FALSE(audio.snapshot().connected);
+    EXPECT_EQ(audio.capture({}, [](std::span<const float>) {}), nullptr);
+    EXPECT_TRUE(TestMicrophone::waitFor([&] { return refused; })) << "a write asked for meanwhile is refused";
+}
+}
+
+TEST(PulseAudioSystemWithoutServer, SaysThereIsNoneWithoutWaitingForIt)
+{
+    QTemporaryDir dir;
+    expectNoServer(QFile::encodeName(u"unix:"_s + dir.filePath(u"missing"_s)));
+}
+
+TEST(PulseAudioSystemWithoutServer, GivesUpOnAServerThatNeverAnswers)
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(u"silent"_s));
+    const int silent = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);
+    const auto close = qScopeGuard([&] { ::close(silent); });
+    expectNoServer("unix:" + path);
 }

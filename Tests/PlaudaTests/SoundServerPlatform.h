@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EventWait.h"
 #include "FakePlatform.h"
 #include "FeatureSoundClassifier.h"
 #include "LogindSessionEvents.h"
@@ -15,7 +16,10 @@
 inline std::unique_ptr<Platform> soundServerPlatform()
 {
     Platform::Services services = FakePlatform::fakeServices();
-    services.audioSystem = std::make_unique<PulseAudioSystem>(QStringList());
+    auto audio = std::make_unique<PulseAudioSystem>(QStringList());
+    // The tests start from the server's state, as the tool does.
+    EventWait::until([&] { return audio->isReady(); }, 30000);
+    services.audioSystem = std::move(audio);
     services.sessionEvents =
         std::make_unique<LogindSessionEvents>(QDBusConnection(QStringLiteral("none")), QDBusConnection::sessionBus());
     services.soundClassifier = std::make_unique<FeatureSoundClassifier>();

@@ -117,6 +117,35 @@ TEST_F(OlderAppsTest, FindsInstalledAndRunningCopiesInTheSuitesOrder)
     EXPECT_EQ(older.entries()[2].installed, system + u"/org.quillo.plauda.desktop"_s);
 }
 
+// The bus is asked without waiting: what is found shows once every answer is in, and only the
+// newest search's answers count.
+TEST_F(OlderAppsTest, ShowsWhatIsFoundOnceTheBusHasAnswered)
+{
+    install(user, u"tabulo"_s);
+    run(u"ombrel"_s, 300);
+    platform.fakeWorkspace().answersLater = true;
+    OlderApps older(platform);
+    int changes = 0;
+    QObject::connect(&older, &OlderApps::changed, [&] { ++changes; });
+
+    older.refresh();
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(older.entries().empty()) << "nothing shown before the answers";
+    EXPECT_EQ(platform.fakeWorkspace().heldAnswers(), int(OlderApps::apps().size()));
+
+    run(u"pristo"_s, 301);
+    older.refresh(); // a newer search while the first still waits
+    platform.fakeWorkspace().answerRunning();
+    EXPECT_EQ(changes, 1) << "the older search's answers are dropped";
+    EXPECT_EQ(names(older), (QStringList{u"Tabulo"_s, u"Pristo"_s, u"Ombrel (now Veilo)"_s}));
+
+    // Answers that come after the object is gone go nowhere.
+    auto gone = std::make_unique<OlderApps>(platform);
+    gone->refresh();
+    gone.reset();
+    platform.fakeWorkspace().answerRunning();
+}
+
 TEST_F(OlderAppsTest, ACopyThatOnlyRunsIsSaidToRunAndNothingIsTrashed)
 {
     run(u"pristo"_s, 300); // started from a build folder: no desktop entry

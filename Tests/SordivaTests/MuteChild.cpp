@@ -18,8 +18,6 @@ int main(int argc, char **argv)
     if (argc != 3)
         return 2;
     PulseAudioSystem audio({});
-    if (!audio.unavailableReason().isEmpty())
-        return 3;
     JsonSettingsStore store(QString::fromLocal8Bit(argv[1]));
     SystemClock clock;
     AudioSystemMuter muter(audio);
@@ -29,6 +27,8 @@ int main(int argc, char **argv)
 
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!audio.unavailableReason().isEmpty())
+            QCoreApplication::exit(3);
         if (!audio.snapshot().source(source))
             return;
         poll.stop();

@@ -3,6 +3,7 @@
 #include "Workspace.h"
 
 #include <QHash>
+#include <QPointer>
 
 // A process of the fake process table: records the signals it got; one that ignores the polite
 // request stays until it is forced.
@@ -45,6 +46,8 @@ public:
     QHash<QString, QString> defaultApps; // file path -> the desktop-entry id that opens it
     QStringList openedFiles;
     mutable int frontAppQuestions = 0;
+    // Which copies run is answered only by answerRunning(), as a slow bus would, in place of at once.
+    bool answersLater = false;
     QList<std::pair<quint64, unsigned long>> activations; // window, the user's time
 
     FrontApp frontApp() const override
@@ -65,6 +68,22 @@ public:
                 out.push_back(process);
         }
         return out;
+    }
+    void findRunningApplications(const QString &appId, QObject *context, RunningFound found) const override
+    {
+        if (!answersLater)
+            return Workspace::findRunningApplications(appId, context, std::move(found));
+        m_held.push_back([this, appId, context = QPointer<QObject>(context), found = std::move(found)] {
+            if (context)
+                found(runningApplications(appId));
+        });
+    }
+    int heldAnswers() const { return int(m_held.size()); }
+    // Gives every answer held so far, from the process table as it is now.
+    void answerRunning()
+    {
+        for (const auto &answer : std::exchange(m_held, {}))
+            answer();
     }
     bool reveal(const QStringList &paths) override
     {
@@ -99,4 +118,7 @@ public:
     {
         front = FrontApp{id, name, 4242};
     }
+
+private:
+    mutable std::vector<std::function<void()>> m_held;
 };
