@@ -44,6 +44,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -182,12 +183,19 @@ std::vector<Mute> sordivaMutes(const std::vector<SoundFrame> &frames, double sec
     deps.scheduler = &scheduler;
     MuteEngine engine(store, std::move(deps));
 
+    // Each mute as the engine names it in the end: the kind of a mute may still settle over the
+    // windows after the one that began it.
     std::vector<Mute> mutes;
-    QUuid last;
+    std::vector<QUuid> ids;
     QObject::connect(&engine, &MuteEngine::changed, [&] {
-        if (!engine.events().empty() && engine.events().front().id != last) {
-            last = engine.events().front().id;
-            mutes.push_back({double(origin.msecsTo(clock.now())) / 1000.0, engine.events().front().kind});
+        for (const MuteEvent &event : engine.events()) {
+            const auto known = std::find(ids.begin(), ids.end(), event.id);
+            if (known != ids.end()) {
+                mutes[size_t(known - ids.begin())].kind = event.kind;
+                continue;
+            }
+            ids.push_back(event.id);
+            mutes.push_back({double(origin.msecsTo(event.start)) / 1000.0, event.kind});
         }
     });
     engine.start();
@@ -353,6 +361,11 @@ void hearing(benchmark::State &state)
     const std::unique_ptr<Platform> platform = makePlatform();
     const SoundClassifier &sordivaClassifier = platform->soundClassifier();
     const SoundClassifier &tapporaClassifier = PlaudaParts::classifier(*platform);
+    // The platform loads its sound model on a worker; the recordings are fed faster than audio
+    // comes, so wait for it rather than lose their first seconds.
+    for (const SoundClassifier *classifier : {&sordivaClassifier, &tapporaClassifier})
+        while (!classifier->isReady())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     for (const SoundClassifier *classifier : {&sordivaClassifier, &tapporaClassifier})
         if (const QString reason = classifier->unavailableReason(); !reason.isEmpty()) {
             state.SkipWithError(qPrintable(reason));
@@ -423,8 +436,21 @@ void hearing(benchmark::State &state)
             FalseTally &wrongly = falseMutes[groupOf(recording)];
             wrongly.seconds += recording.seconds() - eventSeconds;
             for (size_t m = 0; m < mutes.size(); ++m)
-                if (!used[m])
+                if (!used[m]) {
                     ++wrongly.count;
+                    // With QUILLO_HEARING_WINDOWS, what the window that began a false mute heard.
+                    if (qEnvironmentVariableIsSet("QUILLO_HEARING_WINDOWS") && !recording.heldOut) {
+                        std::printf("false mute %s at %.2f as %s\n", qPrintable(recording.file), mutes[m].time,
+                                    qPrintable(Sound::rawValue(mutes[m].kind)));
+                        for (const SoundFrame &frame : frames)
+                            if (std::abs(frame.time - mutes[m].time) < 0.6) {
+                                std::printf("  %6.2f", frame.time);
+                                for (const SoundFrame::Ranked &ranked : frame.top(4))
+                                    std::printf("  %s %.2f", qPrintable(ranked.label), ranked.confidence);
+                                std::printf("\n");
+                            }
+                    }
+                }
 
             // Tappora, set for the sound of the recording; other recordings are heard with either sound.
             const bool clapOrSnap = recording.kind == u"clap"_s || recording.kind == u"snap"_s;

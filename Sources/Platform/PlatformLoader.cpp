@@ -101,7 +101,11 @@ std::unique_ptr<Platform> makePlatform()
     services.screenshots = std::make_unique<LinuxScreenshots>(*services.settings, *paths, QStringLiteral(QUILLO_BUNDLE_PREFIX));
     services.paths = std::move(paths);
     services.textRecognizer = std::make_unique<TesseractTextRecognizer>();
-    services.soundClassifier = std::make_unique<YamnetSoundClassifier>(YamnetSoundClassifier::installedModelFolder());
+    // The sound model loads on a worker: the program's window and tray come up meanwhile, and a
+    // sound tool started at once hears nothing until the model is in.
+    services.soundClassifier = std::make_unique<YamnetSoundClassifier>(
+        YamnetSoundClassifier::fromFolder(YamnetSoundClassifier::installedModelFolder()),
+        YamnetSoundClassifier::Loading::InBackground);
     // YAMNet hears a lone clap or snap as a tick or as silence (it learnt clapping from applause);
     // our feature classifier names them.
     services.quickSoundClassifier = std::make_unique<FeatureSoundClassifier>();

@@ -64,4 +64,7 @@ public:
     virtual std::unique_ptr<Stream> makeStream(double sampleRate) const = 0;
     // Non-empty only when nothing can be classified here.
     virtual QString unavailableReason() const { return {}; }
+    // False while the classifier is still being loaded: streams take audio but give no verdict
+    // until it is ready, and unavailableReason() is empty until loading has failed.
+    virtual bool isReady() const { return true; }
 };

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <optional>
 
-const std::array<YamnetSoundClassifier::Label, 15> YamnetSoundClassifier::labelTable{{
+const std::array<YamnetSoundClassifier::Label, 16> YamnetSoundClassifier::labelTable{{
     {"speech", {"Speech", "Child speech, kid speaking", "Conversation", "Narration, monologue"}},
     {"music", {"Music"}},
     {"cough", {"Cough"}},
@@ -27,6 +27,7 @@ const std::array<YamnetSoundClassifier::Label, 15> YamnetSoundClassifier::labelT
     {"laughter", {"Laughter", "Baby laughter", "Giggle", "Snicker", "Belly laugh", "Chuckle, chortle"}},
     {"singing", {"Singing", "Choir", "Child singing", "Synthetic singing", "Rapping", "Humming"}},
     {"silence", {"Silence"}},
+    {"bell", {"Bell", "Chime", "Ding", "Tubular bells", "Church bell", "Jingle bell"}},
 }};
 
 namespace {
@@ -103,34 +104,131 @@ public:
     void analyze(const float *, qsizetype, const std::function<void(const SoundVerdict &)> &) override {}
 };
 
-}
-
-YamnetSoundClassifier::YamnetSoundClassifier(const QString &modelFolder, int hopFrames, YamnetForward::Kernels kernels)
-    : m_kernels(YamnetForward::available(kernels) ? kernels : YamnetForward::Kernels::Portable)
+// Made while the network is still loading: drops the audio until it is in, then hands the rest to
+// a stream of the network, its verdicts' times moved by the audio dropped.
+class PendingStream final : public SoundClassifier::Stream
 {
-    m_hopFrames = hopFrames > 0 ? hopFrames
-                                : m_kernels == YamnetForward::Kernels::Avx2 ? fastHopFrames : portableHopFrames;
-    const QDir folder(modelFolder);
-    m_model = YamnetModel::load(folder.filePath(QStringLiteral("yamnet.tflite")),
-                                folder.filePath(QStringLiteral("yamnet_class_map.csv")), &m_unavailable);
-    if (!m_model)
-        return;
-    for (const Label &label : labelTable) {
+public:
+    PendingStream(std::shared_ptr<const YamnetSoundClassifier::Shared> shared, double sampleRate, int hopFrames,
+                  YamnetForward::Kernels kernels)
+        : m_shared(std::move(shared)), m_sampleRate(sampleRate), m_hopFrames(hopFrames), m_kernels(kernels)
+    {
+    }
+
+    void analyze(const float *samples, qsizetype count, const std::function<void(const SoundVerdict &)> &verdict) override
+    {
+        if (!m_stream) {
+            const std::shared_ptr<const YamnetSoundClassifier::Loaded> loaded = m_shared->loaded.load();
+            if (!loaded) {
+                m_dropped += count;
+                return;
+            }
+            if (loaded->model)
+                m_stream = std::make_unique<YamnetStream>(loaded->model, loaded->classes, m_sampleRate, m_hopFrames, m_kernels);
+            else
+                m_stream = std::make_unique<SilentStream>();
+        }
+        const double offset = double(m_dropped) / m_sampleRate;
+        m_stream->analyze(samples, count, [&](const SoundVerdict &heard) {
+            if (!verdict)
+                return;
+            SoundVerdict moved = heard;
+            moved.start += offset;
+            moved.end += offset;
+            verdict(moved);
+        });
+    }
+
+private:
+    std::shared_ptr<const YamnetSoundClassifier::Shared> m_shared;
+    double m_sampleRate;
+    int m_hopFrames;
+    YamnetForward::Kernels m_kernels;
+    std::unique_ptr<SoundClassifier::Stream> m_stream;
+    qint64 m_dropped = 0;
+};
+
+// The network and the classes of each label, or why it can't be used.
+std::shared_ptr<const YamnetSoundClassifier::Loaded> loadWith(const YamnetSoundClassifier::Loader &loader)
+{
+    auto loaded = std::make_shared<YamnetSoundClassifier::Loaded>();
+    loaded->model = loader(&loaded->unavailable);
+    if (!loaded->model) {
+        if (loaded->unavailable.isEmpty())
+            loaded->unavailable = QStringLiteral("The sound model could not be loaded.");
+        return loaded;
+    }
+    for (const YamnetSoundClassifier::Label &label : YamnetSoundClassifier::labelTable) {
         std::vector<int> indices;
         for (const char *name : label.classes) {
             if (!name)
                 break;
-            const int index = m_model->classIndex(QString::fromLatin1(name));
+            const int index = loaded->model->classIndex(QString::fromLatin1(name));
             if (index < 0) {
-                m_unavailable = QStringLiteral("The sound model's class list has no class named \"%1\".")
-                                    .arg(QString::fromLatin1(name));
-                m_model.reset();
-                return;
+                loaded->unavailable = QStringLiteral("The sound model's class list has no class named \"%1\".")
+                                          .arg(QString::fromLatin1(name));
+                loaded->model.reset();
+                loaded->classes.clear();
+                return loaded;
             }
             indices.push_back(index);
         }
-        m_classes.push_back(std::move(indices));
+        loaded->classes.push_back(std::move(indices));
     }
+    return loaded;
+}
+
+}
+
+YamnetSoundClassifier::Loader YamnetSoundClassifier::fromFolder(const QString &folder)
+{
+    return [folder](QString *error) {
+        const QDir dir(folder);
+        return YamnetModel::load(dir.filePath(QStringLiteral("yamnet.tflite")),
+                                 dir.filePath(QStringLiteral("yamnet_class_map.csv")), error);
+    };
+}
+
+YamnetSoundClassifier::YamnetSoundClassifier(const QString &modelFolder, int hopFrames, YamnetForward::Kernels kernels)
+    : YamnetSoundClassifier(fromFolder(modelFolder), Loading::Now, hopFrames, kernels)
+{
+}
+
+YamnetSoundClassifier::YamnetSoundClassifier(Loader loader, Loading loading, int hopFrames, YamnetForward::Kernels kernels)
+    : m_kernels(YamnetForward::available(kernels) ? kernels : YamnetForward::Kernels::Portable)
+{
+    m_hopFrames = hopFrames > 0 ? hopFrames
+                                : m_kernels == YamnetForward::Kernels::Avx2 ? fastHopFrames : portableHopFrames;
+    if (loading == Loading::Now) {
+        m_shared->loaded.store(loadWith(loader));
+        return;
+    }
+    // Reading and unpacking the network takes tens of milliseconds: never on the thread that
+    // builds the program's services, which is the GUI thread.
+    m_loading = std::thread([shared = m_shared, loader = std::move(loader)] { shared->loaded.store(loadWith(loader)); });
+}
+
+YamnetSoundClassifier::~YamnetSoundClassifier()
+{
+    if (m_loading.joinable())
+        m_loading.join();
+}
+
+QString YamnetSoundClassifier::unavailableReason() const
+{
+    const std::shared_ptr<const Loaded> loaded = m_shared->loaded.load();
+    return loaded ? loaded->unavailable : QString();
+}
+
+bool YamnetSoundClassifier::isReady() const
+{
+    return m_shared->loaded.load() != nullptr;
+}
+
+std::shared_ptr<const YamnetModel> YamnetSoundClassifier::model() const
+{
+    const std::shared_ptr<const Loaded> loaded = m_shared->loaded.load();
+    return loaded ? loaded->model : nullptr;
 }
 
 QString YamnetSoundClassifier::installedModelFolder()
@@ -153,9 +251,13 @@ QStringList YamnetSoundClassifier::labels() const
 
 std::unique_ptr<SoundClassifier::Stream> YamnetSoundClassifier::makeStream(double sampleRate) const
 {
-    if (!m_model)
+    const double streamRate = sampleRate > 0 ? sampleRate : rate;
+    const std::shared_ptr<const Loaded> loaded = m_shared->loaded.load();
+    if (!loaded)
+        return std::make_unique<PendingStream>(m_shared, streamRate, m_hopFrames, m_kernels);
+    if (!loaded->model)
         return std::make_unique<SilentStream>();
-    return std::make_unique<YamnetStream>(m_model, m_classes, sampleRate > 0 ? sampleRate : rate, m_hopFrames, m_kernels);
+    return std::make_unique<YamnetStream>(loaded->model, loaded->classes, streamRate, m_hopFrames, m_kernels);
 }
 
 double YamnetSoundClassifier::windowSeconds() const

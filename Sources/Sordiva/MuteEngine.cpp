@@ -21,6 +21,9 @@ const QString holdKey = u"HoldSeconds"_s;
 const QString modeKey = u"ListenMode"_s;
 constexpr double pollSeconds = 1.0;
 constexpr double holdTickSeconds = 0.1;
+// A classifier window is just under a second long: the windows that end within this time after
+// the one that began a mute all overlap it.
+constexpr double settleSeconds = 1.0;
 constexpr double deafAfterSeconds = 2.0;
 constexpr qint64 retryAfterSeconds = 10;
 constexpr int deafStreakShown = 3;
@@ -287,6 +290,8 @@ void MuteEngine::stopListening()
     m_listeningDevice.reset();
     m_listenStartedAt = QDateTime();
     m_liveLabels.clear();
+    // A new listener's windows are timed on a clock of their own.
+    m_settling.reset();
 }
 
 void MuteEngine::handle(const SoundFrame &frame)
@@ -305,11 +310,18 @@ void MuteEngine::handle(const SoundFrame &frame)
     const QString name = m_listeningDevice->name;
     const bool wasMuted = m_controller->isMuted();
     switch (m_controller->detected(m_listeningDevice->uid)) {
-    case MuteController::Outcome::Muted:
+    case MuteController::Outcome::Muted: {
+        const QUuid newest = events().empty() ? QUuid() : events().front().id;
         m_events.begin(detection->kind);
         m_lastError.reset();
+        // A new event (not a mute merged into the one before) starts settling its kind.
+        if (events().front().id != newest)
+            m_settling = Settling{events().front().id, frame.time + settleSeconds, {}};
+        settle(frame, *detection);
         break;
+    }
     case MuteController::Outcome::Extended:
+        settle(frame, *detection);
         break;
     case MuteController::Outcome::Skipped:
         if (wasMuted)
@@ -324,6 +336,29 @@ void MuteEngine::handle(const SoundFrame &frame)
     }
     syncMuted();
     Q_EMIT changed();
+}
+
+void MuteEngine::settle(const SoundFrame &frame, const Detection &detection)
+{
+    // The mute begins on the first window that hears one of our sounds, but that window may hold
+    // only the start of it: a cough's onset can score as a sneeze or a cry. The windows that
+    // overlap it hear the same sound more fully, so the kind they detect most strongly, added
+    // over all of them, names the mute; on a tie the kind named first stays.
+    if (!m_settling || events().empty() || events().front().id != m_settling->event || frame.time > m_settling->until) {
+        m_settling.reset();
+        return;
+    }
+    m_settling->evidence[detection.kind] += detection.confidence;
+    const std::map<SoundKind, double> &evidence = m_settling->evidence;
+    SoundKind named = events().front().kind;
+    const auto first = evidence.find(named);
+    double best = first == evidence.end() ? 0.0 : first->second;
+    for (const auto &[kind, sum] : evidence)
+        if (sum > best) {
+            named = kind;
+            best = sum;
+        }
+    m_events.rename(named);
 }
 
 void MuteEngine::syncMuted()

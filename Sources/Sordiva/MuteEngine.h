@@ -124,6 +124,7 @@ private:
     void stopListening();
     bool isDeaf(const SoundListener &listener) const;
     void handle(const SoundFrame &frame);
+    void settle(const SoundFrame &frame, const Detection &detection);
     void syncMuted();
     void releaseDevice(); // controller.release(), endEvent(), syncMuted()
     void schedulePoll();
@@ -159,4 +160,14 @@ private:
     ScheduledCall m_holdTimer;
     bool m_started = false;
     QList<QMetaObject::Connection> m_sleepObservers;
+
+    // The sound that began the newest mute while the windows that overlap its first are still
+    // heard: what each of them detected, added up by kind, names the mute.
+    struct Settling
+    {
+        QUuid event;
+        double until = 0; // stream time of the last window that overlaps the first
+        std::map<SoundKind, double> evidence;
+    };
+    std::optional<Settling> m_settling;
 };

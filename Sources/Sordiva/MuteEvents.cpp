@@ -63,6 +63,30 @@ void MuteEvents::begin(SoundKind kind)
         // Day keys are zero-padded dates, so text order is date order.
         m_countsByDay.erase(m_countsByDay.begin(), m_countsByDay.lowerBound(cutOff));
     }
+    storeCounts();
+    m_stats.record(1);
+}
+
+void MuteEvents::rename(SoundKind kind)
+{
+    if (m_events.empty() || m_events.front().kind == kind)
+        return;
+    MuteEvent &newest = m_events.front();
+    const auto day = m_countsByDay.find(QuilloStats::dayKey(newest.start));
+    if (day != m_countsByDay.end()) {
+        const auto counted = day->find(Sound::rawValue(newest.kind));
+        if (counted != day->end() && *counted > 0) {
+            if (--*counted == 0)
+                day->erase(counted);
+            ++(*day)[Sound::rawValue(kind)];
+            storeCounts();
+        }
+    }
+    newest.kind = kind;
+}
+
+void MuteEvents::storeCounts()
+{
     QJsonObject days;
     for (auto day = m_countsByDay.cbegin(); day != m_countsByDay.cend(); ++day) {
         QJsonObject kinds;
@@ -71,7 +95,6 @@ void MuteEvents::begin(SoundKind kind)
         days.insert(day.key(), kinds);
     }
     m_defaults.setValue(countsKey, days);
-    m_stats.record(1);
 }
 
 void MuteEvents::end()

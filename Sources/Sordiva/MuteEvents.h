@@ -40,6 +40,9 @@ public:
     void begin(SoundKind kind);
     // Closes the newest event if it is still open.
     void end();
+    // Names the newest event as `kind` once more of the sound has been heard: its count moves to
+    // that kind; nothing is counted anew.
+    void rename(SoundKind kind);
 
     std::map<SoundKind, qint64> counts(const QDateTime &date) const;
     qint64 todayTotal() const;
@@ -47,6 +50,8 @@ public:
     QString todayBreakdown() const;
 
 private:
+    void storeCounts();
+
     SettingsStore &m_defaults;
     const Clock &m_clock;
     QuilloStats &m_stats;

@@ -138,37 +138,53 @@ const std::vector<SoundRule> &SoundRules::table()
         {u"dog"_s, SoundKind::Bark, 0.5, std::nullopt},
         {u"baby_crying"_s, SoundKind::Baby, 0.35, std::nullopt},
         {u"door_bell"_s, SoundKind::Doorbell, 0.35, std::nullopt},
-        // Typing makes knock-like clicks; a knock heard over typing is most likely the keyboard.
-        {u"knock"_s, SoundKind::Knock, 0.4, SoundRule::Veto{u"typing"_s, 0.25}},
+        // A door bell is a bell: it scores on the classifier's bells and chimes far more than on
+        // its door bell, as a bark scores on "dog". The broad class, which a sung or whistled tone
+        // reaches too, asks as much as a knock.
+        {u"bell"_s, SoundKind::Doorbell, 0.6, std::nullopt},
+        // A single clap, a keystroke or a tap on the desk is heard as a knock as readily as a
+        // knock is: the knock asks the most of all, as it did before the thresholds fitted this
+        // classifier. Typing makes knock-like clicks; a knock heard over typing is most likely the
+        // keyboard.
+        {u"knock"_s, SoundKind::Knock, 0.6, SoundRule::Veto{u"typing"_s, 0.25}},
     };
     return rules;
 }
 
-bool SoundRules::isRival(const QString &label)
+bool SoundRules::isRival(const QString &ruleLabel, const QString &label)
 {
     if (label == u"silence"_s)
+        return false;
+    if (ruleLabel == u"door_bell"_s && label == u"music"_s)
         return false;
     return std::none_of(table().begin(), table().end(), [&](const SoundRule &rule) { return rule.label == label; });
 }
 
-double SoundRules::rivalScore(const SoundFrame &frame)
+double SoundRules::rivalScore(const QString &ruleLabel, const SoundFrame &frame)
 {
     double best = 0;
     for (const auto &[label, confidence] : frame.scores)
-        if (confidence > best && isRival(label))
+        if (confidence > best && isRival(ruleLabel, label))
             best = confidence;
     return best;
 }
 
+const std::vector<QString> &SoundRules::handNoises()
+{
+    static const std::vector<QString> labels{u"clapping"_s, u"finger_snapping"_s, u"typing"_s};
+    return labels;
+}
+
 std::optional<Detection> SoundRules::detect(const SoundFrame &frame, const std::set<SoundGroup> &enabled)
 {
-    // A talking user must never be cut off, and claps, snaps and typing score on our labels too:
-    // a sound of ours counts only when it stands clearly above everything else that was heard.
-    const double rival = rivalScore(frame);
     auto score = [&](const QString &label) {
         const auto found = frame.scores.find(label);
         return found == frame.scores.end() ? 0.0 : found->second;
     };
+    // Claps, snaps and typing score on our labels too, sometimes far above their own.
+    for (const QString &noise : handNoises())
+        if (score(noise) >= handNoiseVeto)
+            return std::nullopt;
     std::vector<Detection> candidates;
     for (const SoundRule &rule : table()) {
         if (!enabled.count(Sound::group(rule.kind)))
@@ -178,7 +194,9 @@ std::optional<Detection> SoundRules::detect(const SoundFrame &frame, const std::
             continue;
         if (rule.unless && score(rule.unless->label) >= rule.unless->atLeast)
             continue;
-        if (confidence < rival + leadMargin)
+        // A talking user must never be cut off: a sound of ours counts only when it stands
+        // clearly above everything else that was heard.
+        if (confidence < rivalScore(rule.label, frame) + leadMargin)
             continue;
         candidates.push_back({rule.kind, rule.label, confidence});
     }

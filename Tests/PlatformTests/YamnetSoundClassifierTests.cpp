@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <future>
+#include <thread>
 #include <cmath>
 #include <numbers>
 #include <numeric>
@@ -289,6 +292,70 @@ TEST(YamnetSoundClassifier, PatchesEveryHopOnTheStreamsClock)
                     << rate << " " << i << " " << qPrintable(at16k[i].scores[l].label);
         }
     }
+}
+
+// The program loads the network on a worker. Until it is in, the classifier is not ready but not
+// unavailable either, and a stream made meanwhile drops its audio; then that stream classifies as
+// one made from a loaded network does, its times counted from its own first sample. A load that
+// fails leaves it unavailable with the loader's reason.
+TEST(YamnetSoundClassifier, LoadsOnAWorkerAndIsNotReadyUntilThen)
+{
+    std::vector<float> audio(size_t(3 * 16000));
+    for (size_t i = 0; i < audio.size(); ++i)
+        audio[i] = float(0.3 * std::sin(2 * std::numbers::pi * 523 * double(i) / 16000) * (i % 8000 < 3000 ? 1 : 0.1));
+    const auto feed = [](SoundClassifier::Stream &stream, const float *from, size_t count) {
+        std::vector<SoundVerdict> verdicts;
+        for (size_t at = 0; at < count; at += 1024)
+            stream.analyze(from + at, qsizetype(std::min<size_t>(1024, count - at)),
+                           [&](const SoundVerdict &v) { verdicts.push_back(v); });
+        return verdicts;
+    };
+
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> onAWorker = false;
+    YamnetSoundClassifier classifier(
+        [&onAWorker, released, caller](QString *error) {
+            onAWorker = std::this_thread::get_id() != caller;
+            released.wait();
+            return YamnetSoundClassifier::fromFolder(modelFolder)(error);
+        },
+        YamnetSoundClassifier::Loading::InBackground, 24);
+    EXPECT_FALSE(classifier.isReady());
+    EXPECT_EQ(classifier.unavailableReason(), QString());
+    EXPECT_EQ(classifier.model(), nullptr);
+    EXPECT_EQ(classifier.labels().size(), qsizetype(YamnetSoundClassifier::labelTable.size()));
+    const auto early = classifier.makeStream(16000);
+    EXPECT_TRUE(feed(*early, audio.data(), 16000).empty()) << "no verdict before the network is in";
+
+    release.set_value();
+    while (!classifier.isReady())
+        std::this_thread::yield();
+    EXPECT_TRUE(onAWorker);
+    EXPECT_EQ(classifier.unavailableReason(), QString());
+    const std::vector<SoundVerdict> late = feed(*early, audio.data() + 16000, audio.size() - 16000);
+    const YamnetSoundClassifier loadedAtOnce(modelFolder, 24);
+    const std::vector<SoundVerdict> expected = feed(*loadedAtOnce.makeStream(16000), audio.data() + 16000, audio.size() - 16000);
+    ASSERT_FALSE(expected.empty());
+    ASSERT_EQ(late.size(), expected.size());
+    for (size_t i = 0; i < late.size(); ++i) {
+        EXPECT_NEAR(late[i].start, expected[i].start + 1.0, 1e-9);
+        EXPECT_NEAR(late[i].end, expected[i].end + 1.0, 1e-9);
+        EXPECT_EQ(late[i].scores, expected[i].scores);
+    }
+
+    const YamnetSoundClassifier broken(
+        [](QString *error) {
+            *error = u"The sound model is missing."_s;
+            return std::shared_ptr<const YamnetModel>();
+        },
+        YamnetSoundClassifier::Loading::InBackground);
+    const auto silent = broken.makeStream(16000);
+    while (!broken.isReady())
+        std::this_thread::yield();
+    EXPECT_EQ(broken.unavailableReason(), u"The sound model is missing."_s);
+    EXPECT_TRUE(feed(*silent, audio.data(), audio.size()).empty());
 }
 
 // A model file that is missing, cut short, not a model, or another graph, and a class list that

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -275,6 +276,33 @@ TEST_F(MuteEngineTest, CoughsWhileMutedExtendTheHoldAndTheTimerGivesTheDeviceBac
     EXPECT_FALSE(sourceMuted());
     ASSERT_EQ(muter.events().size(), 1u);
     EXPECT_TRUE(muter.events().front().end.has_value());
+    EXPECT_EQ(muter.todayTotal(), 1);
+}
+
+// A cough whose first window sounds like a cry: the mute starts on that window, and the windows
+// overlapping it, which hear the cough whole, name it and move its count; a window past them
+// changes nothing.
+TEST_F(MuteEngineTest, TheWindowsOverlappingTheFirstSettleTheKind)
+{
+    call(u"us.zoom.Zoom"_s);
+    MuteEngine &muter = make(true);
+    muter.start();
+    listener()->hear(clock.now(), SoundFrame{{{u"baby_crying"_s, 0.5}}, 10.0});
+    audio.answerWrites();
+    ASSERT_TRUE(muter.isMuted());
+    EXPECT_EQ(muter.events().front().kind, SoundKind::Baby);
+    scheduler.advance(0.24);
+    listener()->hear(clock.now(), SoundFrame{{{u"cough"_s, 0.4}}, 10.24});
+    EXPECT_EQ(muter.events().front().kind, SoundKind::Baby) << "0.4 is less than the cry's 0.5";
+    scheduler.advance(0.24);
+    listener()->hear(clock.now(), SoundFrame{{{u"cough"_s, 0.7}, {u"baby_crying"_s, 0.2}}, 10.48});
+    EXPECT_EQ(muter.events().front().kind, SoundKind::Cough);
+    EXPECT_EQ(muter.counts(clock.now()), (std::map<SoundKind, qint64>{{SoundKind::Cough, 1}}));
+    EXPECT_EQ(store.value(u"MuteCountsByDay"_s).toObject().begin()->toObject(), (QJsonObject{{u"cough"_s, 1}}));
+    scheduler.advance(0.6);
+    listener()->hear(clock.now(), SoundFrame{{{u"baby_crying"_s, 0.9}}, 11.1});
+    EXPECT_EQ(muter.events().front().kind, SoundKind::Cough) << "past the windows that overlap the first";
+    EXPECT_EQ(muter.events().size(), 1u);
     EXPECT_EQ(muter.todayTotal(), 1);
 }
 

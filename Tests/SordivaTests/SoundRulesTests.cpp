@@ -36,8 +36,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DetectTable, ::testing::Values(
     DetectCase{"knock_vetoed_by_typing", {{u"knock"_s, 0.9}, {u"typing"_s, 0.25}}, {SoundGroup::Door}, std::nullopt},
     DetectCase{"knock_under_typing_veto", {{u"knock"_s, 0.9}, {u"typing"_s, 0.24}}, {SoundGroup::Door},
                Detection{SoundKind::Knock, u"knock"_s, 0.9}},
-    DetectCase{"knock_at_threshold", {{u"knock"_s, 0.4}}, everyGroup, Detection{SoundKind::Knock, u"knock"_s, 0.4}},
-    DetectCase{"knock_below_threshold", {{u"knock"_s, 0.39}}, everyGroup, std::nullopt},
+    DetectCase{"knock_at_threshold", {{u"knock"_s, 0.6}}, everyGroup, Detection{SoundKind::Knock, u"knock"_s, 0.6}},
+    DetectCase{"knock_below_threshold", {{u"knock"_s, 0.59}}, everyGroup, std::nullopt},
     DetectCase{"cough_at_threshold", {{u"cough"_s, 0.35}}, everyGroup, Detection{SoundKind::Cough, u"cough"_s, 0.35}},
     DetectCase{"cough_below_threshold", {{u"cough"_s, 0.34}}, everyGroup, std::nullopt},
     DetectCase{"bark_below_threshold", {{u"dog"_s, 0.49}, {u"dog_bark"_s, 0.45}}, everyGroup, std::nullopt},
@@ -74,6 +74,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, DetectTable, ::testing::Values(
                Detection{SoundKind::Cough, u"cough"_s, 0.7}},
     DetectCase{"another_kind_of_ours_is_no_rival", {{u"sneeze"_s, 0.65}, {u"cough"_s, 0.8}}, everyGroup,
                Detection{SoundKind::Sneeze, u"sneeze"_s, 0.65}},
+    // A door bell rings a tune: music is no rival of the door bell label, but a bell or chime in
+    // music is music.
+    DetectCase{"door_bell_heard_as_music_too", {{u"door_bell"_s, 0.6}, {u"music"_s, 0.8}}, everyGroup,
+               Detection{SoundKind::Doorbell, u"door_bell"_s, 0.6}},
+    DetectCase{"door_bell_under_speech", {{u"door_bell"_s, 0.6}, {u"speech"_s, 0.5}}, everyGroup, std::nullopt},
+    DetectCase{"a_bell_rings", {{u"bell"_s, 0.9}, {u"music"_s, 0.2}}, everyGroup, Detection{SoundKind::Doorbell, u"bell"_s, 0.9}},
+    DetectCase{"a_bell_in_music", {{u"bell"_s, 0.9}, {u"music"_s, 0.75}}, everyGroup, std::nullopt},
+    DetectCase{"bell_below_threshold", {{u"bell"_s, 0.59}}, everyGroup, std::nullopt},
+    // Claps, snaps and typing veto every rule however far our label leads them.
+    DetectCase{"clap_heard_as_a_cough", {{u"cough"_s, 0.9}, {u"clapping"_s, 0.3}}, everyGroup, std::nullopt},
+    DetectCase{"snap_heard_as_a_sneeze", {{u"sneeze"_s, 0.9}, {u"finger_snapping"_s, 0.3}}, everyGroup, std::nullopt},
+    DetectCase{"keys_heard_as_a_bark", {{u"dog_bark"_s, 0.95}, {u"typing"_s, 0.3}}, everyGroup, std::nullopt},
+    DetectCase{"a_faint_clap_in_a_cough", {{u"cough"_s, 0.9}, {u"clapping"_s, 0.29}}, everyGroup,
+               Detection{SoundKind::Cough, u"cough"_s, 0.9}},
     DetectCase{"a_rival_counts_whatever_is_enabled", {{u"cough"_s, 0.7}, {u"clapping"_s, 0.69}}, {SoundGroup::Coughs},
                std::nullopt}),
     [](const auto &info) { return std::string(info.param.name); });
