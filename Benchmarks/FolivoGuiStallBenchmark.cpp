@@ -1,6 +1,7 @@
 // The longest time the GUI thread does not answer while Folivo works: a 1 ms timer on the GUI
 // thread notes the largest gap between its ticks. Goal: none over 50 ms.
-// - idle for five seconds: what the machine's load alone costs the GUI thread;
+// - idle for five seconds, and beside one busy thread of ours for ten: what the machine's load
+//   alone costs the GUI thread;
 // - the library starting over a store of 5,000 decks (25 slides each): the time the constructor
 //   holds the GUI thread (the tray icon waits that long), the longest stall until the store is
 //   loaded and indexed, and how long that takes;
@@ -34,8 +35,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -97,6 +100,34 @@ void FolivoGuiStallIdleBaseline(benchmark::State &state)
     state.counters["longest stall ms"] = longest;
 }
 BENCHMARK(FolivoGuiStallIdleBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The same with one thread of ours counting for ten seconds beside the GUI thread, about as long
+// as the start over 5,000 decks keeps the worker busy: what a busy core of our own costs the GUI
+// thread on this machine, with nothing on the GUI thread to do.
+void FolivoGuiStallBusyWorkerBaseline(benchmark::State &state)
+{
+    folivoBenchApplication();
+    double longest = 0;
+    for (auto _ : state) {
+        std::atomic<bool> stop{false};
+        std::thread busy([&] {
+            volatile quint64 count = 0;
+            while (!stop.load(std::memory_order_relaxed))
+                count = count + 1;
+        });
+        StallMeter meter;
+        QEventLoop loop;
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        meter.note();
+        stop = true;
+        busy.join();
+        longest = std::max(longest, meter.longestMs());
+    }
+    std::printf("one busy worker: longest stall %.1f ms; load average %s\n", longest, qPrintable(loadAverage()));
+    state.counters["longest stall ms"] = longest;
+}
+BENCHMARK(FolivoGuiStallBusyWorkerBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // A store of `count` decks of 25 slides of words, as passes leave it.
 void writeStore(const QString &support, int count)
