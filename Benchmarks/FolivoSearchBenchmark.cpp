@@ -15,6 +15,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <random>
 
 namespace {
@@ -107,18 +109,36 @@ void searchWithFanOutDeck(benchmark::State &state)
                               QStringLiteral("growth \"cafe3\""), QStringLiteral("every"), QStringLiteral("zebra"),
                               QStringLiteral("rev"), QStringLiteral("grew roadmap")};
     const QDateTime now = QDateTime::currentDateTimeUtc();
+    // Wall time, and the thread's own processor time, which a busy machine does not stretch.
     std::vector<double> times;
+    std::vector<double> cpuTimes;
+    std::vector<std::vector<double>> byQuery(size_t(queries.size()));
+    const auto threadMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    };
     for (auto _ : state) {
-        for (const QString &query : queries) {
+        for (qsizetype q = 0; q < queries.size(); ++q) {
             QElapsedTimer clock;
             clock.start();
-            benchmark::DoNotOptimize(index.search(query, std::nullopt, 400, now));
+            const double cpu = threadMs();
+            benchmark::DoNotOptimize(index.search(queries[q], std::nullopt, 400, now));
+            cpuTimes.push_back(threadMs() - cpu);
+            byQuery[size_t(q)].push_back(cpuTimes.back());
             times.push_back(double(clock.nsecsElapsed()) / 1e6);
         }
     }
-    std::sort(times.begin(), times.end());
-    state.counters["p95 ms"] = times[size_t(double(times.size() - 1) * 0.95)];
-    state.counters["max ms"] = times.back();
+    const auto p95 = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[size_t(double(values.size() - 1) * 0.95)];
+    };
+    for (qsizetype q = 0; q < queries.size(); ++q)
+        std::printf("%-16s p95 %.1f ms of processor time\n", qPrintable(queries[q]), p95(byQuery[size_t(q)]));
+    std::printf("load average %s\n", qPrintable(loadAverage()));
+    state.counters["p95 ms"] = p95(times);
+    state.counters["cpu p95 ms"] = p95(cpuTimes);
+    state.counters["max ms"] = *std::max_element(times.cbegin(), times.cend());
     state.counters["fan-out text KiB"] = double(text) * 2 / 1024;
 }
 BENCHMARK(searchWithFanOutDeck)->Unit(benchmark::kMillisecond)->Iterations(25);
