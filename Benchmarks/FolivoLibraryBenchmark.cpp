@@ -8,6 +8,7 @@
 // and LibreOffice's warm conversion under 2 s a deck (median). Prints the load average, since
 // these figures follow how busy the machine is.
 #include "FakePlatform.h"
+#include "FolivoBenchSupport.h"
 #include "KeynoteBridge.h"
 #include "OfficeBridge.h"
 #include "SearchIndex.h"
@@ -34,21 +35,6 @@
 
 namespace {
 
-QGuiApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char *argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
-    return app;
-}
-
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(u' ', 0, 2) : QStringLiteral("?");
-}
 
 double median(std::vector<double> values)
 {
@@ -61,18 +47,12 @@ double median(std::vector<double> values)
 
 void indexThousandDecks(benchmark::State &state)
 {
-    application();
-    const TestDecks::Paths made = TestDecks::ensure();
-    if (!made.ok()) {
-        state.SkipWithError("LibreOffice is not installed");
-        return;
-    }
+    folivoBenchApplication();
     QTemporaryDir root;
     const QString decks = root.filePath(QStringLiteral("decks"));
-    QDir().mkpath(decks);
-    for (int i = 0; i < 500; ++i) {
-        QFile::copy(made.pptx, decks + QStringLiteral("/deck%1.pptx").arg(i));
-        QFile::copy(made.pdf, decks + QStringLiteral("/deck%1.pdf").arg(i));
+    if (!TestDecks::writeCopies(decks, 500)) {
+        state.SkipWithError("LibreOffice is not installed");
+        return;
     }
     int run = 0;
     for (auto _ : state) {
@@ -101,29 +81,9 @@ void indexThousandDecks(benchmark::State &state)
     state.counters["decks/s"] = benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Makes the 40 decks: even numbers PowerPoint, odd ones PDF with every slide. The slide count of
-// each, by deck number.
-std::vector<int> makeFortyDecks(const QString &folder, const QString &scratch)
-{
-    QStringList toPptx;
-    QStringList toPdf;
-    std::vector<int> slides;
-    for (int i = 0; i < 40; ++i) {
-        slides.push_back(20 + (i * 7) % 21);
-        const QString fodp = scratch + QStringLiteral("/deck%1.fodp").arg(i, 2, 10, QLatin1Char('0'));
-        if (!TestDecks::writeGenerated(fodp, slides.back(), i))
-            return {};
-        (i % 2 ? toPdf : toPptx) << fodp;
-    }
-    const QString everySlide = QStringLiteral(R"(pdf:impress_pdf_Export:{"ExportHiddenSlides":{"type":"boolean","value":"true"}})");
-    if (!TestDecks::convert(toPptx, QStringLiteral("pptx"), folder) || !TestDecks::convert(toPdf, everySlide, folder))
-        return {};
-    return slides;
-}
-
 void passOverFortyDecks(benchmark::State &state)
 {
-    application();
+    folivoBenchApplication();
     if (!TestDecks::ensure().ok()) {
         state.SkipWithError("LibreOffice is not installed");
         return;
@@ -134,7 +94,7 @@ void passOverFortyDecks(benchmark::State &state)
     QDir().mkpath(decks);
     QDir().mkpath(scratch);
     std::printf("load average before making the decks: %s on %d cores\n", qPrintable(loadAverage()), QThread::idealThreadCount());
-    const std::vector<int> slides = makeFortyDecks(decks, scratch);
+    const std::vector<int> slides = TestDecks::writeFortyDecks(decks, scratch);
     if (slides.size() != 40 || QDir(decks).entryList(QDir::Files).size() != 40) {
         state.SkipWithError("LibreOffice did not make the decks");
         return;
@@ -226,13 +186,24 @@ void passOverFortyDecks(benchmark::State &state)
         loop.exec();
         const double pass = double(clock.elapsed()) / 1000.0;
         int full = 0;
-        for (const DeckRecord &record : library.decks())
+        int pictureTextFound = 0;
+        for (const DeckRecord &record : library.decks()) {
             full += record.quality == DeckQuality::full ? 1 : 0;
+            for (const SlideRecord &slide : record.slides)
+                pictureTextFound += slide.imageText.contains(QStringLiteral("doubled"), Qt::CaseInsensitive) ? 1 : 0;
+        }
+        // Every fifth slide holds the picture of "Pipeline doubled".
+        int pictureSlides = 0;
+        for (const int count : slides)
+            pictureSlides += count / 5;
         std::printf("pass over 40 decks (%d slides): first search %.2f s, every deck's text %.2f s, every deck's pictures "
                     "%.1f s, whole pass with text in pictures %.1f s; %lld decks, %d with pictures; load average %s\n",
                     totalSlides, double(firstSearch) / 1000.0, double(allText) / 1000.0, double(allPictures) / 1000.0, pass, qlonglong(library.decks().size()), full,
                     qPrintable(loadAverage()));
         std::fflush(stdout);
+        std::printf("text in pictures found on %d of the %d slides with a picture of text\n", pictureTextFound, pictureSlides);
+        std::fflush(stdout);
+        state.counters["picture text found"] = pictureTextFound;
         if (library.decks().size() != 40 || full != 40)
             state.SkipWithError("not every deck was indexed with its pictures");
         state.counters["first search s"] = double(firstSearch) / 1000.0;

@@ -139,7 +139,7 @@ std::vector<SlideRecord> readRendered(const QString &pdf, const QStringList &not
 }
 
 std::vector<SlideRecord> readImageText(const QString &pdf, std::vector<SlideRecord> slides,
-                                       TextRecognizer::Engine &engine)
+                                       TextRecognizer::Engine &engine, PDFDeckReader::PictureTexts *seen)
 {
     const std::unique_ptr<PdfDocument> document = PdfDocument::open(pdf);
     if (!document || document->isLocked()) {
@@ -151,7 +151,7 @@ std::vector<SlideRecord> readImageText(const QString &pdf, std::vector<SlideReco
         const int index = int(slide.number - 1);
         if (slide.imageTextDone || slide.number < 1 || slide.number > document->pageCount() || !document->hasPage(index))
             continue;
-        slide.imageText = PDFDeckReader::imageText(*document, index, slide.title + u' ' + slide.body, engine);
+        slide.imageText = PDFDeckReader::imageText(*document, index, slide.title + u' ' + slide.body, engine, seen);
         slide.imageTextDone = true;
     }
     return slides;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models.h"
+#include "PDFDeckReader.h"
 #include "TextRecognizer.h"
 
 #include <QString>
@@ -40,9 +41,10 @@ std::vector<SlideRecord> readRendered(const QString &pdf, const QStringList &not
                                       const QString &thumbs, bool *truncated = nullptr);
 
 // Text in the pictures of the slides still pending; a slide whose page is missing stays pending,
-// and every slide is done when the PDF cannot be opened.
+// and every slide is done when the PDF cannot be opened. Pictures read before are looked up in
+// `seen`, when given.
 std::vector<SlideRecord> readImageText(const QString &pdf, std::vector<SlideRecord> slides,
-                                       TextRecognizer::Engine &engine);
+                                       TextRecognizer::Engine &engine, PDFDeckReader::PictureTexts *seen = nullptr);
 
 // The placeholder slide: the file's name without its extension as the title.
 SlideRecord placeholderSlide(const QString &path);

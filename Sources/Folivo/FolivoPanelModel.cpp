@@ -68,6 +68,7 @@ FolivoPanelModel::Activity FolivoPanelModel::activity() const
         return Activity::Indexing;
     case SlideLibrary::Activity::Kind::readingImages:
         return Activity::ReadingImages;
+    case SlideLibrary::Activity::Kind::loading:
     case SlideLibrary::Activity::Kind::scanning:
         return Activity::Scanning;
     case SlideLibrary::Activity::Kind::idle:
@@ -90,6 +91,8 @@ QString FolivoPanelModel::activityText() const
         return Texts::indexingLine(now.done, now.total, now.current);
     case SlideLibrary::Activity::Kind::readingImages:
         return Texts::readingImagesLine(now.done, now.total);
+    case SlideLibrary::Activity::Kind::loading:
+        return Texts::loadingLine();
     case SlideLibrary::Activity::Kind::scanning:
         return Texts::scanningLine();
     case SlideLibrary::Activity::Kind::idle:

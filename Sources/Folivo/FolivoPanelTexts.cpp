@@ -50,6 +50,11 @@ QString readingImagesLine(int done, int total)
                                                                                          QString::number(total));
 }
 
+QString loadingLine()
+{
+    return u"Loading your slides…"_s;
+}
+
 QString scanningLine()
 {
     return u"Checking your folders for new decks…"_s;

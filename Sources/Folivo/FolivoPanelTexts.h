@@ -25,6 +25,8 @@ QString deckLine(const std::vector<DeckRecord> &decks, bool idle);
 QString indexingLine(int done, int total, const QString &current); // "Reading 1 of 12: Roadmap.key"
 QString readingImagesLine(int done, int total);
 QString scanningLine();
+// While the stored decks are read at start.
+QString loadingLine();
 // "Up to date · checked 5 minutes ago", or "Not checked yet".
 QString checkedLine(const std::optional<QDateTime> &lastScan, const QDateTime &now);
 

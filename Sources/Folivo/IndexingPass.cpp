@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <QThread>
 
 #include <sys/stat.h>
 
@@ -473,16 +474,16 @@ void SlideLibrary::nextImageDeck()
     setActivity(Activity::readingImages(m_pass->imageDone, m_pass->imageTotal));
     m_pass->waitingForImages = true;
     const quint64 generation = m_pass->generation;
-    // Still one deck at a time, its slides shared out over the recognizer's workers (two), in
-    // runs of slides that hold about as many pending pages each; the deck is stored once every
-    // run is back. The ticket holds every run's ticket.
-    constexpr int readers = 2;
+    // Still one deck at a time, its slides shared out over the recognizer's workers in runs of
+    // one pending slide each (a few runs a core at most), so a slide with a large picture holds
+    // up no other; the deck is stored once every run is back. The ticket holds every run's ticket.
     const std::vector<SlideRecord> &slides = deck.slides;
     const auto pending = size_t(std::count_if(slides.cbegin(), slides.cend(), [](const SlideRecord &slide) { return !slide.imageTextDone; }));
+    const size_t readers = std::clamp(pending, size_t(1), size_t(4 * std::max(QThread::idealThreadCount(), 1)));
     std::vector<size_t> starts{0};
-    for (size_t i = 0, seen = 0; i < slides.size() && starts.size() < size_t(readers); ++i) {
+    for (size_t i = 0, seen = 0; i < slides.size() && starts.size() < readers; ++i) {
         seen += slides[i].imageTextDone ? 0 : 1;
-        if (seen * size_t(readers) >= pending * starts.size() && i + 1 < slides.size() && seen < pending)
+        if (seen * readers >= pending * starts.size() && i + 1 < slides.size() && seen < pending)
             starts.push_back(i + 1);
     }
     struct Runs
@@ -498,8 +499,9 @@ void SlideLibrary::nextImageDeck()
         const size_t end = k + 1 < starts.size() ? starts[k + 1] : slides.size();
         std::vector<SlideRecord> part(slides.begin() + qsizetype(starts[k]), slides.begin() + qsizetype(end));
         tickets->push_back(m_platform.textRecognizer().run(
-            [this, generation, runs, k, pdf = pdfURL(deck), part = std::move(part)](TextRecognizer::Engine &engine) -> std::function<void()> {
-                auto read = std::make_shared<std::vector<SlideRecord>>(DeckIndexer::readImageText(pdf, part, engine));
+            [this, generation, runs, k, pdf = pdfURL(deck), part = std::move(part),
+             seen = m_pass->pictureTexts](TextRecognizer::Engine &engine) -> std::function<void()> {
+                auto read = std::make_shared<std::vector<SlideRecord>>(DeckIndexer::readImageText(pdf, part, engine, seen.get()));
                 return [this, generation, runs, k, read] {
                     runs->read[k] = std::move(*read);
                     if (--runs->left > 0)

@@ -5,11 +5,13 @@
 #include "SearchText.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QImageWriter>
 #include <QSaveFile>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -226,14 +228,129 @@ QString newLines(const std::vector<RecognizedLine> &lines, const QString &knownT
     return kept.join(u'\n');
 }
 
-QString imageText(const PdfDocument &document, int index, const QString &knownText, TextRecognizer::Engine &engine)
+std::optional<std::vector<RecognizedLine>> PictureTexts::find(const QByteArray &picture) const
 {
-    const QImage picture = render(document, index, 1600);
+    std::lock_guard lock(m_mutex);
+    const auto found = m_lines.constFind(picture);
+    if (found == m_lines.cend())
+        return std::nullopt;
+    return *found;
+}
+
+void PictureTexts::insert(const QByteArray &picture, std::vector<RecognizedLine> lines)
+{
+    std::lock_guard lock(m_mutex);
+    m_lines.insert(picture, std::move(lines));
+}
+
+namespace {
+
+// Paints each of the page's words that the known text holds with the colour around it, so the
+// picture keeps only what the slide's own text does not say. Pictures of an unrotated page only.
+void hideKnownWords(QImage &picture, const PdfPageText &page, const QSet<QString> &known, double pixelsPerPoint)
+{
+    for (const PdfPageText::Run &run : page.runs) {
+        const QStringList words = wordsOf(SearchText::folded(page.text.mid(run.start, run.length)));
+        if (words.isEmpty() || !std::all_of(words.cbegin(), words.cend(), [&](const QString &word) { return known.contains(word); }))
+            continue;
+        // A few pixels more than the word's box: its letters' soft edges go too.
+        const QRect box = QRectF(run.box.topLeft() * pixelsPerPoint, run.box.bottomRight() * pixelsPerPoint)
+                              .toAlignedRect()
+                              .adjusted(-3, -3, 3, 3)
+                              .intersected(picture.rect());
+        if (box.width() < 1 || box.height() < 1)
+            continue;
+        // The commonest colour just around the box.
+        QHash<QRgb, int> around;
+        const QRect ring = box.adjusted(-1, -1, 1, 1).intersected(picture.rect());
+        for (int x = ring.left(); x <= ring.right(); ++x) {
+            ++around[picture.pixel(x, ring.top())];
+            ++around[picture.pixel(x, ring.bottom())];
+        }
+        for (int y = ring.top(); y <= ring.bottom(); ++y) {
+            ++around[picture.pixel(ring.left(), y)];
+            ++around[picture.pixel(ring.right(), y)];
+        }
+        QRgb fill = qRgb(255, 255, 255);
+        int most = 0;
+        for (auto it = around.cbegin(); it != around.cend(); ++it) {
+            if (it.value() > most) {
+                most = it.value();
+                fill = it.key();
+            }
+        }
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            std::fill_n(reinterpret_cast<QRgb *>(picture.scanLine(y)) + box.left(), box.width(), fill);
+    }
+}
+
+// Where anything stands out from its ground: the bounds of the 16-pixel squares whose lightest
+// and darkest pixels differ by more than a faint letter's contrast, a few pixels added around;
+// empty for a plain picture (a flat colour or a gentle gradient).
+QRect drawnPart(const QImage &picture)
+{
+    constexpr int square = 16;
+    constexpr int contrast = 40;
+    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    const int columns = (grey.width() + square - 1) / square;
+    std::vector<uchar> lowest(size_t(columns), 255), highest(size_t(columns), 0);
+    QRect drawn;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar *line = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x) {
+            lowest[size_t(x / square)] = std::min(lowest[size_t(x / square)], line[x]);
+            highest[size_t(x / square)] = std::max(highest[size_t(x / square)], line[x]);
+        }
+        if ((y + 1) % square != 0 && y + 1 != grey.height())
+            continue;
+        const int row = y / square;
+        for (int column = 0; column < columns; ++column) {
+            if (highest[size_t(column)] - lowest[size_t(column)] > contrast)
+                drawn |= QRect(column * square, row * square, square, square);
+        }
+        std::fill(lowest.begin(), lowest.end(), uchar(255));
+        std::fill(highest.begin(), highest.end(), uchar(0));
+    }
+    return drawn.isEmpty() ? QRect() : drawn.adjusted(-8, -8, 8, 8).intersected(picture.rect());
+}
+
+} // namespace
+
+QString imageText(const PdfDocument &document, int index, const QString &knownText, TextRecognizer::Engine &engine,
+                  PictureTexts *seen)
+{
+    QImage picture = render(document, index, 1600);
     if (picture.isNull())
         return {};
+    const QStringList knownWords = wordsOf(SearchText::folded(knownText));
+    if (!knownWords.isEmpty() && document.rotation(index) == 0) {
+        const QRectF crop = document.cropBox(index);
+        if (crop.width() > 0) {
+            picture = picture.convertToFormat(QImage::Format_RGB32);
+            hideKnownWords(picture, document.text(index), QSet<QString>(knownWords.cbegin(), knownWords.cend()),
+                           double(picture.width()) / crop.width());
+        }
+    }
+    const QRect drawn = drawnPart(picture);
+    if (drawn.isEmpty())
+        return {};
+    picture = picture.copy(drawn);
+    QByteArray key;
+    if (seen) {
+        const QImage bits = picture.convertToFormat(QImage::Format_RGB32);
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        hash.addData(QByteArray::number(bits.width()) + 'x' + QByteArray::number(bits.height()));
+        for (int y = 0; y < bits.height(); ++y)
+            hash.addData(QByteArrayView(reinterpret_cast<const char *>(bits.constScanLine(y)), qsizetype(bits.width()) * 4));
+        key = hash.result();
+        if (const auto lines = seen->find(key))
+            return newLines(*lines, knownText);
+    }
     const TextRecognizer::Engine::Result result = engine.recognize(picture);
     if (!result.error.isEmpty())
         return {};
+    if (seen)
+        seen->insert(key, result.lines);
     return newLines(result.lines, knownText);
 }
 

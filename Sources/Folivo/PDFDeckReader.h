@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <QHash>
+
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -40,9 +43,26 @@ QImage render(const PdfDocument &document, int index, double width);
 
 std::optional<QByteArray> singlePagePDF(const PdfDocument &document, int index);
 
+// The lines read in pictures met before, by picture: the same picture met again (in a deck and
+// in its PDF export, or on several slides) is read once. Any thread.
+class PictureTexts
+{
+public:
+    std::optional<std::vector<RecognizedLine>> find(const QByteArray &picture) const;
+    void insert(const QByteArray &picture, std::vector<RecognizedLine> lines);
+
+private:
+    mutable std::mutex m_mutex;
+    QHash<QByteArray, std::vector<RecognizedLine>> m_lines;
+};
+
 // Text in the page's pictures that the slide's own text does not already hold, one line per
-// line kept. Runs on a text recogniser's worker.
-QString imageText(const PdfDocument &document, int index, const QString &knownText, TextRecognizer::Engine &engine);
+// line kept. The page's own words that `knownText` holds are painted over first, and only the
+// part of the page where anything else is drawn is read: a page of nothing but its known text
+// is not read at all. Pictures read before are looked up in `seen`, when given. Runs on a text
+// recogniser's worker.
+QString imageText(const PdfDocument &document, int index, const QString &knownText, TextRecognizer::Engine &engine,
+                  PictureTexts *seen = nullptr);
 
 // The lines of recognised text worth keeping: confident, longer than two characters, and made
 // mostly of words that `knownText` lacks.

@@ -17,13 +17,15 @@
 // What the slide library is doing now.
 struct LibraryActivity
 {
-    enum class Kind { idle, scanning, indexing, readingImages };
+    enum class Kind { idle, loading, scanning, indexing, readingImages };
     Kind kind = Kind::idle;
     int done = 0;
     int total = 0;
     QString current; // indexing: the file name of the deck being read
 
     static LibraryActivity idle() { return {}; }
+    // The stored decks are read and indexed.
+    static LibraryActivity loading() { return {Kind::loading, 0, 0, {}}; }
     static LibraryActivity scanning() { return {Kind::scanning, 0, 0, {}}; }
     static LibraryActivity indexing(int done, int total, QString current)
     {

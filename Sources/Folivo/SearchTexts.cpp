@@ -218,6 +218,8 @@ QString activityText(const LibraryActivity &activity, qsizetype slides, qsizetyp
         return u"Reading %1 of %2: %3"_s.arg(activity.done + 1).arg(activity.total).arg(activity.current);
     case LibraryActivity::Kind::readingImages:
         return u"Reading text in pictures: %1 of %2 slides"_s.arg(activity.done).arg(activity.total);
+    case LibraryActivity::Kind::loading:
+        return u"Loading your slides…"_s;
     case LibraryActivity::Kind::scanning:
         return u"Checking your folders for new decks…"_s;
     case LibraryActivity::Kind::idle:

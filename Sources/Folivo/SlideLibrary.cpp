@@ -267,9 +267,13 @@ void SlideLibrary::stop()
     m_quitPoll.cancel();
     m_pendingRefresh.cancel();
     m_rerun = false;
-    // A pass under way stops at its next deck.
+    // A pass under way stops at its next deck; one waiting for the store's load does not begin.
     ++m_generation;
     m_imageTicket.reset();
+    if (std::exchange(m_passAfterLoad, false)) {
+        m_running = false;
+        releaseLock();
+    }
     if (m_pass && m_pass->waitingForImages)
         passDone();
 }
@@ -345,6 +349,10 @@ void SlideLibrary::runRequested()
     m_running = true;
     m_rerun = false;
     m_wroteThisRun = false;
+    if (m_loading) {
+        m_passAfterLoad = true;
+        return;
+    }
     beginPass();
 }
 

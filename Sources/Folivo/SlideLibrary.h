@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models.h"
+#include "PDFDeckReader.h"
 #include "Scanner.h"
 #include "SearchIndex.h"
 #include "Scheduler.h"
@@ -76,7 +77,7 @@ public:
 
     // `defaults` is Folivo's settings store, which outlives the library; `keynote` the bridge that
     // renders decks (shared with the library's worker), or none for the default one over
-    // LibreOffice with its work folder "Work". Loads the store.
+    // LibreOffice with its work folder "Work". Starts loading the store on the worker.
     SlideLibrary(QString supportDirectory, SettingsStore &defaults, std::shared_ptr<KeynoteBridge> keynote,
                  Platform &platform, QObject *parent = nullptr);
     // Stops indexing and waits at most 2 s for a worker still reading a deck.
@@ -92,6 +93,9 @@ public:
     bool started() const { return m_started; }
     // A run of passes is under way.
     bool running() const { return m_running; }
+    // The stored decks are being read and indexed: `decks` and `index` are empty or out of
+    // date until they are.
+    bool loading() const { return m_loading; }
     // The panel's "Start Indexing": sets "DidStart" and asks for a pass.
     void setStarted();
     const Settings &settings() const { return m_settings; }
@@ -191,13 +195,18 @@ private:
         size_t imagePosition = 0;
         int imageDone = 0;
         int imageTotal = 0;
+        // Pictures read in this pass: a deck and its PDF export show the same ones.
+        std::shared_ptr<PDFDeckReader::PictureTexts> pictureTexts = std::make_shared<PDFDeckReader::PictureTexts>();
     };
     struct Walk;
     struct ReadResult;
     enum class Route { pdf, withoutKeynote, withKeynote };
 
     // Store on disk.
+    struct Loaded;
+    // Reads the store and indexes it on the worker; the activity is `loading` meanwhile.
     void load();
+    void storeLoaded(quint64 generation, Loaded loaded);
     void store(const DeckRecord &record);
     void saveNotDecks();
     void remove(const QString &id);
@@ -322,6 +331,9 @@ private:
     QElapsedTimer m_lastPublish;
     ScheduledCall m_publishWait;
     bool m_running = false;
+    bool m_loading = false;
+    bool m_passAfterLoad = false; // the run waits for the store's load before its first pass
+    quint64 m_loadGeneration = 0;
     bool m_rerun = false;
     bool m_useOpenKeynote = false;
     bool m_keynoteInUse = false;

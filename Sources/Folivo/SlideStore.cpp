@@ -49,37 +49,78 @@ QString SlideLibrary::pdfURL(const DeckRecord &record) const
     return record.kind == DeckKind::pdf ? record.path : deckFolder(record.id) + u"/deck.pdf"_s;
 }
 
-void SlideLibrary::load()
+// What a load reads from the store, and the index over it.
+struct SlideLibrary::Loaded
 {
     QHash<QString, DeckRecord> decks;
-    const QString folder = m_supportDirectory + u"/Decks"_s;
-    for (const QString &name : entriesOf(folder)) {
-        const QString entry = folder + u'/' + name;
-        QFile file(entry + u"/deck.json"_s);
-        std::optional<DeckRecord> record;
-        if (file.open(QIODevice::ReadOnly))
-            record = DeckRecord::fromJsonBytes(file.readAll());
-        // A record whose id is not its path's would point the library at another deck's folder.
-        if (!record || record->id != DeckRecord::idFor(record->path)) {
-            DeckIndexer::removeTree(entry);
-            continue;
-        }
-        decks.insert(record->id, std::move(*record));
-    }
-    m_decks = std::move(decks);
+    QHash<QString, QDateTime> notDecks;
+    std::shared_ptr<const SearchIndex> index;
+};
 
-    m_notDecks.clear();
-    QFile notDecks(m_supportDirectory + u"/not-decks.json"_s);
-    if (notDecks.open(QIODevice::ReadOnly)) {
-        const QJsonObject object = QJsonDocument::fromJson(notDecks.readAll()).object();
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            const double seconds = it.value().toDouble(std::nan(""));
-            if (!it.value().isDouble() || !std::isfinite(seconds) || std::fabs(seconds) > 9.0e12)
-                continue;
-            m_notDecks.insert(it.key(), QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)), Qt::UTC));
-        }
+void SlideLibrary::load()
+{
+    // Thousands of records take a while to read and fold: the worker reads them and builds their
+    // index while the window shows that the library is loading. Queued ahead of any pass's work.
+    m_loading = true;
+    ++m_loadGeneration;
+    setActivity(Activity::loading());
+    onWorker<std::shared_ptr<Loaded>>(
+        [folder = m_supportDirectory] {
+            auto loaded = std::make_shared<Loaded>();
+            const QString decks = folder + u"/Decks"_s;
+            for (const QString &name : entriesOf(decks)) {
+                const QString entry = decks + u'/' + name;
+                QFile file(entry + u"/deck.json"_s);
+                std::optional<DeckRecord> record;
+                if (file.open(QIODevice::ReadOnly))
+                    record = DeckRecord::fromJsonBytes(file.readAll());
+                // A record whose id is not its path's would point the library at another deck's folder.
+                if (!record || record->id != DeckRecord::idFor(record->path)) {
+                    DeckIndexer::removeTree(entry);
+                    continue;
+                }
+                loaded->decks.insert(record->id, std::move(*record));
+            }
+            QFile notDecks(folder + u"/not-decks.json"_s);
+            if (notDecks.open(QIODevice::ReadOnly)) {
+                const QJsonObject object = QJsonDocument::fromJson(notDecks.readAll()).object();
+                for (auto it = object.begin(); it != object.end(); ++it) {
+                    const double seconds = it.value().toDouble(std::nan(""));
+                    if (!it.value().isDouble() || !std::isfinite(seconds) || std::fabs(seconds) > 9.0e12)
+                        continue;
+                    loaded->notDecks.insert(it.key(), QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)), Qt::UTC));
+                }
+            }
+            const std::vector<DeckRecord> all(loaded->decks.cbegin(), loaded->decks.cend());
+            loaded->index = std::make_shared<const SearchIndex>(all);
+            return loaded;
+        },
+        [this, generation = m_loadGeneration](std::shared_ptr<Loaded> loaded) { storeLoaded(generation, std::move(*loaded)); });
+}
+
+void SlideLibrary::storeLoaded(quint64 generation, Loaded loaded)
+{
+    // A rebuild meanwhile forgot the store: what was read of it stays forgotten.
+    if (generation != m_loadGeneration || !m_loading)
+        return;
+    m_loading = false;
+    m_decks = std::move(loaded.decks);
+    m_notDecks = std::move(loaded.notDecks);
+    {
+        std::lock_guard lock(m_thumbnailsMutex);
+        m_thumbnails.clear();
     }
-    republishAll();
+    m_pdfCache.clear();
+    m_pdfCacheOrder.clear();
+    m_index = std::move(loaded.index);
+    m_refoldAll = false;
+    m_changedSinceIndex.clear();
+    ++m_indexGeneration;
+    if (m_activity.kind == Activity::Kind::loading)
+        m_activity = Activity::idle();
+    Q_EMIT changed();
+    if (std::exchange(m_passAfterLoad, false))
+        beginPass();
 }
 
 void SlideLibrary::republishAll()
@@ -234,7 +275,9 @@ bool SlideLibrary::ensureLock()
     }
     if (m_storeLock.changedElsewhere(m_lock)) {
         m_storeLock.markSeen();
-        load();
+        // A wipe waiting forgets whatever the other process stored.
+        if (!m_wipePending)
+            load();
     }
     if (m_wipePending)
         wipeStore();
@@ -287,6 +330,16 @@ void SlideLibrary::rebuild()
     // A pass under way stops at its next deck and stores nothing more.
     ++m_generation;
     m_imageTicket.reset();
+    // A load under way is dropped when it comes back.
+    if (std::exchange(m_loading, false)) {
+        ++m_loadGeneration;
+        if (m_activity.kind == Activity::Kind::loading)
+            m_activity = Activity::idle();
+        if (std::exchange(m_passAfterLoad, false)) {
+            m_running = false;
+            releaseLock();
+        }
+    }
     m_decks.clear();
     m_notDecks.clear();
     republishAll();

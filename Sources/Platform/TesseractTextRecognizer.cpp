@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMutexLocker>
+#include <QThread>
 
 #include <omp.h>
 #include <tesseract/baseapi.h>
@@ -12,7 +13,11 @@
 #include <array>
 
 namespace {
-constexpr int workers = 2;
+// One worker per core but one, which stays free for the GUI thread; at least one.
+int workerCount()
+{
+    return std::max(1, QThread::idealThreadCount() - 1);
+}
 
 // The folders Tesseract reads its models from, the environment's choice first.
 QStringList modelFolders()
@@ -367,7 +372,7 @@ QStringList TesseractTextRecognizer::defaultLanguages()
 
 TesseractTextRecognizer::TesseractTextRecognizer()
 {
-    m_pool.setMaxThreadCount(workers);
+    m_pool.setMaxThreadCount(workerCount());
     m_pool.setExpiryTimeout(-1);
     if (!modelPresent(QStringLiteral("eng")))
         m_unavailable = QStringLiteral("Tesseract's English model is not installed (tesseract-ocr-eng).");

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-// Tesseract 5, on at most two workers, each keeping one loaded engine. It reads English and, where
+// Tesseract 5, on one worker per core but one, each keeping one loaded engine. It reads English and, where
 // its model is installed, the language of the user's locale.
 class TesseractTextRecognizer final : public TextRecognizer
 {

@@ -74,6 +74,8 @@ protected:
     {
         library.reset();
         library = std::make_unique<SlideLibrary>(support, defaults, bridge, platform);
+        // The store is read on the worker; the tests start from what it holds.
+        EXPECT_TRUE(waitFor([&] { return !library->loading(); }));
         return *library;
     }
 

@@ -225,6 +225,40 @@ TEST(ImageText, ReadsTextOnlyThePicturesHold)
     EXPECT_EQ(PDFDeckReader::imageText(*document, 0, u"Known heading"_s, *engine), u"Pipeline grew"_s);
 }
 
+// Answers every picture with one new line and keeps the pictures it was given.
+struct CountingEngine final : TextRecognizer::Engine
+{
+    std::vector<QImage> pictures;
+    Result recognize(const QImage &image) override
+    {
+        pictures.push_back(image);
+        return {{{u"Pipeline grew"_s, 0.9, {}, {}}}, {}};
+    }
+};
+
+TEST(ImageText, ReadsOnlyWhatTheKnownTextLeavesAndEachPictureOnce)
+{
+    QTemporaryDir dir;
+    writePdf(dir.filePath(u"a.pdf"_s), {{{60, u"Known heading"_s}}, {{60, u"Known heading"_s}, {40, u"Fresh words"_s}}});
+    const std::unique_ptr<PdfDocument> document = PdfDocument::open(dir.filePath(u"a.pdf"_s));
+    ASSERT_TRUE(document);
+    CountingEngine engine;
+    // Nothing drawn but the slide's own text: not read at all.
+    EXPECT_EQ(PDFDeckReader::imageText(*document, 0, u"Known heading"_s, engine), QString());
+    EXPECT_TRUE(engine.pictures.empty());
+    // Only the part with the other words is read.
+    PDFDeckReader::PictureTexts seen;
+    EXPECT_EQ(PDFDeckReader::imageText(*document, 1, u"Known heading"_s, engine, &seen), u"Pipeline grew"_s);
+    ASSERT_EQ(engine.pictures.size(), 1u);
+    EXPECT_LT(engine.pictures[0].height(), 1600 * 540 / 960 / 2);
+    // The same picture again (a deck and its PDF export) comes from what was read.
+    EXPECT_EQ(PDFDeckReader::imageText(*document, 1, u"Known heading"_s, engine, &seen), u"Pipeline grew"_s);
+    EXPECT_EQ(engine.pictures.size(), 1u);
+    // Without the known text, the heading is read too.
+    EXPECT_EQ(PDFDeckReader::imageText(*document, 0, QString(), engine), u"Pipeline grew"_s);
+    EXPECT_EQ(engine.pictures.size(), 2u);
+}
+
 TEST(TextCard, IsA640By360Jpeg)
 {
     for (const auto &[title, body] : std::vector<std::pair<QString, QString>>{

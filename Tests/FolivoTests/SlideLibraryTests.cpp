@@ -229,6 +229,27 @@ TEST_F(LibraryTest, LoadsUnderTheRecordsIdWhateverTheFolderIsCalled)
     EXPECT_EQ(library->index()->rowCount(), 1);
 }
 
+TEST_F(LibraryTest, LoadsTheStoreOnTheWorkerAndAPassAskedMeanwhileWaitsForIt)
+{
+    const QString deckPath = decks + u"/talk.pdf"_s;
+    writeFile(support + u"/Decks/"_s + DeckRecord::idFor(deckPath) + u"/deck.json"_s, sampleRecord(deckPath).toJsonBytes());
+    writePdfDeck(u"new.pdf"_s, 3);
+    library = std::make_unique<SlideLibrary>(support, defaults, bridge, platform);
+    // Nothing is read on the GUI thread: the window shows the library loading.
+    EXPECT_TRUE(library->loading());
+    EXPECT_EQ(library->activity(), SlideLibrary::Activity::loading());
+    EXPECT_TRUE(library->decks().isEmpty());
+    library->scheduleRefresh(0.3);
+    platform.fakeScheduler().advance(0.3);
+    ASSERT_TRUE(waitFor([&] { return !library->loading() && !library->running(); }));
+    // The pass began from the loaded store: the stored deck whose file is gone is dropped, the
+    // new one read.
+    EXPECT_FALSE(recordOf(deckPath));
+    ASSERT_TRUE(recordOf(decks + u"/new.pdf"_s));
+    EXPECT_EQ(library->index()->rowCount(), 3);
+    EXPECT_EQ(library->activity(), SlideLibrary::Activity::idle());
+}
+
 TEST_F(LibraryTest, DeletingAStrayLinkLeavesItsTarget)
 {
     const QString outside = platform.fakePaths().root() + u"/precious"_s;

@@ -218,4 +218,35 @@ Paths ensure()
     return paths;
 }
 
+std::vector<int> writeFortyDecks(const QString &folder, const QString &scratch)
+{
+    QStringList toPptx;
+    QStringList toPdf;
+    std::vector<int> slides;
+    for (int i = 0; i < 40; ++i) {
+        slides.push_back(20 + (i * 7) % 21);
+        const QString fodp = scratch + u"/deck%1.fodp"_s.arg(i, 2, 10, QLatin1Char('0'));
+        if (!writeGenerated(fodp, slides.back(), i))
+            return {};
+        (i % 2 ? toPdf : toPptx) << fodp;
+    }
+    const QString everySlide = uR"(pdf:impress_pdf_Export:{"ExportHiddenSlides":{"type":"boolean","value":"true"}})"_s;
+    if (!convert(toPptx, u"pptx"_s, folder) || !convert(toPdf, everySlide, folder))
+        return {};
+    return slides;
+}
+
+bool writeCopies(const QString &folder, int pairs)
+{
+    const Paths made = ensure();
+    if (!made.ok())
+        return false;
+    QDir().mkpath(folder);
+    for (int i = 0; i < pairs; ++i) {
+        QFile::copy(made.pptx, folder + u"/deck%1.pptx"_s.arg(i));
+        QFile::copy(made.pdf, folder + u"/deck%1.pdf"_s.arg(i));
+    }
+    return true;
+}
+
 } // namespace TestDecks
