@@ -36,11 +36,11 @@ bool KeeperLink::isRunning() const
     return m_input && m_input->isOpen();
 }
 
-void KeeperLink::hold(const PasteboardItem &saved, const QByteArray &png, std::function<void()> then)
+void KeeperLink::hold(const PasteboardItem &saved, const QByteArray &pngDigest, std::function<void()> then)
 {
     // A keeper that ended (it crashed, or was killed) is started again for this paste, before
     // anything touches the clipboard; one that ends between that look and our write, once more.
-    const QByteArray message = KeeperProtocol::hold(saved, png);
+    const QByteArray message = KeeperProtocol::holdWithDigest(saved, pngDigest);
     bool sent = false;
     for (int attempt = 0; attempt < 2 && m_started && !sent; ++attempt) {
         if (!isRunning())

@@ -33,10 +33,10 @@ public:
     // Whether a keeper runs now: asks the pipe, never waits.
     bool isRunning() const;
 
-    // Hands the user's copy and the picture about to go over it to the keeper; `then` runs once
-    // the keeper is sure to get them (at once when no keeper runs). A later hold or a drop before
-    // that cancels `then`.
-    void hold(const PasteboardItem &saved, const QByteArray &png, std::function<void()> then);
+    // Hands the user's copy and the digest (KeeperProtocol::digest) of the picture about to go over
+    // it to the keeper; `then` runs once the keeper is sure to get them (at once when no keeper
+    // runs). A later hold or a drop before that cancels `then`.
+    void hold(const PasteboardItem &saved, const QByteArray &pngDigest, std::function<void()> then);
     // The copy is back, or no longer ours to bring back.
     void drop();
 

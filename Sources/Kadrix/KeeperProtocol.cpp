@@ -27,13 +27,18 @@ QByteArray digest(const QByteArray &png)
 
 QByteArray hold(const PasteboardItem &saved, const QByteArray &png)
 {
+    return holdWithDigest(saved, digest(png));
+}
+
+QByteArray holdWithDigest(const PasteboardItem &saved, const QByteArray &pngDigest)
+{
     QByteArray body;
     QDataStream out(&body, QIODevice::WriteOnly);
     out.setVersion(streamVersion);
     out << quint32(saved.entries.size());
     for (const auto &[type, data] : saved.entries)
         out << type << data;
-    out << digest(png);
+    out << pngDigest;
     return framed(Message::Kind::Hold, body);
 }
 

@@ -25,6 +25,8 @@ struct Message
 // SHA-256 of the PNG bytes: how the keeper knows our screenshot when it sees it.
 QByteArray digest(const QByteArray &png);
 QByteArray hold(const PasteboardItem &saved, const QByteArray &png);
+// The same with the digest made beforehand (off the GUI thread, for a large picture).
+QByteArray holdWithDigest(const PasteboardItem &saved, const QByteArray &pngDigest);
 QByteArray drop();
 
 // Takes the pipe's bytes as they come and hands out whole messages.

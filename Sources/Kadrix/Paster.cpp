@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "HostApps.h"
 #include "KeeperLink.h"
+#include "KeeperProtocol.h"
 #include "Workspace.h"
 
 #include <QBuffer>
@@ -27,7 +28,8 @@ bool isControl(char32_t c)
 }
 
 Paster::Paster(Pasteboard &pasteboard, KeyEvents &keys, const Workspace &workspace, SettingsStore &statsDefaults,
-               const Clock &clock, Scheduler &scheduler, double restoreDelay, KeeperLink *keeper, QObject *parent)
+               const Clock &clock, Scheduler &scheduler, double restoreDelay, KeeperLink *keeper,
+               Worker::Mode reading, QObject *parent)
     : QObject(parent)
     , m_pasteboard(pasteboard)
     , m_keys(keys)
@@ -38,6 +40,8 @@ Paster::Paster(Pasteboard &pasteboard, KeyEvents &keys, const Workspace &workspa
     , m_keeper(keeper)
     , m_stats(statsDefaults, clock)
     , m_accessibilityGranted(isTrusted())
+    // One at a time: pictures come back in the order they were asked for.
+    , m_reader(QStringLiteral("Kadrix paster"), 1, reading)
 {
     connect(&m_stats, &QuilloStats::changed, this, &Paster::changed);
 }
@@ -80,9 +84,37 @@ Paster::Outcome Paster::paste(const QString &path)
                                    "screenshot. Press Ctrl+V to paste it."),
                     Outcome::Copied);
 
-    const std::optional<QByteArray> png = pngData(path);
+    return read(path, m_keeper != nullptr,
+                [this, path](const Picture &picture) { return pasteRead(path, picture); });
+}
+
+Paster::Outcome Paster::read(const QString &path, bool withDigest, AfterRead then)
+{
+    const quint64 serial = m_nextRead++;
+    auto outcome = std::make_shared<std::optional<Outcome>>();
+    m_reads[serial] = m_reader.run(
+        this,
+        [path, withDigest] {
+            Picture picture{pngData(path), {}};
+            // Hashing a large picture takes as long as reading it: here too, not on the GUI thread.
+            if (picture.png && withDigest)
+                picture.digest = KeeperProtocol::digest(*picture.png);
+            return picture;
+        },
+        [this, serial, outcome, then = std::move(then)](const Picture &picture) {
+            m_reads.erase(serial);
+            *outcome = then(picture);
+        });
+    if (*outcome)
+        m_reads.erase(serial);
+    return outcome->value_or(Outcome::Reading);
+}
+
+Paster::Outcome Paster::pasteRead(const QString &path, const Picture &picture)
+{
+    const std::optional<QByteArray> &png = picture.png;
     if (!png) {
-        show(QStringLiteral("Couldn't read ") + name + QStringLiteral("."));
+        show(QStringLiteral("Couldn't read ") + fileName(path) + QStringLiteral("."));
         return Outcome::Failed;
     }
 
@@ -94,6 +126,7 @@ Paster::Outcome Paster::paste(const QString &path)
 
     const KeyEvents::PasteGesture gesture = gestureFor(m_workspace.frontApp().id);
     pending.written = itemFor(path, *png, gesture == KeyEvents::PasteGesture::ControlShiftV);
+    // The wait for the shortcut's keys counts from our write, as when the picture was at hand.
     const QDateTime releaseDeadline = m_clock.now().addMSecs(qint64(releaseWait * 1000.0));
     m_stats.record(1);
     if (!m_keeper) {
@@ -102,7 +135,7 @@ Paster::Outcome Paster::paste(const QString &path)
     }
     // The keeper gets the user's copy before our write takes it off the clipboard.
     const PasteboardItem saved = pending.saved;
-    m_keeper->hold(saved, *png, [this, pending = std::move(pending), releaseDeadline, gesture]() mutable {
+    m_keeper->hold(saved, picture.digest, [this, pending = std::move(pending), releaseDeadline, gesture]() mutable {
         writeAndType(std::move(pending), releaseDeadline, gesture);
     });
     return Outcome::Pasted;
@@ -118,8 +151,16 @@ void Paster::writeAndType(Pending pending, QDateTime releaseDeadline, KeyEvents:
 
 Paster::Outcome Paster::copy(const QString &path, const std::optional<QString> &note, Outcome outcome)
 {
+    return read(path, false, [this, path, note, outcome](const Picture &picture) {
+        return copyRead(path, picture, note, outcome);
+    });
+}
+
+Paster::Outcome Paster::copyRead(const QString &path, const Picture &picture, const std::optional<QString> &note,
+                                 Outcome outcome)
+{
     const QString name = fileName(path);
-    const std::optional<QByteArray> png = pngData(path);
+    const std::optional<QByteArray> &png = picture.png;
     if (!png) {
         show(QStringLiteral("Couldn't read ") + name + QStringLiteral("."));
         return Outcome::Failed;
@@ -137,6 +178,10 @@ Paster::Outcome Paster::copy(const QString &path, const std::optional<QString> &
 
 void Paster::restoreNow()
 {
+    // Pastes and copies still being read are dropped with the rest.
+    for (const auto &[serial, ticket] : m_reads)
+        ticket.cancel();
+    m_reads.clear();
     m_waits.clear();
     m_restore.cancel();
     runRestore();

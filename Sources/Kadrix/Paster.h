@@ -4,13 +4,16 @@
 #include "Pasteboard.h"
 #include "QuilloStats.h"
 #include "Scheduler.h"
+#include "Worker.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <list>
+#include <map>
 #include <optional>
 
 class Clock;
@@ -29,6 +32,11 @@ class Workspace;
 // the same content counts as ours), and restoreNow() runs a waiting one at once, for stop and quit.
 // With a keeper, the user's copy is handed to it before our write, so that a Kadrix killed before
 // its restore does not take the copy along.
+//
+// The file is read (and a picture that is not a PNG re-encoded) on a worker, so a large screenshot
+// never holds up the GUI thread; the clipboard is written when the picture is back. Pastes and
+// copies asked for while an earlier one is being read follow it in the order asked, each as it
+// would have gone on its own; restoreNow() also drops those not yet read.
 class Paster : public QObject
 {
     Q_OBJECT
@@ -37,7 +45,9 @@ class Paster : public QObject
     Q_PROPERTY(QuilloStats *stats READ stats CONSTANT FINAL)
 
 public:
-    enum class Outcome { Pasted, Copied, Failed };
+    // Reading: the picture is being read; the paste or copy goes on (or fails, with a notice) when
+    // it is back.
+    enum class Outcome { Pasted, Copied, Failed, Reading };
     Q_ENUM(Outcome)
 
     static const QString pngType; // "image/png"
@@ -49,7 +59,7 @@ public:
 
     Paster(Pasteboard &pasteboard, KeyEvents &keys, const Workspace &workspace, SettingsStore &statsDefaults,
            const Clock &clock, Scheduler &scheduler, double restoreDelay = defaultRestoreDelay,
-           KeeperLink *keeper = nullptr, QObject *parent = nullptr);
+           KeeperLink *keeper = nullptr, Worker::Mode reading = Worker::Mode::Thread, QObject *parent = nullptr);
     ~Paster() override;
 
     // Whether keys can be typed into other apps here (an X11 session).
@@ -64,6 +74,9 @@ public:
     QuilloStats *stats() { return &m_stats; }
     const QuilloStats &stats() const { return m_stats; }
     bool hasPendingRestore() const { return m_pending.has_value(); }
+    int readsUnderWay() const { return int(m_reads.size()); }
+    // Where the pictures are read: tests that run it on demand see the state while a read runs.
+    Worker &reader() { return m_reader; }
 
     Outcome paste(const QString &path);
     // Writes the picture and its URL (never the escaped path), types nothing, restores nothing.
@@ -94,6 +107,19 @@ private:
         PasteboardItem written;
     };
 
+    // A picture as the worker hands it back: its PNG bytes (nothing when unreadable) and, for the
+    // clipboard keeper, their digest.
+    struct Picture
+    {
+        std::optional<QByteArray> png;
+        QByteArray digest;
+    };
+    using AfterRead = std::function<Outcome(const Picture &picture)>;
+    // Reads the picture on the worker and hands it to `then` here; `then`'s outcome when it ran at
+    // once, else Reading.
+    Outcome read(const QString &path, bool withDigest, AfterRead then);
+    Outcome pasteRead(const QString &path, const Picture &picture);
+    Outcome copyRead(const QString &path, const Picture &picture, const std::optional<QString> &note, Outcome outcome);
     void show(const QString &message);
     PasteboardItem itemFor(const QString &path, const QByteArray &png, bool pathAsText) const;
     bool stillHoldsOurWrite(const Pending &pending) const;
@@ -118,4 +144,8 @@ private:
     std::optional<Pending> m_pending;
     ScheduledCall m_restore;
     std::list<ScheduledCall> m_waits; // release polls and typed pastes still to come
+    std::map<quint64, WorkTicket> m_reads; // by the order they were asked for
+    quint64 m_nextRead = 0;
+    // Last, so that it goes first: a read under way ends before the rest of the paster goes.
+    Worker m_reader;
 };

@@ -9,12 +9,10 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -524,12 +522,8 @@ void ScreenshotStore::requestThumbnail(const QUuid &id, int attempt)
         return;
     const QString path = url(*it).value_or(it->path);
     m_thumbnailsInFlight.insert(id);
-    auto *watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, id, attempt] {
-        watcher->deleteLater();
-        thumbnailMade(id, watcher->result(), attempt);
-    });
-    watcher->setFuture(QtConcurrent::run(decodeThumbnail, path));
+    m_thumbnailWorker.run(this, [path] { return decodeThumbnail(path); },
+                          [this, id, attempt](const QImage &image) { thumbnailMade(id, image, attempt); });
 }
 
 void ScreenshotStore::thumbnailMade(const QUuid &id, const QImage &image, int attempt)

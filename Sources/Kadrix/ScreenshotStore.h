@@ -3,6 +3,7 @@
 #include "RecordFile.h"
 #include "Scheduler.h"
 #include "Screenshots.h"
+#include "Worker.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -193,4 +194,6 @@ private:
     ScheduledCall m_pendingScan;
     std::list<std::unique_ptr<Scan>> m_scans;
     std::list<ScheduledCall> m_retries;
+    // Last, so that it goes first: a decode under way finishes before the rest of the store goes.
+    Worker m_thumbnailWorker{QStringLiteral("Kadrix thumbs"), 2};
 };

@@ -4,11 +4,10 @@
 #include "DisplaySleep.h"
 #include "PlaudaMicMuter.h"
 #include "Processes.h"
+#include "Worker.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
-#include <QThreadPool>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -81,16 +80,9 @@ QStringList Shortcuts::read(const QString &folder)
     return names;
 }
 
-void Shortcuts::list(QObject *receiver, std::function<void(QStringList)> done) const
+void Shortcuts::list(Worker &worker, QObject *receiver, std::function<void(QStringList)> done) const
 {
-    QPointer<QObject> target(receiver);
-    QThreadPool::globalInstance()->start([folder = m_folder, target, done = std::move(done)]() mutable {
-        QStringList names = read(folder);
-        if (target)
-            QMetaObject::invokeMethod(
-                target, [target, names = std::move(names), done = std::move(done)] { if (target) done(names); },
-                Qt::QueuedConnection);
-    });
+    worker.run(receiver, [folder = m_folder] { return read(folder); }, std::move(done));
 }
 
 std::optional<QString> Shortcuts::program(const QString &name) const

@@ -12,6 +12,7 @@
 
 class AudioSystem;
 class DisplaySleep;
+class Worker;
 class PlaudaMicMuter;
 class Processes;
 
@@ -38,9 +39,9 @@ public:
     explicit Shortcuts(QString folder) : m_folder(std::move(folder)) {}
 
     const QString &folder() const { return m_folder; }
-    // The names of the executable files, sorted; read on a worker thread, handed to `done` on
+    // The names of the executable files, sorted; read on `worker`, handed to `done` on
     // `receiver`'s thread (never once the receiver is gone).
-    void list(QObject *receiver, std::function<void(QStringList)> done) const;
+    void list(Worker &worker, QObject *receiver, std::function<void(QStringList)> done) const;
     // The same, read here.
     static QStringList read(const QString &folder);
     // The file a name runs; nothing for a name that is not a plain file name in the folder ("/",

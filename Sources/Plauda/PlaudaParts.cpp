@@ -8,6 +8,7 @@
 #include "Platform.h"
 #include "Processes.h"
 #include "SessionEvents.h"
+#include "Worker.h"
 
 #include <QCoreApplication>
 
@@ -40,8 +41,10 @@ CueEngine::Dependencies PlaudaParts::dependencies(Platform &platform, std::funct
     // there is nothing to grant, only something missing.
     deps.postEventAccess = [&keys] { return keys.unavailableReason().isEmpty(); };
     deps.requestPostEventAccess = [] {};
-    deps.listShortcuts = [folder = shortcutsFolder(platform)](QObject *receiver, std::function<void(QStringList)> done) {
-        Shortcuts(folder).list(receiver, std::move(done));
+    deps.listShortcuts = [folder = shortcutsFolder(platform),
+                          worker = std::make_shared<Worker>(u"Tappora shortcuts"_s, 1)](
+                             QObject *receiver, std::function<void(QStringList)> done) {
+        Shortcuts(folder).list(*worker, receiver, std::move(done));
     };
     deps.showHUD = [hud = std::move(hud)](const HUDContent &content) {
         if (CueHeadsUp *shown = hud())

@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "FakePlatform.h"
 #include "KadrixTool.h"
 #include "QtPrinters.h"
@@ -43,6 +44,11 @@ protected:
     {
         platform.fakeKeyEvents().press(KeyEvents::Shortcut{key, ctrlSuper});
         platform.fakeScheduler().advance(0.001);
+    }
+    // The picture is read on the paster's worker: the clipboard is written once it is back.
+    void untilRead()
+    {
+        ASSERT_TRUE(EventWait::until([this] { return tool().paster()->readsUnderWay() == 0; }, 20000));
     }
 
     FakePlatform platform;
@@ -108,6 +114,7 @@ TEST_F(KadrixToolTest, ShortcutPastesThePositionAndAnEmptyOneDoesNothing)
     EXPECT_FALSE(tool().paster()->notice().has_value());
 
     press(Qt::Key_2); // the second newest
+    untilRead();
     ASSERT_EQ(platform.fakePasteboard().writes, writes + 1);
     EXPECT_EQ(platform.fakePasteboard().current().data(Pasteboard::uriList),
               QUrl::fromLocalFile(QDir(shots).filePath(u"two.png"_s)).toEncoded());
@@ -133,13 +140,16 @@ TEST_F(KadrixToolTest, TurningOffOrQuittingWithARestorePendingRestoresFirst)
     tool().activate();
     takeScreenshot(u"a.png"_s);
     press(Qt::Key_V);
+    untilRead();
     EXPECT_NE(platform.fakePasteboard().text(), u"the user's copy"_s);
     tool().deactivate();
     EXPECT_EQ(platform.fakePasteboard().text(), u"the user's copy"_s);
 
     tool().activate();
     press(Qt::Key_V);
+    untilRead();
     platform.fakeScheduler().advance(0.1); // typed, the restore still waiting
+    ASSERT_EQ(platform.fakeKeyEvents().postedPastes, 1);
     tool().willTerminate();
     EXPECT_EQ(platform.fakePasteboard().text(), u"the user's copy"_s);
     EXPECT_FALSE(tool().isRunning());

@@ -40,7 +40,7 @@ int main(int argc, char *argv[])
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
         input.setEnabled(false);
         char line[64];
-        if (::read(STDIN_FILENO, line, sizeof line) <= 0 || engine.paster()->paste(shot) != Paster::Outcome::Pasted) {
+        if (::read(STDIN_FILENO, line, sizeof line) <= 0 || engine.paster()->paste(shot) != Paster::Outcome::Reading) {
             QCoreApplication::exit(3);
             return;
         }

@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "FakePlatform.h"
 #include "ItemTree.h"
 #include "KadrixTool.h"
@@ -136,6 +137,8 @@ TEST_F(KadrixPanelTest, ClickOnTheLatestCopiesIt)
     ASSERT_TRUE(latest);
     const QPointF centre = latest->mapToScene(QPointF(latest->width() / 2, latest->height() / 2));
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+    // The picture is read on the paster's worker; the copy is made when it is back.
+    ASSERT_TRUE(EventWait::until([&] { return tool->paster()->notice().has_value(); }, 20000));
     settle();
     EXPECT_EQ(platform.fakePasteboard().current().data(Pasteboard::uriList),
               QUrl::fromLocalFile(QDir(shots).filePath(u"shot-01.png"_s)).toEncoded());

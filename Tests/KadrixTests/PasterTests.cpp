@@ -11,6 +11,7 @@
 #include "QtPrinters.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -69,7 +70,9 @@ protected:
     // Not started unless a test starts it: then every paste goes on at once, as without one.
     FakeProcesses processes;
     KeeperLink keeper{processes, u"/opt/quillo/kadrix-keeper"_s};
-    Paster paster{pasteboard, keys, workspace, store, clock, scheduler, Paster::defaultRestoreDelay, &keeper};
+    // Read inline: each paste is written before paste() returns, as the cases below expect.
+    Paster paster{pasteboard, keys, workspace, store, clock, scheduler, Paster::defaultRestoreDelay, &keeper,
+                  Worker::Mode::Inline};
     PasteboardItem before;
 };
 
@@ -251,9 +254,11 @@ TEST_F(PasterTest, RestoreNowPutsTheCopyBackAndTypesNothingMore)
 TEST_F(PasterTest, DestroyingWithARestorePendingRestores)
 {
     {
-        Paster local(pasteboard, keys, workspace, store, clock, scheduler);
+        Paster local(pasteboard, keys, workspace, store, clock, scheduler, Paster::defaultRestoreDelay, nullptr,
+                     Worker::Mode::Inline);
         local.paste(png);
         untilPosted();
+        ASSERT_EQ(keys.postedPastes, 1);
     }
     EXPECT_EQ(pasteboard.current(), before);
 }
@@ -301,6 +306,103 @@ TEST_F(PasterTest, KeysHeldPastTheDeadlinePasteAnyway)
     EXPECT_EQ(keys.postedPastes, 0);
     scheduler.advance(0.015 + 0.031);
     EXPECT_EQ(keys.postedPastes, 1);
+}
+
+// The picture read on demand: the test sees the paster while the read is under way.
+class PasterReadingTest : public PasterTest
+{
+protected:
+    Paster reading{pasteboard, keys, workspace, store, clock, scheduler, Paster::defaultRestoreDelay, nullptr,
+                   Worker::Mode::OnDemand};
+};
+
+TEST_F(PasterReadingTest, NothingIsWrittenOrTypedUntilThePictureIsBack)
+{
+    EXPECT_EQ(reading.paste(png), Outcome::Reading);
+    // Keys up and time going by: no paste is typed over the user's own clipboard meanwhile.
+    scheduler.advance(0.5);
+    EXPECT_EQ(pasteboard.writes, 0);
+    EXPECT_EQ(keys.postedPastes, 0);
+    EXPECT_EQ(reading.stats()->count(1), 0);
+    EXPECT_EQ(reading.readsUnderWay(), 1);
+
+    EXPECT_EQ(reading.reader().runPending(), 1);
+    EXPECT_EQ(reading.readsUnderWay(), 0);
+    EXPECT_EQ(clipboardPng(), fileBytes(png));
+    untilPosted();
+    EXPECT_EQ(keys.postedPastes, 1);
+    scheduler.advance(0.5);
+    EXPECT_EQ(pasteboard.current(), before);
+    EXPECT_EQ(reading.stats()->count(1), 1);
+}
+
+TEST_F(PasterReadingTest, CopyMadeWhileReadingIsWhatComesBack)
+{
+    reading.paste(png);
+    pasteboard.copyText(u"copied while the picture was read"_s);
+    const PasteboardItem copied = pasteboard.current();
+    reading.reader().runPending();
+    EXPECT_EQ(clipboardPng(), fileBytes(png));
+    untilPosted();
+    scheduler.advance(0.5);
+    EXPECT_EQ(pasteboard.current(), copied);
+}
+
+TEST_F(PasterReadingTest, SecondPasteWhileTheFirstIsReadFollowsIt)
+{
+    // Each asked-for paste goes in, in the order asked, and the user's copy comes back once.
+    EXPECT_EQ(reading.paste(png), Outcome::Reading);
+    EXPECT_EQ(reading.paste(jpeg), Outcome::Reading);
+    std::vector<QByteArray> written;
+    auto watch = pasteboard.watchChanges([&] { written.push_back(clipboardPng()); });
+    EXPECT_EQ(reading.reader().runPending(), 2);
+    watch.reset();
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0], fileBytes(png));
+    EXPECT_EQ(written[1], *Paster::pngData(jpeg));
+    untilPosted();
+    EXPECT_EQ(keys.postedPastes, 2);
+    scheduler.advance(0.5);
+    EXPECT_EQ(pasteboard.current(), before);
+    EXPECT_EQ(reading.stats()->count(1), 2);
+}
+
+TEST_F(PasterReadingTest, StopWhileReadingPastesNothing)
+{
+    reading.paste(png);
+    reading.copy(jpeg, std::nullopt, Outcome::Copied);
+    reading.restoreNow();
+    EXPECT_EQ(reading.readsUnderWay(), 0);
+    reading.reader().runPending();
+    scheduler.advance(2.0);
+    EXPECT_EQ(pasteboard.current(), before);
+    EXPECT_EQ(keys.postedPastes, 0);
+    EXPECT_FALSE(reading.notice().has_value());
+}
+
+TEST_F(PasterReadingTest, UnreadablePictureIsReportedWhenTheReadEnds)
+{
+    const QString broken = dir.filePath(u"broken.jpg"_s);
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    EXPECT_EQ(reading.paste(broken), Outcome::Reading);
+    EXPECT_FALSE(reading.notice().has_value());
+    reading.reader().runPending();
+    EXPECT_EQ(reading.notice(), u"Couldn't read broken.jpg."_s);
+    EXPECT_EQ(pasteboard.writes, 0);
+}
+
+TEST_F(PasterTest, PasterGoneBeforeItsThreadReadThePicture)
+{
+    {
+        Paster threaded(pasteboard, keys, workspace, store, clock, scheduler);
+        EXPECT_EQ(threaded.paste(png), Outcome::Reading);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pasteboard.writes, 0);
+    EXPECT_EQ(pasteboard.current(), before);
 }
 
 struct EscapeCase

@@ -1,6 +1,5 @@
 #include "PerformerFakes.h"
 
-#include "EventWait.h"
 #include "FakeAudioSystem.h"
 #include "FakeClock.h"
 #include "FakeDisplaySleep.h"
@@ -8,6 +7,7 @@
 #include "FakeProcesses.h"
 #include "FakeSettingsStore.h"
 #include "QtPrinters.h"
+#include "Worker.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -68,10 +68,12 @@ protected:
 TEST_F(ShortcutsTest, ListsTheExecutableFilesSortedOnAWorker)
 {
     Shortcuts shortcuts(folder);
+    Worker worker(u"test shortcuts"_s, 1, Worker::Mode::OnDemand);
     QObject receiver;
     std::optional<QStringList> names;
-    shortcuts.list(&receiver, [&](QStringList listed) { names = listed; });
-    EventWait::until([&] { return names.has_value(); }, 30000);
+    shortcuts.list(worker, &receiver, [&](QStringList listed) { names = listed; });
+    EXPECT_FALSE(names.has_value());
+    worker.runPending();
     EXPECT_EQ(names, (QStringList{u"Morning lights"_s, u"backup"_s}));
     EXPECT_TRUE(Shortcuts::read(dir.filePath(u"missing"_s)).isEmpty());
 }
