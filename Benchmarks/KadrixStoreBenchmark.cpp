@@ -126,7 +126,8 @@ struct Bench
         stores = std::make_unique<JsonSettingsStores>(paths.configHome());
         stores->open(QStringLiteral("org.quillo.screenshots"))->setValue(QStringLiteral("Folders"), QJsonArray{shots});
         settings = stores->open(QStringLiteral("org.quillo.kadrix"));
-        screenshots = std::make_unique<LinuxScreenshots>(*stores, paths, QStringLiteral("org.quillo"));
+        screenshots = std::make_unique<LinuxScreenshots>(*stores, paths, QStringLiteral("org.quillo"),
+                                                         "user.org.quillo.labrio.original");
         for (int i = 0; i < 5000; ++i) {
             const QString name = i % 3 == 0 ? QStringLiteral("report-%1.pdf").arg(i)
                 : i % 3 == 1              ? QStringLiteral("photo-%1.png").arg(i)

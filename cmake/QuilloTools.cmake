@@ -101,15 +101,26 @@ int main(int argc, char *argv[])
     endif()
 endfunction()
 
+# quillo_write_tool_list([MENU_BAR_PRIORITY <Name>...])
 # After the tools: the library QuilloTools with the list of their descriptors in the order they
-# were added (QuilloTools::all()), linked with every tool's core.
+# were added (QuilloTools::all()), linked with every tool's core, and the tools whose menu-bar
+# picture may take the suite glyph's place, the first one that offers one winning
+# (QuilloTools::menuBarPriority()).
 function(quillo_write_tool_list)
+    cmake_parse_arguments(ARG "" "" "MENU_BAR_PRIORITY" ${ARGN})
     get_property(tools GLOBAL PROPERTY QUILLO_TOOLS)
     set(includes "")
     set(entries "")
     foreach(tool IN LISTS tools)
         string(APPEND includes "#include \"${tool}Tool.h\"\n")
         string(APPEND entries "        &${tool}Tool::descriptor(),\n")
+    endforeach()
+    set(priority_entries "")
+    foreach(tool IN LISTS ARG_MENU_BAR_PRIORITY)
+        if(NOT tool IN_LIST tools)
+            message(FATAL_ERROR "MENU_BAR_PRIORITY names ${tool}, which is no tool of this build")
+        endif()
+        string(APPEND priority_entries "        &${tool}Tool::descriptor(),\n")
     endforeach()
     set(source ${CMAKE_BINARY_DIR}/generated/QuilloTools/QuilloTools.cpp)
     file(CONFIGURE OUTPUT ${source} CONTENT [[
@@ -119,6 +130,13 @@ const std::vector<const ToolDescriptor *> &QuilloTools::all()
 {
     static const std::vector<const ToolDescriptor *> tools{
 @entries@    };
+    return tools;
+}
+
+const std::vector<const ToolDescriptor *> &QuilloTools::menuBarPriority()
+{
+    static const std::vector<const ToolDescriptor *> tools{
+@priority_entries@    };
     return tools;
 }
 

@@ -6,12 +6,9 @@
 #include "Clock.h"
 #include "FileAttributes.h"
 #include "LabrioTool.h"
-#include "LoginItem.h"
-#include "LoginItemSwitch.h"
 #include "PageShots.h"
 #include "Platform.h"
 #include "PlatformLoader.h"
-#include "QuilloAppContext.h"
 #include "SettingsStore.h"
 
 #include <QApplication>
@@ -99,19 +96,14 @@ int main(int argc, char *argv[])
     const auto fresh = engineFor({shots}, data + QStringLiteral("/Fresh"), *store, watched);
     const auto denied = engineFor({}, data + QStringLiteral("/Fresh"), *store, missing);
 
-    XdgAutostartLoginItem loginItem(scratch.filePath(QStringLiteral("config")), LabrioTool::descriptor().standardDomain(),
-                                    QStringLiteral("Labrio"), QCoreApplication::applicationFilePath());
-    LoginItemSwitch loginSwitch(loginItem, QStringLiteral("Labrio"));
-    QuilloApp record = LabrioTool::descriptor().app;
-    record.symbol = LabrioTool::descriptor().standAlone.traySymbol;
-    QuilloAppContext context(record, &loginSwitch);
+    PageShots::StandAloneContext app(scratch, LabrioTool::descriptor());
 
     const QUrl panelWindow(QStringLiteral("qrc:/qt/qml/Labrio/qml/LabrioPanelWindow.qml"));
     const bool ok = PageShots::forEachScheme(out, [&](const PageShots::Scheme &scheme) {
         const auto page = [&](ShotEngine &shotEngine, const QString &name, bool settings) {
             return PageShots::renderPanel(scheme, panelWindow,
                                           {{QStringLiteral("engine"), QVariant::fromValue(&shotEngine)},
-                                           {QStringLiteral("quilloApp"), QVariant::fromValue(&context)}},
+                                           {QStringLiteral("quilloApp"), QVariant::fromValue(app.context())}},
                                           QStringLiteral("labrio-") + name, settings);
         };
         bool drawn = page(*busy, QStringLiteral("panel"), false);

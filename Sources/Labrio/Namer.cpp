@@ -3,6 +3,7 @@
 #include "Graphemes.h"
 #include "IcuRegex.h"
 #include "InterfaceWords.h"
+#include "TrimmedBy.h"
 
 #include <QLocale>
 #include <QSet>
@@ -78,13 +79,7 @@ bool isAllNumbers(QStringView word)
 
 QStringView trimmedLine(QStringView line)
 {
-    qsizetype start = 0;
-    qsizetype end = line.size();
-    while (start < end && isLineSpace(line[start]))
-        ++start;
-    while (end > start && isLineSpace(line[end - 1]))
-        --end;
-    return line.mid(start, end - start);
+    return trimmedBy(line, isLineSpace);
 }
 
 const IcuRegex &domainPattern()

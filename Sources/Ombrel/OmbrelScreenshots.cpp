@@ -5,13 +5,10 @@
 // settings folder; nothing of the user's is read or written. Exits non-zero when a page fails.
 #include "Guardian.h"
 #include "HUDView.h"
-#include "LoginItem.h"
-#include "LoginItemSwitch.h"
 #include "OmbrelTool.h"
 #include "PageShots.h"
 #include "Platform.h"
 #include "PlatformLoader.h"
-#include "QuilloAppContext.h"
 #include "SettingsStore.h"
 
 #include <QApplication>
@@ -67,17 +64,14 @@ int main(int argc, char *argv[])
     const auto fresh = makeGuardian(*platform, *emptyStore, front, window, true);
     const auto untrusted = makeGuardian(*platform, *emptyStore, front, window, false);
 
-    XdgAutostartLoginItem loginItem(scratch.filePath(QStringLiteral("config")), QStringLiteral("org.quillo.ombrel.app"),
-                                    QStringLiteral("Veilo"), QCoreApplication::applicationFilePath());
-    LoginItemSwitch loginSwitch(loginItem, QStringLiteral("Veilo"));
-    QuilloAppContext context(OmbrelTool::descriptor().app, &loginSwitch);
+    PageShots::StandAloneContext app(scratch, OmbrelTool::descriptor());
 
     const QUrl panelWindow(QStringLiteral("qrc:/qt/qml/Ombrel/qml/VeiloPanelWindow.qml"));
     const bool ok = PageShots::forEachScheme(out, [&](const PageShots::Scheme &scheme) {
         const auto page = [&](Guardian &guardian, const QString &name, bool settings) {
             return PageShots::renderPanel(scheme, panelWindow,
                                           {{QStringLiteral("guardian"), QVariant::fromValue(&guardian)},
-                                           {QStringLiteral("quilloApp"), QVariant::fromValue(&context)}},
+                                           {QStringLiteral("quilloApp"), QVariant::fromValue(app.context())}},
                                           QStringLiteral("veilo-") + name, settings);
         };
         bool drawn = page(*busy, QStringLiteral("panel"), false);

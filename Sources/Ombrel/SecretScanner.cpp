@@ -2,6 +2,7 @@
 
 #include "NGrams.h"
 #include "TextLines.h"
+#include "TrimmedBy.h"
 
 #include <QSet>
 
@@ -928,12 +929,5 @@ bool SecretScanner::preceded(qsizetype location, QStringView text, const CharTab
 QStringView SecretScanner::trimmedBlanks(QStringView value)
 {
     // Spaces and tabs: the space separators and U+0009, no line breaks.
-    auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    qsizetype start = 0;
-    qsizetype end = value.size();
-    while (start < end && blank(value[start]))
-        ++start;
-    while (end > start && blank(value[end - 1]))
-        --end;
-    return value.mid(start, end - start);
+    return trimmedBy(value, [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; });
 }

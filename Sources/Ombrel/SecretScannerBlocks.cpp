@@ -3,6 +3,7 @@
 
 #include "NGrams.h"
 #include "TextLines.h"
+#include "TrimmedBy.h"
 
 #include <unicode/uchar.h>
 
@@ -98,12 +99,7 @@ void SecretScanner::privateKeys(QStringView text, Claims &claims)
             const QStringView body = m.captured(text, 4);
             if (alreadyMasked(body))
                 return;
-            qsizetype start = 0, end = body.size();
-            while (start < end && isWhitespaceOrBreak(body[start]))
-                ++start;
-            while (end > start && isWhitespaceOrBreak(body[end - 1]))
-                --end;
-            if (characterCount(body.mid(start, end - start), 9) < 9)
+            if (characterCount(trimmedBy(body, isWhitespaceOrBreak), 9) < 9)
                 return;
             claims.claim({ m.groupStart(4), body.size() }, Kind::privateKey, privateKeyBody(body), keyLabel);
         });

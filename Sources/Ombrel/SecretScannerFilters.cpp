@@ -3,6 +3,7 @@
 #include "SecretScanner.h"
 
 #include "NGrams.h"
+#include "TrimmedBy.h"
 
 #include <QTextBoundaryFinder>
 #include <QVarLengthArray>
@@ -340,13 +341,7 @@ bool isBlankOrBreak(QChar c)
 
 QStringView trimmedAll(QStringView value)
 {
-    qsizetype start = 0;
-    qsizetype end = value.size();
-    while (start < end && isBlankOrBreak(value[start]))
-        ++start;
-    while (end > start && isBlankOrBreak(value[end - 1]))
-        --end;
-    return value.mid(start, end - start);
+    return trimmedBy(value, isBlankOrBreak);
 }
 
 char32_t codePointAt(QStringView text, qsizetype i, qsizetype *length)

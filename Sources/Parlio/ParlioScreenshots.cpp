@@ -5,13 +5,10 @@
 // Nothing of the user's is read or written. Exits non-zero when a page fails.
 #include "CallHistory.h"
 #include "Clock.h"
-#include "LoginItem.h"
-#include "LoginItemSwitch.h"
 #include "PageShots.h"
 #include "ParlioTool.h"
 #include "Platform.h"
 #include "PlatformLoader.h"
-#include "QuilloAppContext.h"
 #include "SettingsStore.h"
 
 #include <QApplication>
@@ -96,10 +93,7 @@ int main(int argc, char *argv[])
     micOpen = false;
     live.poll();
 
-    XdgAutostartLoginItem loginItem(scratch.filePath(QStringLiteral("config")), ParlioTool::descriptor().standardDomain(),
-                                    QStringLiteral("Parlio"), QCoreApplication::applicationFilePath());
-    LoginItemSwitch loginSwitch(loginItem, QStringLiteral("Parlio"));
-    QuilloAppContext context(ParlioTool::descriptor().app, &loginSwitch);
+    PageShots::StandAloneContext app(scratch, ParlioTool::descriptor());
 
     const QUrl panelWindow(QStringLiteral("qrc:/qt/qml/Parlio/qml/ParlioPanelWindow.qml"));
     const bool ok = PageShots::forEachScheme(out, [&](const PageShots::Scheme &scheme) {
@@ -117,7 +111,7 @@ int main(int argc, char *argv[])
             };
             return PageShots::renderPanel(scheme, panelWindow,
                                           {{QStringLiteral("engine"), QVariant::fromValue(&talk)},
-                                           {QStringLiteral("quilloApp"), QVariant::fromValue(&context)}},
+                                           {QStringLiteral("quilloApp"), QVariant::fromValue(app.context())}},
                                           QStringLiteral("parlio-") + name, shown != Shown::Main, openDialog);
         };
         bool drawn = page(idle, QStringLiteral("panel"), Shown::Main);

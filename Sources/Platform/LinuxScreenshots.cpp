@@ -72,8 +72,9 @@ bool namesScreenshotProgram(const QByteArray &software)
 }
 }
 
-LinuxScreenshots::LinuxScreenshots(SettingsStores &settings, const Paths &paths, const QString &bundlePrefix)
-    : m_marker(markerAttribute(bundlePrefix))
+LinuxScreenshots::LinuxScreenshots(SettingsStores &settings, const Paths &paths, const QString &bundlePrefix,
+                                   const QByteArray &markerAttribute)
+    : m_marker(markerAttribute)
 {
     const QString home = paths.userFolder(Paths::UserFolder::Home);
     const QString config = paths.configHome();
@@ -100,11 +101,6 @@ LinuxScreenshots::LinuxScreenshots(SettingsStores &settings, const Paths &paths,
         if (!folder.isEmpty() && !m_folders.contains(folder))
             m_folders << folder;
     }
-}
-
-QByteArray LinuxScreenshots::markerAttribute(const QString &bundlePrefix)
-{
-    return "user." + bundlePrefix.toUtf8() + ".labrio.original";
 }
 
 QString LinuxScreenshots::expandFolder(const QString &text, const QString &home)
@@ -193,6 +189,8 @@ std::optional<FileId> LinuxScreenshots::identity(const QString &path) const
 
 std::optional<QString> LinuxScreenshots::marker(const QString &path) const
 {
+    if (m_marker.isEmpty())
+        return std::nullopt;
     const auto value = FileAttributes::attribute(path, m_marker);
     if (!value)
         return std::nullopt;
@@ -201,5 +199,7 @@ std::optional<QString> LinuxScreenshots::marker(const QString &path) const
 
 Screenshots::MarkResult LinuxScreenshots::setMarker(const QString &path, const QString &previousName)
 {
+    if (m_marker.isEmpty())
+        return MarkResult::Unsupported;
     return FileAttributes::setAttribute(path, m_marker, previousName.toUtf8());
 }

@@ -16,7 +16,11 @@ class SettingsStores;
 class LinuxScreenshots final : public Screenshots
 {
 public:
-    LinuxScreenshots(SettingsStores &settings, const Paths &paths, const QString &bundlePrefix);
+    // `markerAttribute`: the extended attribute that holds a renamed screenshot's earlier name, a
+    // user attribute ("user.…"), as those are the ones a user may set on own files; empty: the
+    // build has no tool that marks screenshots.
+    LinuxScreenshots(SettingsStores &settings, const Paths &paths, const QString &bundlePrefix,
+                     const QByteArray &markerAttribute);
 
     QStringList folders() const override { return m_folders; }
     bool isScreenshot(const QString &path) const override;
@@ -29,8 +33,6 @@ public:
     static bool hasScreenshotName(const QString &fileName);
     // Whether the PNG's "Software" text (tEXt or uncompressed iTXt) names a screenshot program.
     static bool madeByScreenshotProgram(const QString &path);
-    // "user.<prefix>.labrio.original": user attributes are the ones a user may set on own files.
-    static QByteArray markerAttribute(const QString &bundlePrefix);
     // "~", "$HOME" and file URLs made into plain absolute paths; empty for anything else.
     static QString expandFolder(const QString &text, const QString &home);
 

@@ -98,7 +98,8 @@ std::unique_ptr<Platform> makePlatform()
     services.systemInfo = std::make_unique<LinuxSystemInfo>();
     auto paths = std::make_unique<XdgPaths>();
     services.settings = std::make_unique<JsonSettingsStores>(paths->configHome() + QStringLiteral("/quillo"));
-    services.screenshots = std::make_unique<LinuxScreenshots>(*services.settings, *paths, QStringLiteral(QUILLO_BUNDLE_PREFIX));
+    services.screenshots = std::make_unique<LinuxScreenshots>(*services.settings, *paths, QStringLiteral(QUILLO_BUNDLE_PREFIX),
+                                                              QByteArrayLiteral(QUILLO_SCREENSHOT_MARKER));
     services.paths = std::move(paths);
     services.textRecognizer = std::make_unique<TesseractTextRecognizer>();
     // The sound model loads on a worker: the program's window and tray come up meanwhile, and a

@@ -1,6 +1,7 @@
 #include "PlainText.h"
 
 #include "Graphemes.h"
+#include "TrimmedBy.h"
 
 #include <unicode/uchar.h>
 
@@ -14,19 +15,6 @@ char32_t firstCodePoint(QStringView text)
     if (QChar::isHighSurrogate(high) && text.size() > 1 && QChar::isLowSurrogate(text[1].unicode()))
         return QChar::surrogateToUcs4(high, text[1].unicode());
     return high;
-}
-
-// Every whitespace and newline character is in the basic plane, so code units serve.
-template<typename Test>
-QStringView trimmedBy(QStringView text, Test isTrimmed)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isTrimmed(text[start].unicode()))
-        ++start;
-    while (end > start && isTrimmed(text[end - 1].unicode()))
-        --end;
-    return text.mid(start, end - start);
 }
 
 } // namespace
@@ -52,17 +40,18 @@ bool PlainText::isWhitespaceOrNewline(char32_t c)
 
 QStringView PlainText::trimmed(QStringView text)
 {
-    return trimmedBy(text, [](char16_t u) { return isWhitespace(u); });
+    // Every whitespace and newline character is in the basic plane, so code units serve.
+    return trimmedBy(text, [](QChar c) { return isWhitespace(c.unicode()); });
 }
 
 QStringView PlainText::trimmedWithNewlines(QStringView text)
 {
-    return trimmedBy(text, [](char16_t u) { return isWhitespaceOrNewline(u); });
+    return trimmedBy(text, [](QChar c) { return isWhitespaceOrNewline(c.unicode()); });
 }
 
 QStringView PlainText::trimmedLineBreaks(QStringView text)
 {
-    return trimmedBy(text, [](char16_t u) { return isLineBreak(u); });
+    return trimmedBy(text, [](QChar c) { return isLineBreak(c.unicode()); });
 }
 
 qsizetype PlainText::leadingSpaces(QStringView line)

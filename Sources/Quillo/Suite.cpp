@@ -4,6 +4,7 @@
 #include "SettingsStore.h"
 #include "SuiteContext.h"
 #include "ToolCatalog.h"
+#include "ToolDescriptor.h"
 #include "ToolModule.h"
 
 #include <QJsonArray>
@@ -15,7 +16,12 @@ const QString Suite::enabledToolsKey = QStringLiteral("EnabledTools");
 
 const QStringList &Suite::menuBarPriority()
 {
-    static const QStringList ids{QStringLiteral("sordiva"), QStringLiteral("plauda"), QStringLiteral("parlio")};
+    static const QStringList ids = [] {
+        QStringList out;
+        for (const ToolDescriptor *tool : QuilloTools::menuBarPriority())
+            out << tool->app.slug;
+        return out;
+    }();
     return ids;
 }
 

@@ -8,7 +8,6 @@
 #include "PageShots.h"
 #include "Platform.h"
 #include "PlatformLoader.h"
-#include "PristoTool.h"
 #include "QuilloAppContext.h"
 #include "QuilloSuiteApp.h"
 #include "Suite.h"
@@ -47,11 +46,11 @@ int main(int argc, char *argv[])
     OlderApps older(*platform);
 
     // Pristo's page shows its last clean: a link copied with its tracking (on this offscreen
-    // platform the clipboard is the program's own).
-    if (auto *pristo = qobject_cast<PristoTool *>(suite.tool(QStringLiteral("pristo")))) {
-        QGuiApplication::clipboard()->setText(QStringLiteral("https://example.com/guide?utm_source=newsletter&utm_medium=email&id=42"));
-        pristo->watcher()->process();
-    }
+    // platform the clipboard is the program's own), which the running Pristo sees and cleans
+    // from the event loop.
+    const QString copied = QStringLiteral("https://example.com/guide?utm_source=newsletter&utm_medium=email&id=42");
+    QGuiApplication::clipboard()->setText(copied);
+    PageShots::serveUntil([&] { return QGuiApplication::clipboard()->text() != copied; }, 5000);
 
     const bool ok = PageShots::forEachScheme(out, [&](const PageShots::Scheme &scheme) {
         QQuickView view(&scheme.engine, nullptr);

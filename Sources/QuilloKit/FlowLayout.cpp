@@ -28,8 +28,9 @@ QList<Line> lines(qreal width, const QList<QSizeF> &sizes, qreal spacing)
 }
 
 FlowLayout::Arrangement FlowLayout::arrange(std::optional<qreal> width, const QList<QSizeF> &sizes, qreal spacing,
-                                            qreal lineSpacing)
+                                            qreal lineSpacing, Qt::Alignment alignment)
 {
+    const bool onTop = alignment.testFlag(Qt::AlignTop);
     const QList<Line> rows = lines(width.value_or(std::numeric_limits<qreal>::infinity()), sizes, spacing);
     Arrangement result;
     result.positions.resize(sizes.size());
@@ -39,7 +40,7 @@ FlowLayout::Arrangement FlowLayout::arrange(std::optional<qreal> width, const QL
         const Line &row = rows[r];
         qreal x = 0;
         for (int index : row.indices) {
-            result.positions[index] = QPointF(x, top + row.height - sizes[index].height());
+            result.positions[index] = QPointF(x, onTop ? top : top + row.height - sizes[index].height());
             x += sizes[index].width() + spacing;
         }
         widest = std::max(widest, row.width);
@@ -65,6 +66,15 @@ void FlowLayout::setLineSpacing(qreal lineSpacing)
     if (qFuzzyCompare(m_lineSpacing, lineSpacing))
         return;
     m_lineSpacing = lineSpacing;
+    polish();
+    Q_EMIT changed();
+}
+
+void FlowLayout::setAlignment(Qt::Alignment alignment)
+{
+    if (m_alignment == alignment)
+        return;
+    m_alignment = alignment;
     polish();
     Q_EMIT changed();
 }
@@ -106,7 +116,7 @@ void FlowLayout::updatePolish()
         sizes << QSizeF(child->implicitWidth(), child->implicitHeight());
     }
     const std::optional<qreal> available = width() > 0 ? std::optional<qreal>(width()) : std::nullopt;
-    const Arrangement arrangement = arrange(available, sizes, m_spacing, m_lineSpacing);
+    const Arrangement arrangement = arrange(available, sizes, m_spacing, m_lineSpacing, m_alignment);
     for (int i = 0; i < children.size(); ++i) {
         children[i]->setPosition(arrangement.positions[i]);
         children[i]->setSize(sizes[i]);

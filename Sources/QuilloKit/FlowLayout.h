@@ -8,13 +8,15 @@
 #include <optional>
 
 // Lays its children out left to right, wrapping onto further lines like words in a paragraph;
-// children keep their implicit size and sit on the bottom of their line.
+// children keep their implicit size and sit on the bottom of their line, or on its top with
+// `alignment: Qt.AlignTop`.
 class FlowLayout : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qreal spacing READ spacing WRITE setSpacing NOTIFY changed FINAL)
     Q_PROPERTY(qreal lineSpacing READ lineSpacing WRITE setLineSpacing NOTIFY changed FINAL)
+    Q_PROPERTY(Qt::Alignment alignment READ alignment WRITE setAlignment NOTIFY changed FINAL)
 
 public:
     struct Arrangement
@@ -23,9 +25,10 @@ public:
         QList<QPointF> positions; // top-left corner of each child
     };
 
-    // The whole layout for children of these ideal sizes; without a width, one line.
+    // The whole layout for children of these ideal sizes; without a width, one line. A child
+    // wider than `width` gets a line of its own, at its own width.
     static Arrangement arrange(std::optional<qreal> width, const QList<QSizeF> &sizes, qreal spacing,
-                               qreal lineSpacing);
+                               qreal lineSpacing, Qt::Alignment alignment = Qt::AlignBottom);
 
     explicit FlowLayout(QQuickItem *parent = nullptr);
 
@@ -33,6 +36,8 @@ public:
     void setSpacing(qreal spacing);
     qreal lineSpacing() const { return m_lineSpacing; }
     void setLineSpacing(qreal lineSpacing);
+    Qt::Alignment alignment() const { return m_alignment; }
+    void setAlignment(Qt::Alignment alignment);
 
 Q_SIGNALS:
     void changed();
@@ -47,4 +52,5 @@ private:
 
     qreal m_spacing = 8;
     qreal m_lineSpacing = 6;
+    Qt::Alignment m_alignment = Qt::AlignBottom;
 };

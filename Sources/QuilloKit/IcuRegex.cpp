@@ -58,15 +58,20 @@ std::optional<IcuRegex::Match> IcuRegex::Matcher::current()
     return m;
 }
 
+std::optional<IcuRegex::Match> IcuRegex::Matcher::currentIf(bool found, int status)
+{
+    if (!check(status) || !found)
+        return std::nullopt;
+    return current();
+}
+
 std::optional<IcuRegex::Match> IcuRegex::Matcher::next()
 {
     if (!m_matcher || m_timedOut)
         return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
     const bool found = m_matcher->find(status);
-    if (!check(status) || !found)
-        return std::nullopt;
-    return current();
+    return currentIf(found, status);
 }
 
 std::optional<IcuRegex::Match> IcuRegex::Matcher::findFrom(qsizetype from)
@@ -75,9 +80,7 @@ std::optional<IcuRegex::Match> IcuRegex::Matcher::findFrom(qsizetype from)
         return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
     const bool found = m_matcher->find(from, status);
-    if (!check(status) || !found)
-        return std::nullopt;
-    return current();
+    return currentIf(found, status);
 }
 
 bool IcuRegex::Matcher::matchesWhole()
@@ -95,9 +98,7 @@ std::optional<IcuRegex::Match> IcuRegex::Matcher::lookingAt()
         return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
     const bool matched = m_matcher->lookingAt(status);
-    if (!check(status) || !matched)
-        return std::nullopt;
-    return current();
+    return currentIf(matched, status);
 }
 
 void IcuRegex::Matcher::reset(QStringView text)
@@ -121,9 +122,7 @@ std::optional<IcuRegex::Match> IcuRegex::Matcher::lookingAt(qsizetype from, qsiz
     if (!check(status))
         return std::nullopt;
     const bool matched = m_matcher->lookingAt(status);
-    if (!check(status) || !matched)
-        return std::nullopt;
-    return current();
+    return currentIf(matched, status);
 }
 
 IcuRegex::IcuRegex(const QString &pattern, unsigned flags) : m_source(pattern)

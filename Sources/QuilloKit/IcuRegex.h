@@ -72,6 +72,8 @@ public:
         friend class IcuRegex;
         Matcher();
         std::optional<Match> current();
+        // The current match when a search with this outcome found one; nothing when it did not or failed.
+        std::optional<Match> currentIf(bool found, int status);
         bool check(int status);
 
         std::unique_ptr<icu::UnicodeString> m_text;

@@ -2,6 +2,7 @@
 
 #include "KitViews.h"
 #include "PageLook.h"
+#include "ToolDescriptor.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -135,6 +136,15 @@ bool renderOverlay(const Scheme &scheme, const QUrl &window, const QVariantMap &
     view.setColor(Qt::transparent);
     view.show();
     return render(view, scheme.file(page));
+}
+
+
+StandAloneContext::StandAloneContext(const QTemporaryDir &scratch, const ToolDescriptor &tool)
+    : m_loginItem(scratch.filePath(QStringLiteral("config")), tool.standardDomain(), tool.app.name,
+                  QCoreApplication::applicationFilePath())
+    , m_loginSwitch(m_loginItem, tool.app.name)
+    , m_context(tool.standAloneRecord(), &m_loginSwitch)
+{
 }
 
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "LoginItem.h"
+#include "LoginItemSwitch.h"
+#include "QuilloAppContext.h"
+
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
@@ -10,6 +14,7 @@ class QImage;
 class QQmlEngine;
 class QQuickView;
 class QTemporaryDir;
+struct ToolDescriptor;
 
 // What the programs that render pages to PNG files share (`make screenshots`): a scratch home
 // and XDG folders, so nothing of the user's is read or written, offscreen software drawing
@@ -53,5 +58,22 @@ bool renderPanel(const Scheme &scheme, const QUrl &window, const QVariantMap &pr
 // A window drawn over other programs (a heads-up display), on a clear background, written to the
 // scheme's file for `page`.
 bool renderOverlay(const Scheme &scheme, const QUrl &window, const QVariantMap &properties, const QString &page);
+
+// What a stand-alone app's pages are given as `quilloApp`: the record it shows itself by and its
+// Open at Login switch, over an autostart entry in `scratch`.
+class StandAloneContext
+{
+public:
+    StandAloneContext(const QTemporaryDir &scratch, const ToolDescriptor &tool);
+    StandAloneContext(const StandAloneContext &) = delete;
+    StandAloneContext &operator=(const StandAloneContext &) = delete;
+
+    QuilloAppContext *context() { return &m_context; }
+
+private:
+    XdgAutostartLoginItem m_loginItem;
+    LoginItemSwitch m_loginSwitch;
+    QuilloAppContext m_context;
+};
 
 }

@@ -217,6 +217,14 @@ bool ShareCard::copy(const QuilloApp &app, const ShareCardContent &content, QCli
     return true;
 }
 
+ShareCardContent ShareCards::weekly(QuilloStats *stats, const QString &one, const QString &many,
+                                    const QString &verb) const
+{
+    if (!stats)
+        return {};
+    return ShareCardContent::weekly(*stats, [&](qint64 n) { return n == 1 ? one : many; }, verb);
+}
+
 bool ShareCards::copy(const QuilloApp &app, const ShareCardContent &content) const
 {
     QClipboard *clipboard = QGuiApplication::clipboard();

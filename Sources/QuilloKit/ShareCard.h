@@ -70,14 +70,20 @@ public:
     static bool copy(const QuilloApp &app, const ShareCardContent &content, QClipboard &clipboard);
 };
 
-// The share row's button from QML: ShareCards.copy(app, content).
+// The share row from QML: a tool's weekly numbers, ShareCards.weekly(stats, "copy", "copies",
+// "cleaned"), and its button, ShareCards.copy(app, content).
 class ShareCards : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    Q_MOC_INCLUDE("QuilloStats.h")
 
 public:
     using QObject::QObject;
+    // ShareCardContent::weekly with the unit `one` for a count of 1 and `many` for any other;
+    // nothing without stats.
+    Q_INVOKABLE ShareCardContent weekly(QuilloStats *stats, const QString &one, const QString &many,
+                                        const QString &verb) const;
     Q_INVOKABLE bool copy(const QuilloApp &app, const ShareCardContent &content) const;
 };

@@ -57,6 +57,14 @@ struct ToolDescriptor
     QString serviceName() const { return app.defaultsDomain(); }
     // The stand-alone program's name: the tool's name in lower case ("veilo").
     QString programName() const { return app.name.toLower(); }
+    // The record the stand-alone app shows itself by: the tool's, with its tray symbol when it has one.
+    QuilloApp standAloneRecord() const
+    {
+        QuilloApp record = app;
+        if (!standAlone.traySymbol.isEmpty())
+            record.symbol = standAlone.traySymbol;
+        return record;
+    }
 };
 
 // The factories a descriptor names: `.makeTool = makeTool<PristoTool>`, `.makeApp = makeApp<PristoApp>`.
@@ -77,4 +85,6 @@ namespace QuilloTools {
 const std::vector<const ToolDescriptor *> &all();
 // The descriptor of a tool id, or null.
 const ToolDescriptor *find(const QString &slug);
+// The tools allowed to replace the menu-bar glyph, in priority order.
+const std::vector<const ToolDescriptor *> &menuBarPriority();
 }

@@ -50,10 +50,7 @@ int runTrayApp(const ToolDescriptor &tool, int argc, char *argv[], ToolViewsHook
     const std::unique_ptr<TrayApp> app = tool.standAlone.makeApp(*platform);
     if (attachViews)
         attachViews(*app, *platform);
-    QuilloApp record = tool.app;
-    if (!tool.standAlone.traySymbol.isEmpty())
-        record.symbol = tool.standAlone.traySymbol;
-    AppDesktop desktop({record, tool.standardDomain(), tool.standAlone.iconDescription, QUrl(tool.standAlone.panel),
+    AppDesktop desktop({tool.standAloneRecord(), tool.standardDomain(), tool.standAlone.iconDescription, QUrl(tool.standAlone.panel),
                         app->panelProperties()},
                        *platform, app->standardStore());
     // The icon follows what the app shows there (a pause, a text, a picture of its own), and the desktop's colours.

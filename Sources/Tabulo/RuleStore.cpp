@@ -3,6 +3,7 @@
 #include "FileMover.h"
 #include "PathBytes.h"
 #include "Paths.h"
+#include "TrimmedBy.h"
 
 #include <QDir>
 #include <QFile>
@@ -211,14 +212,8 @@ QStringList RuleStore::parseExtensions(const QString &typed)
     QStringList out;
     QString piece;
     const auto finish = [&] {
-        qsizetype start = 0;
-        qsizetype end = piece.size();
         const auto trimmable = [](QChar c) { return c == QLatin1Char('.') || c == QLatin1Char('*'); };
-        while (start < end && trimmable(piece.at(start)))
-            ++start;
-        while (end > start && trimmable(piece.at(end - 1)))
-            --end;
-        const QString ext = piece.mid(start, end - start).toLower();
+        const QString ext = trimmedBy(piece, trimmable).toString().toLower();
         piece.clear();
         if (ext.isEmpty() || out.contains(ext))
             return;

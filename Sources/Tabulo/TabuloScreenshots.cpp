@@ -4,13 +4,10 @@
 // written. Exits non-zero when a page fails to load.
 #include "DesktopCleaner.h"
 #include "FolderDialog.h"
-#include "LoginItem.h"
-#include "LoginItemSwitch.h"
 #include "PageShots.h"
 #include "Paths.h"
 #include "Platform.h"
 #include "PlatformLoader.h"
-#include "QuilloAppContext.h"
 #include "RuleStore.h"
 #include "RulesWindow.h"
 #include "SettingsStore.h"
@@ -68,12 +65,7 @@ int main(int argc, char *argv[])
     RuleStore rules(support, platform->paths());
     DesktopCleaner cleaner(rules, std::nullopt, *store, support, *platform, QStringList{apps}, CleanerWorker::Mode::Inline);
 
-    XdgAutostartLoginItem loginItem(scratch.filePath(QStringLiteral("config")), TabuloTool::descriptor().standardDomain(),
-                                    QStringLiteral("Tabulo"), QCoreApplication::applicationFilePath());
-    LoginItemSwitch loginSwitch(loginItem, QStringLiteral("Tabulo"));
-    QuilloApp record = TabuloTool::descriptor().app;
-    record.symbol = TabuloTool::descriptor().standAlone.traySymbol;
-    QuilloAppContext context(record, &loginSwitch);
+    PageShots::StandAloneContext app(scratch, TabuloTool::descriptor());
 
     const bool ok = PageShots::forEachScheme(out, [&](const PageShots::Scheme &scheme) {
         cleaner.setSource(desktop);
@@ -83,7 +75,7 @@ int main(int argc, char *argv[])
         view.setResizeMode(QQuickView::SizeViewToRootObject);
         if (!PageShots::load(view, QUrl(QStringLiteral("qrc:/qt/qml/Tabulo/qml/TabuloPanelWindow.qml")),
                              {{QStringLiteral("cleaner"), QVariant::fromValue(&cleaner)},
-                              {QStringLiteral("quilloApp"), QVariant::fromValue(&context)}}))
+                              {QStringLiteral("quilloApp"), QVariant::fromValue(app.context())}}))
             return false;
         view.show();
         QObject *panel = view.rootObject()->findChild<QObject *>(QStringLiteral("panel"));

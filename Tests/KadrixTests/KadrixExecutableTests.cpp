@@ -1,6 +1,7 @@
 // The stand-alone kadrix on a real X server, as a user runs it: a screenshot saved into the
 // watched folder is indexed and pasted with Ctrl+Super+V into another program's window, and the
 // user's copy comes back.
+#include "PasteTarget.h"
 #include "QtPrinters.h"
 #include "TrayAppRun.h"
 
@@ -20,47 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A program of the test that prints lines: the paste target ("window <id>", "png …").
-class Helper
-{
-public:
-    Helper(const QString &program, const QStringList &arguments)
-    {
-        m_process.start(program, arguments);
-        X11Session::waitFor([this] { return !lines().isEmpty(); }, 10000);
-    }
-    ~Helper()
-    {
-        m_process.kill();
-        m_process.waitForFinished(3000);
-    }
-    QStringList lines()
-    {
-        while (m_process.canReadLine())
-            m_lines << QString::fromUtf8(m_process.readLine()).trimmed();
-        return m_lines;
-    }
-    std::optional<QString> waitForLine(const QString &prefix, int ms = 10000)
-    {
-        std::optional<QString> found;
-        X11Session::waitFor([&] {
-            for (const QString &line : lines()) {
-                if (line.startsWith(prefix)) {
-                    found = line;
-                    m_lines.removeOne(line);
-                    return true;
-                }
-            }
-            return false;
-        }, ms);
-        return found;
-    }
-
-private:
-    QProcess m_process;
-    QStringList m_lines;
-};
 
 class KadrixExecutableTest : public ::testing::Test
 {
@@ -128,23 +88,13 @@ protected:
         QFile file(QDir(shots).filePath(name));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    void activate(unsigned long window)
-    {
-        windows->activate(xcb_window_t(window));
-        X11Session::run(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, QString::number(window)});
-    }
-    unsigned long openTarget(Helper &target)
-    {
-        const std::optional<QString> line = target.waitForLine(u"window "_s);
-        return line ? line->mid(7).toULong() : 0;
-    }
     // Presses the shortcut until the running kadrix holds it (it takes it once started).
-    std::optional<QString> pasteInto(Helper &target)
+    std::optional<QString> pasteInto(PasteTarget &target)
     {
         std::optional<QString> line;
         X11Session::waitFor([&] {
-            X11Session::run(u"xdotool"_s, {u"key"_s, u"ctrl+super+v"_s});
-            line = target.waitForLine(u"png "_s, 1500);
+            X11Session::press(u"ctrl+super+v"_s);
+            line = target.takeLine(u"png "_s, 1500);
             return line.has_value();
         }, 20000);
         return line;
@@ -160,8 +110,8 @@ TEST_F(KadrixExecutableTest, PastesANewScreenshotAndPutsTheCopyBack)
 {
     start();
     const QByteArray png = takeScreenshot(u"Screenshot from 2026-12-17 11-00-00.png"_s, Qt::darkMagenta);
-    Helper target(QStringLiteral(QUILLO_KADRIX_PASTE_TARGET), {u"plainpad"_s});
-    activate(openTarget(target));
+    PasteTarget target(u"plainpad"_s);
+    windows->focus(xcb_window_t(target.window()));
     X11Session::xclipCopy("the user's copy");
 
     const std::optional<QString> line = pasteInto(target);

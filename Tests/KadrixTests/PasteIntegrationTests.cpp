@@ -3,21 +3,19 @@
 // clipboard is read back with xclip. There is no window manager on the server of `make test`, so
 // the test says which window is active, as one would.
 #include "KadrixEngine.h"
+#include "PasteTarget.h"
 #include "Platform.h"
 #include "PlatformLoader.h"
 #include "QtPrinters.h"
 #include "SettingsStore.h"
-#include "X11Session.h"
+#include "TrayAppRun.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -27,49 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A window of another program that reports what a paste into it read.
-class Target
-{
-public:
-    explicit Target(const QString &name)
-    {
-        m_process.start(QStringLiteral(QUILLO_KADRIX_PASTE_TARGET), {name});
-        X11Session::waitFor([this] { return readLines(), m_window != 0; }, 10000);
-    }
-    ~Target()
-    {
-        m_process.kill();
-        m_process.waitForFinished(3000);
-    }
-    unsigned long window() const { return m_window; }
-    // The lines printed so far.
-    QStringList lines()
-    {
-        readLines();
-        return m_lines;
-    }
-    std::optional<QString> waitForLine(int ms = 5000)
-    {
-        X11Session::waitFor([this] { return !lines().isEmpty(); }, ms);
-        return m_lines.isEmpty() ? std::nullopt : std::optional<QString>(m_lines.first());
-    }
-
-private:
-    void readLines()
-    {
-        while (m_process.canReadLine()) {
-            const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
-            if (line.startsWith(u"window "_s))
-                m_window = line.mid(7).toULong();
-            else
-                m_lines << line;
-        }
-    }
-    QProcess m_process;
-    unsigned long m_window = 0;
-    QStringList m_lines;
-};
-
 class KadrixPasteTest : public ::testing::Test
 {
 protected:
@@ -77,8 +32,7 @@ protected:
 
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY") || QStandardPaths::findExecutable(u"xdotool"_s).isEmpty()
-            || QStandardPaths::findExecutable(u"xclip"_s).isEmpty())
+        if (!TrayAppRun::canRun({u"xdotool"_s, u"xclip"_s}))
             GTEST_SKIP() << "needs the X server of make test, xdotool and xclip";
         ASSERT_TRUE(scratch.isValid());
         shots = scratch.filePath(u"Pictures/Screenshots"_s);
@@ -119,21 +73,15 @@ protected:
         QFile file(QDir(shots).filePath(name));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    void activate(const Target &target)
+    void activate(const PasteTarget &target)
     {
-        windows->activate(xcb_window_t(target.window()));
-        X11Session::run(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, QString::number(target.window())});
-        serve(300);
+        windows->focus(xcb_window_t(target.window()));
+        X11Session::idle(300);
     }
     void copy(const QString &text)
     {
         X11Session::xclipCopy(text.toUtf8());
-        serve(300);
-    }
-    void press(const QString &keys) { X11Session::run(u"xdotool"_s, {u"key"_s, keys}); }
-    static void serve(int ms)
-    {
-        X11Session::waitFor([] { return false; }, ms);
+        X11Session::idle(300);
     }
 
     QTemporaryDir scratch;
@@ -148,12 +96,12 @@ TEST_F(KadrixPasteTest, ShortcutPastesThePictureThenTheCopyComesBack)
 {
     const QString name = u"Screenshot from 2026-12-17 10-00-00.png"_s;
     ASSERT_TRUE(takeScreenshot(name, Qt::darkCyan));
-    Target target(u"plainpad"_s);
+    PasteTarget target(u"plainpad"_s);
     activate(target);
     copy(u"copied by the test"_s);
 
-    press(u"ctrl+super+v"_s);
-    const std::optional<QString> line = target.waitForLine();
+    X11Session::press(u"ctrl+super+v"_s);
+    const std::optional<QString> line = target.takeLine();
     ASSERT_TRUE(line.has_value());
     ASSERT_TRUE(line->startsWith(u"png "_s)) << line->toStdString();
     EXPECT_EQ(QByteArray::fromBase64(line->mid(4).toLatin1()), bytesOf(name));
@@ -166,12 +114,12 @@ TEST_F(KadrixPasteTest, TerminalGetsTheEscapedPathWithItsOwnPasteKey)
 {
     const QString name = u"Screenshot from 2026-12-17 10-00-01.png"_s;
     ASSERT_TRUE(takeScreenshot(name, Qt::darkGreen));
-    Target terminal(u"xterm"_s);
+    PasteTarget terminal(u"xterm"_s);
     activate(terminal);
     copy(u"copied before"_s);
 
-    press(u"ctrl+super+v"_s);
-    const std::optional<QString> line = terminal.waitForLine();
+    X11Session::press(u"ctrl+super+v"_s);
+    const std::optional<QString> line = terminal.takeLine();
     ASSERT_TRUE(line.has_value());
     // The target reads text on Ctrl+Shift+V only: the terminal's own paste key was typed.
     ASSERT_TRUE(line->startsWith(u"text "_s)) << line->toStdString();
@@ -185,28 +133,18 @@ TEST_F(KadrixPasteTest, DigitBeyondTheListDoesNothing)
 {
     ASSERT_TRUE(takeScreenshot(u"Screenshot from 2026-12-17 10-00-02.png"_s, Qt::red));
     ASSERT_TRUE(takeScreenshot(u"Screenshot from 2026-12-17 10-00-03.png"_s, Qt::blue));
-    Target target(u"plainpad"_s);
+    PasteTarget target(u"plainpad"_s);
     activate(target);
     copy(u"left alone"_s);
-    press(u"ctrl+super+3"_s);
-    serve(1500);
+    X11Session::press(u"ctrl+super+3"_s);
+    X11Session::idle(1500);
     EXPECT_TRUE(target.lines().isEmpty()) << target.lines().join(u", "_s).toStdString();
     EXPECT_EQ(X11Session::paste(), "left alone");
     // The second newest is the digit 2.
-    press(u"ctrl+super+2"_s);
-    const std::optional<QString> line = target.waitForLine();
+    X11Session::press(u"ctrl+super+2"_s);
+    const std::optional<QString> line = target.takeLine();
     ASSERT_TRUE(line.has_value());
     EXPECT_EQ(QByteArray::fromBase64(line->mid(4).toLatin1()), bytesOf(u"Screenshot from 2026-12-17 10-00-02.png"_s));
 }
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen"); // the tests skip themselves
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,12 +1,6 @@
-#include "FakeClock.h"
-#include "FakeFolderWatcher.h"
-#include "FakeScheduler.h"
-#include "FakeScreenshots.h"
-#include "FakeSettingsStore.h"
-#include "FakeTextRecognizer.h"
-#include "FakeWorkspace.h"
 #include "QtPrinters.h"
 #include "ShotEngine.h"
+#include "ShotEngineFakes.h"
 
 #include <QDir>
 #include <QImage>
@@ -36,23 +30,15 @@ QHash<int, QString> widths(const QString &folder)
 
 // The engine of the test over the kill test's folders, started: it adds back what a killed run
 // renamed but did not record.
-struct Survivor
+struct Survivor : ShotEngineFakes
 {
     explicit Survivor(const QString &root, bool unmarked = false)
     {
         screenshots.folderList = {root + u"/shots"_s};
         screenshots.refuseMarkers = unmarked;
-        engine = std::make_unique<ShotEngine>(ShotEngine::Services{screenshots, watcher, scheduler, clock, recognizer, workspace},
-                                              prefs, root + u"/data/Labrio"_s, root, clock.now(), [] { return std::nullopt; });
+        engine = std::make_unique<ShotEngine>(services(), prefs, root + u"/data/Labrio"_s, root, clock.now(), [] { return std::nullopt; });
         engine->start();
     }
-    FakeClock clock;
-    FakeScheduler scheduler{clock};
-    FakeFolderWatcher watcher;
-    FakeScreenshots screenshots;
-    FakeTextRecognizer recognizer;
-    FakeWorkspace workspace;
-    FakeSettingsStore prefs;
     std::unique_ptr<ShotEngine> engine;
 };
 

@@ -1,7 +1,7 @@
 #include "FileAttributes.h"
 #include "QtPrinters.h"
 #include "RenameRecord.h"
-#include "TrayAppRun.h"
+#include "TrayAppTest.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,19 +27,22 @@ bool waitFor(const std::function<bool()> &condition, int ms = 30000)
     return X11Session::waitFor(condition, ms);
 }
 
-class LabrioExecutableTest : public ::testing::Test
+class LabrioExecutableTest : public TrayAppTest
 {
 protected:
+    LabrioExecutableTest() : TrayAppTest(u"labrio"_s) {}
     void SetUp() override
     {
-        if (!TrayAppRun::canRun({u"trayer"_s, u"xdotool"_s}))
-            GTEST_SKIP() << "needs the X server of make test, trayer and xdotool";
-        X11Session::startTray(tray);
-        ASSERT_TRUE(tray.waitForStarted(10000));
-        ASSERT_TRUE(TrayAppRun::writeSettings(home, u"org.quillo.labrio.app.json"_s));
+        TrayAppTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         QDir().mkpath(shots());
     }
-    void TearDown() override { TrayAppRun::killAll({&labrio, &taker, &tray}); }
+    void TearDown() override
+    {
+        TrayAppRun::killAll({&labrio, &taker});
+        TrayAppTest::TearDown();
+    }
 
     QString shots() const { return home.filePath(u"Pictures/Screenshots"_s); }
     QString history() const { return home.filePath(u"data/Labrio/history.json"_s); }
@@ -59,8 +62,6 @@ protected:
         return read ? read->records : QList<RenameRecord>();
     }
 
-    QTemporaryDir home{QStringLiteral(QUILLO_BINARY_DIR "/labrio-app-XXXXXX")};
-    QProcess tray;
     QProcess labrio;
     QProcess taker;
 };

@@ -1,13 +1,7 @@
-#include "FakeClock.h"
-#include "FakeFolderWatcher.h"
-#include "FakeScheduler.h"
-#include "FakeScreenshots.h"
-#include "FakeSettingsStore.h"
-#include "FakeTextRecognizer.h"
-#include "FakeWorkspace.h"
 #include "FileAttributes.h"
 #include "QtPrinters.h"
 #include "ShotEngine.h"
+#include "ShotEngineFakes.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +19,7 @@ namespace {
 
 // An engine on real files in the build tree (where user attributes work), with the recogniser,
 // the folder watch, the clock and the scheduler faked.
-class ShotEngineTest : public ::testing::Test
+class ShotEngineTest : public ::testing::Test, protected ShotEngineFakes
 {
 protected:
     ShotEngineTest()
@@ -47,7 +41,7 @@ protected:
 
     ShotEngine &makeEngine()
     {
-        engine = std::make_unique<ShotEngine>(ShotEngine::Services{screenshots, watcher, scheduler, clock, recognizer, workspace}, prefs,
+        engine = std::make_unique<ShotEngine>(services(), prefs,
                                               support(), dir.path() + u"/home"_s, startedAt, [this] { return app; });
         return *engine;
     }
@@ -85,13 +79,6 @@ protected:
     }
 
     QTemporaryDir dir{QStringLiteral(QUILLO_BINARY_DIR "/shotengine-XXXXXX")};
-    FakeClock clock;
-    FakeScheduler scheduler{clock};
-    FakeFolderWatcher watcher;
-    FakeScreenshots screenshots;
-    FakeTextRecognizer recognizer;
-    FakeWorkspace workspace;
-    FakeSettingsStore prefs;
     QDateTime startedAt = clock.now();
     std::optional<QString> app;
     QStringList text{u"Quarterly Budget Review"_s};

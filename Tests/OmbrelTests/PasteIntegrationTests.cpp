@@ -5,14 +5,14 @@
 #include "OmbrelTool.h"
 #include "Platform.h"
 #include "PlatformLoader.h"
+#include "PasteTarget.h"
 #include "QtPrinters.h"
-#include "X11Session.h"
+#include "TrayAppRun.h"
 
-#include <QApplication>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QUrl>
 #include "QuilloQmlPlugins.h"
 
 #include <gtest/gtest.h>
@@ -23,51 +23,6 @@ namespace {
 
 const QString token = u"ghp_"_s + u"R8n2Kq7WzX4bT1mV9cY3pL6sD0fH5jGaQeUu"_s;
 const QString secretText = u"export GITHUB_TOKEN="_s + token;
-
-// One text field of another program, whose window class is `name`.
-class Field
-{
-public:
-    explicit Field(const QString &name)
-    {
-        m_process.start(QStringLiteral(QUILLO_PASTE_TARGET), {name});
-        X11Session::waitFor([this] { return readLines(), m_window != 0; }, 20000);
-    }
-    ~Field()
-    {
-        m_process.kill();
-        m_process.waitForFinished(3000);
-    }
-
-    unsigned long window() const { return m_window; }
-    // The field's text once it holds `expected` (or as it is when the wait ends).
-    QString waitFor(const QString &expected, int ms = 20000)
-    {
-        X11Session::waitFor([&] { return readLines(), m_text == expected; }, ms);
-        return m_text;
-    }
-    QString text()
-    {
-        readLines();
-        return m_text;
-    }
-
-private:
-    void readLines()
-    {
-        while (m_process.canReadLine()) {
-            const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
-            if (line.startsWith(u"window "_s))
-                m_window = line.mid(7).toULong();
-            else if (line.startsWith(u"text"_s))
-                m_text = QUrl::fromPercentEncoding(line.mid(5).toUtf8());
-        }
-    }
-
-    QProcess m_process;
-    unsigned long m_window = 0;
-    QString m_text;
-};
 
 // An xterm whose shell only records what is pasted: `cat` writes each pasted line to a file. Its
 // paste keys take the clipboard, as a terminal user with Ctrl+Shift+V has them.
@@ -124,8 +79,7 @@ class PasteIntegrationTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY") || QStandardPaths::findExecutable(u"xdotool"_s).isEmpty()
-            || QStandardPaths::findExecutable(u"xclip"_s).isEmpty())
+        if (!TrayAppRun::canRun({u"xdotool"_s, u"xclip"_s}))
             GTEST_SKIP() << "needs the X server of make test, xdotool and xclip";
         ASSERT_TRUE(scratch.isValid());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch.filePath(u"config"_s)));
@@ -149,8 +103,7 @@ protected:
     template<typename Window>
     void activate(const Window &target, KeyEvents::PasteGestures held = KeyEvents::PasteGesture::ControlV)
     {
-        windows->activate(xcb_window_t(target.window()));
-        X11Session::run(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, QString::number(target.window())});
+        windows->focus(xcb_window_t(target.window()));
         ASSERT_TRUE(X11Session::waitFor([&] { return tool->tap().heldGestures() == held; }, 10000));
     }
 
@@ -171,12 +124,6 @@ protected:
         EXPECT_TRUE(X11Session::waitFor([&] { return !tool->guardian()->hasPendingRestore(); }, 10000));
         return clipboard();
     }
-    void press(const QString &keys) { X11Session::run(u"xdotool"_s, {u"key"_s, keys}); }
-    // Lets the time go by as the user does between keys, our events served meanwhile.
-    static void pause(int ms)
-    {
-        X11Session::waitFor([] { return false; }, ms);
-    }
 
     QTemporaryDir scratch;
     std::unique_ptr<X11Session::Windows> windows;
@@ -186,11 +133,11 @@ protected:
 
 TEST_F(PasteIntegrationTest, AGuardedAppGetsTheMaskedTextAndTheClipboardKeepsTheOriginal)
 {
-    Field field(u"msty"_s); // window class "Msty", an AI chat app
+    PasteTarget field(u"msty"_s, PasteTarget::Kind::Field); // window class "Msty", an AI chat app
     activate(field);
     copy(secretText);
 
-    press(u"ctrl+v"_s);
+    X11Session::press(u"ctrl+v"_s);
     X11Session::waitFor([&] { return !field.text().isEmpty(); }, 20000);
     EXPECT_TRUE(field.text().startsWith(u"export GITHUB_TOKEN="_s)) << field.text().toStdString();
     EXPECT_FALSE(field.text().contains(token)) << field.text().toStdString();
@@ -201,39 +148,39 @@ TEST_F(PasteIntegrationTest, AGuardedAppGetsTheMaskedTextAndTheClipboardKeepsThe
 
     // The keyboard is free: the next key reaches the field.
     const QString before = field.text();
-    press(u"z"_s);
-    EXPECT_EQ(field.waitFor(before + u"z"_s), before + u"z"_s);
+    X11Session::press(u"z"_s);
+    EXPECT_EQ(field.waitForText(before + u"z"_s), before + u"z"_s);
 }
 
 TEST_F(PasteIntegrationTest, AnAppThatIsNoTargetGetsTheOriginal)
 {
-    Field field(u"plainpad"_s);
+    PasteTarget field(u"plainpad"_s, PasteTarget::Kind::Field);
     activate(field, {});
     copy(secretText);
-    press(u"ctrl+v"_s);
-    EXPECT_EQ(field.waitFor(secretText), secretText);
+    X11Session::press(u"ctrl+v"_s);
+    EXPECT_EQ(field.waitForText(secretText), secretText);
     EXPECT_TRUE(tool->guardian()->recent().empty());
-    press(u"z"_s);
-    EXPECT_EQ(field.waitFor(secretText + u"z"_s), secretText + u"z"_s);
+    X11Session::press(u"z"_s);
+    EXPECT_EQ(field.waitForText(secretText + u"z"_s), secretText + u"z"_s);
 }
 
 TEST_F(PasteIntegrationTest, TheShortcutPastesTheOriginalOnce)
 {
-    Field field(u"msty"_s);
+    PasteTarget field(u"msty"_s, PasteTarget::Kind::Field);
     activate(field);
     copy(secretText);
-    press(u"ctrl+v"_s);
+    X11Session::press(u"ctrl+v"_s);
     X11Session::waitFor([&] { return !field.text().isEmpty(); }, 20000);
     const QString masked = field.text();
     ASSERT_FALSE(masked.contains(token));
 
-    press(u"ctrl+alt+super+v"_s);
-    EXPECT_EQ(field.waitFor(masked + secretText), masked + secretText);
+    X11Session::press(u"ctrl+alt+super+v"_s);
+    EXPECT_EQ(field.waitForText(masked + secretText), masked + secretText);
     EXPECT_TRUE(tool->guardian()->recent().front().originalPasted);
 
     // Once: the next key comes right after the original.
-    press(u"z"_s);
-    EXPECT_EQ(field.waitFor(masked + secretText + u"z"_s), masked + secretText + u"z"_s);
+    X11Session::press(u"z"_s);
+    EXPECT_EQ(field.waitForText(masked + secretText + u"z"_s), masked + secretText + u"z"_s);
 }
 
 class TerminalPasteTest : public PasteIntegrationTest
@@ -263,13 +210,13 @@ protected:
 // Ctrl+V would reach a terminal as a literal ^V: the original goes in with the terminal's paste.
 TEST_F(TerminalPasteTest, TheShortcutPastesTheOriginalIntoATerminal)
 {
-    press(u"ctrl+shift+v"_s);
+    X11Session::press(u"ctrl+shift+v"_s);
     const QStringList masked = terminal->waitForLines(1);
     ASSERT_EQ(masked.size(), 1);
     EXPECT_TRUE(masked[0].startsWith(u"export GITHUB_TOKEN="_s)) << masked[0].toStdString();
     EXPECT_FALSE(masked[0].contains(token));
 
-    press(u"ctrl+alt+super+v"_s);
+    X11Session::press(u"ctrl+alt+super+v"_s);
     EXPECT_EQ(terminal->waitForLines(2), (QStringList{masked[0], secretText}));
     EXPECT_TRUE(tool->guardian()->recent().front().originalPasted);
 }
@@ -285,7 +232,7 @@ TEST_F(TerminalPasteTest, RapidPastesIntoATerminalAllArriveMasked)
     for (int run = 0; run < runs; ++run) {
         keys[2] = QString::number(5 + run % 4 * 5); // ms between keys
         X11Session::run(u"xdotool"_s, keys);
-        pause(700 + run * 13); // now shorter, now longer than the restore delay
+        X11Session::idle(700 + run * 13); // now shorter, now longer than the restore delay
     }
     const QStringList lines = terminal->waitForLines(runs * perRun, 60000);
     EXPECT_EQ(lines.size(), runs * perRun); // none lost either
@@ -297,14 +244,3 @@ TEST_F(TerminalPasteTest, RapidPastesIntoATerminalAllArriveMasked)
 }
 
 }
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen"); // the tests skip themselves
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
-

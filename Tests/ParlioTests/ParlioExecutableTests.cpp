@@ -1,5 +1,5 @@
 #include "QtPrinters.h"
-#include "TrayAppRun.h"
+#include "TrayAppTest.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -15,21 +15,16 @@ using namespace Qt::StringLiterals;
 // cleanly.
 namespace {
 
-class ParlioExecutableTest : public ::testing::Test
+class ParlioExecutableTest : public TrayAppTest
 {
 protected:
-    void SetUp() override
+    ParlioExecutableTest() : TrayAppTest(u"parlio"_s) {}
+    void TearDown() override
     {
-        if (!TrayAppRun::canRun({u"trayer"_s, u"xdotool"_s}))
-            GTEST_SKIP() << "needs the X server of make test, trayer and xdotool";
-        X11Session::startTray(tray);
-        ASSERT_TRUE(tray.waitForStarted(10000));
-        ASSERT_TRUE(TrayAppRun::writeSettings(home, u"org.quillo.parlio.app.json"_s));
+        TrayAppRun::killAll({&parlio, &second});
+        TrayAppTest::TearDown();
     }
-    void TearDown() override { TrayAppRun::killAll({&parlio, &second, &tray}); }
 
-    QTemporaryDir home{QStringLiteral(QUILLO_BINARY_DIR "/parlio-app-XXXXXX")};
-    QProcess tray;
     QProcess parlio;
     QProcess second;
 };

@@ -28,11 +28,14 @@ class ParlioPanelTest : public ::testing::Test
 protected:
     ParlioPanelTest() { KitViews::prepare(qml); }
 
-    QQuickItem *load()
+    // The panel of `shown`, the test's tool unless another is given.
+    QQuickItem *load(ParlioTool *shown = nullptr)
     {
+        if (!shown)
+            shown = &tool;
         view = std::make_unique<QQuickView>(&qml, nullptr);
-        view->setInitialProperties({{u"tool"_s, QVariant::fromValue(&tool)}});
-        view->setSource(tool.panel());
+        view->setInitialProperties({{u"tool"_s, QVariant::fromValue(shown)}});
+        view->setSource(shown->panel());
         EXPECT_EQ(view->status(), QQuickView::Ready)
             << (view->errors().isEmpty() ? std::string() : view->errors().first().toString().toStdString());
         view->show();
@@ -100,11 +103,7 @@ TEST_F(ParlioPanelTest, TheLastCallAndTheSettingsPage)
                   .append({CallRecord{QUuid::createUuid(), u"Zoom"_s, now.addSecs(-3600), {120, 180, 5, 320, 2, 40, -20}}}, merged),
               CallHistoryFile::Result::Saved);
     ParlioTool reloaded(platform);
-    view = std::make_unique<QQuickView>(&qml, nullptr);
-    view->setInitialProperties({{u"tool"_s, QVariant::fromValue(&reloaded)}});
-    view->setSource(reloaded.panel());
-    ASSERT_EQ(view->status(), QQuickView::Ready);
-    view->show();
+    ASSERT_TRUE(load(&reloaded));
     EXPECT_TRUE(texts().contains(u"40%"_s));
     EXPECT_TRUE(texts().contains(u"Copy Share Card"_s));
     EXPECT_TRUE(texts().contains(u"1 call · 40% you · 2 interruptions"_s));
@@ -194,11 +193,7 @@ TEST_F(ParlioPanelTest, ClearingTheHistoryAsksFirst)
                           merged),
               CallHistoryFile::Result::Saved);
     ParlioTool reloaded(platform);
-    view = std::make_unique<QQuickView>(&qml, nullptr);
-    view->setInitialProperties({{u"tool"_s, QVariant::fromValue(&reloaded)}});
-    view->setSource(reloaded.panel());
-    ASSERT_EQ(view->status(), QQuickView::Ready);
-    view->show();
+    ASSERT_TRUE(load(&reloaded));
     view->rootObject()->setProperty("showingSettings", true);
     // The dialog's buttons live in the window's overlay, outside the panel.
     const auto buttons = [&](const QString &text) {

@@ -35,7 +35,7 @@ TEST(LinuxScreenshots, FoldersComeFromOurSettingsTheProgramsAndPictures)
     writeFile(paths.configHome() + QStringLiteral("/flameshot/flameshot.ini"), "[General]\nsavePath=$HOME/Flame\n");
     writeFile(paths.configHome() + QStringLiteral("/xfce4/xfce4-screenshooter"), "screenshot_dir=file://" + QFile::encodeName(home) + "/Shots\n");
 
-    const LinuxScreenshots screenshots(settings, paths, QStringLiteral("org.quillo"));
+    const LinuxScreenshots screenshots(settings, paths, QStringLiteral("org.quillo"), {});
     const QString pictures = paths.userFolder(Paths::UserFolder::Pictures);
     EXPECT_EQ(screenshots.folders(), (QStringList{home + QStringLiteral("/Shots"), home + QStringLiteral("/Spectacle Shots"),
                                                  home + QStringLiteral("/Flame"), pictures + QStringLiteral("/Screenshots"), pictures}));
@@ -82,7 +82,7 @@ TEST(LinuxScreenshots, APngWhoseSoftwareTextNamesAScreenshotProgramIsOne)
     };
     FakePaths paths;
     FakeSettingsStores settings;
-    const LinuxScreenshots screenshots(settings, paths, QStringLiteral("org.quillo"));
+    const LinuxScreenshots screenshots(settings, paths, QStringLiteral("org.quillo"), {});
     // GNOME names its shots in the user's language ("Bildschirmfoto vom ..."); its Software text says who made it.
     EXPECT_TRUE(screenshots.isScreenshot(save(QStringLiteral("Bildschirmfoto vom 2024-01-15 10-30-45.png"), QStringLiteral("gnome-screenshot"))));
     EXPECT_TRUE(screenshots.isScreenshot(save(QStringLiteral("スクリーンショット.png"), QStringLiteral("gnome-screenshot ✓"))));
@@ -99,15 +99,19 @@ TEST(LinuxScreenshots, MarkerIdentityAndBirthTimeComeFromTheFileSystem)
     writeFile(path, "x");
     FakePaths paths;
     FakeSettingsStores settings;
-    LinuxScreenshots screenshots(settings, paths, QStringLiteral("org.quillo"));
+    LinuxScreenshots screenshots(settings, paths, QStringLiteral("org.quillo"), "user.org.quillo.labrio.original");
 
-    EXPECT_EQ(LinuxScreenshots::markerAttribute(QStringLiteral("org.quillo")), QByteArray("user.org.quillo.labrio.original"));
     EXPECT_FALSE(screenshots.marker(path));
     EXPECT_FALSE(screenshots.isScreenshot(path));
     ASSERT_EQ(screenshots.setMarker(path, QStringLiteral("Screenshot from 2024-01-15 10-30-45.png")), Screenshots::MarkResult::Marked);
     EXPECT_EQ(screenshots.marker(path), QStringLiteral("Screenshot from 2024-01-15 10-30-45.png"));
     EXPECT_EQ(FileAttributes::attribute(path, "user.org.quillo.labrio.original"), QByteArray("Screenshot from 2024-01-15 10-30-45.png"));
     EXPECT_TRUE(screenshots.isScreenshot(path));
+    // A build whose tools mark no screenshots names no attribute: nothing is read or written.
+    LinuxScreenshots unmarked(settings, paths, QStringLiteral("org.quillo"), {});
+    EXPECT_FALSE(unmarked.marker(path));
+    EXPECT_EQ(unmarked.setMarker(path, QStringLiteral("other.png")), Screenshots::MarkResult::Unsupported);
+    EXPECT_EQ(screenshots.marker(path), QStringLiteral("Screenshot from 2024-01-15 10-30-45.png"));
 
     const auto before = screenshots.identity(path);
     ASSERT_TRUE(before);

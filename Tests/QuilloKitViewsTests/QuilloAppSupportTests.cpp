@@ -8,14 +8,26 @@
 
 namespace {
 
-TEST(QuilloAppSupportTest, TheHintComesOnceShortlyAfterTheFirstLaunch)
+// The app's settings, its clock, and the number of times the hint showed.
+class QuilloAppSupportTest : public ::testing::Test
 {
+protected:
+    // What the app does at its start.
+    ScheduledCall launch()
+    {
+        return QuilloAppSupport::showMenuBarHintOnFirstLaunch(QuilloApp::quillo(), QStringLiteral("icon"), store, scheduler,
+                                                              [this] { ++shown; });
+    }
+
     FakeSettingsStore store;
     FakeClock clock;
-    FakeScheduler scheduler(clock);
+    FakeScheduler scheduler{clock};
     int shown = 0;
-    auto hint = QuilloAppSupport::showMenuBarHintOnFirstLaunch(QuilloApp::quillo(), QStringLiteral("icon"), store,
-                                                               scheduler, [&] { ++shown; });
+};
+
+TEST_F(QuilloAppSupportTest, TheHintComesOnceShortlyAfterTheFirstLaunch)
+{
+    auto hint = launch();
     scheduler.advance(0.5);
     EXPECT_EQ(shown, 0);
     EXPECT_FALSE(store.contains(QuilloAppSupport::didShowWelcomeKey));
@@ -23,31 +35,24 @@ TEST(QuilloAppSupportTest, TheHintComesOnceShortlyAfterTheFirstLaunch)
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(store.boolValue(QuilloAppSupport::didShowWelcomeKey));
 
-    auto again = QuilloAppSupport::showMenuBarHintOnFirstLaunch(QuilloApp::quillo(), QStringLiteral("icon"), store,
-                                                                scheduler, [&] { ++shown; });
+    auto again = launch();
     scheduler.advance(5);
     EXPECT_EQ(shown, 1);
 }
 
-TEST(QuilloAppSupportTest, QuittingBeforeTheHintShowsItNextTime)
+TEST_F(QuilloAppSupportTest, QuittingBeforeTheHintShowsItNextTime)
 {
-    FakeSettingsStore store;
-    FakeClock clock;
-    FakeScheduler scheduler(clock);
-    int shown = 0;
     {
-        auto hint = QuilloAppSupport::showMenuBarHintOnFirstLaunch(QuilloApp::quillo(), QStringLiteral("icon"), store,
-                                                                   scheduler, [&] { ++shown; });
+        auto hint = launch();
         scheduler.advance(0.3);
     } // the application quit
     EXPECT_FALSE(store.contains(QuilloAppSupport::didShowWelcomeKey));
-    auto next = QuilloAppSupport::showMenuBarHintOnFirstLaunch(QuilloApp::quillo(), QStringLiteral("icon"), store,
-                                                               scheduler, [&] { ++shown; });
+    auto next = launch();
     scheduler.advance(1);
     EXPECT_EQ(shown, 1);
 }
 
-TEST(QuilloAppSupportTest, Texts)
+TEST_F(QuilloAppSupportTest, Texts)
 {
     EXPECT_EQ(QuilloAppSupport::hintTitle(QuilloApp::quillo()), QStringLiteral("Quillo is in your system tray"));
     EXPECT_EQ(QuilloAppSupport::hintText(QuilloApp::quillo(), QStringLiteral("Quillo leaf-and-bar icon")),

@@ -65,6 +65,22 @@ TEST_F(ShareCardTest, NothingThisWeekShowsTheTotal)
     EXPECT_FALSE(content.isEmpty());
 }
 
+// A tool's share row asks for its numbers from QML with its two units and its verb.
+TEST_F(ShareCardTest, TheRowTakesTheUnitForOneOrForMany)
+{
+    const ShareCards cards;
+    EXPECT_EQ(cards.weekly(nullptr, QStringLiteral("screenshot"), QStringLiteral("screenshots"), QStringLiteral("renamed")),
+              ShareCardContent{});
+    store.setValue(QStringLiteral("StatsTotal"), 1);
+    QuilloStats one(store, clock);
+    EXPECT_EQ(cards.weekly(&one, QStringLiteral("screenshot"), QStringLiteral("screenshots"), QStringLiteral("renamed")).label,
+              QStringLiteral("screenshot renamed"));
+    store.setValue(QStringLiteral("StatsTotal"), 2);
+    QuilloStats two(store, clock);
+    EXPECT_EQ(cards.weekly(&two, QStringLiteral("copy"), QStringLiteral("copies"), QStringLiteral("cleaned")).label,
+              QStringLiteral("copies cleaned"));
+}
+
 TEST_F(ShareCardTest, OnlyZeroAndTheEnDashAreEmpty)
 {
     for (const auto &[number, empty] : std::vector<std::pair<QString, bool>>{

@@ -156,6 +156,8 @@ TEST_F(SuiteTest, LedgerKeepsRunningToolsWithACountAndZeroStillCounts)
 
 TEST_F(SuiteTest, MenuBarOverrideFollowsThePriorityOfRunningSoundTools)
 {
+    // The build's tool list names them.
+    EXPECT_EQ(Suite::menuBarPriority(), (QStringList{QStringLiteral("sordiva"), QStringLiteral("plauda"), QStringLiteral("parlio")}));
     make();
     const auto sordiva = MenuBarOverride::text(QStringLiteral("Muted"), QStringLiteral("s"));
     const auto parlio = MenuBarOverride::text(QStringLiteral("42%"), QStringLiteral("p"));

@@ -42,7 +42,18 @@ inline QByteArray run(const QString &program, const QStringList &arguments, cons
     return process.readAllStandardOutput();
 }
 
-// The name of the window that holds the keyboard focus; keys typed with xdotool go there.
+// Serves our events for `ms`, as time goes by between a user's keys.
+inline void idle(int ms)
+{
+    waitFor([] { return false; }, ms);
+}
+
+// Types keys with xdotool ("ctrl+v") into the window that holds the keyboard focus.
+inline void press(const QString &keys)
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+}
+
 // A tray for the stand-alone apps to dock into: trayer along the top right, 24 pixels high.
 inline void startTray(QProcess &tray)
 {
@@ -74,6 +85,7 @@ inline bool windowShown(const QString &name)
                 .isEmpty();
 }
 
+// The name of the window that holds the keyboard focus; keys typed with xdotool go there.
 inline QString focusedWindowName()
 {
     return QString::fromLocal8Bit(
@@ -153,6 +165,16 @@ inline void sync(xcb_connection_t *connection)
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
+// A new window of ours on the root window of `connection`'s first screen, not yet mapped.
+inline xcb_window_t createWindow(xcb_connection_t *connection, int16_t x, int16_t y, uint16_t width, uint16_t height)
+{
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t window = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, x, y, width, height, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    return window;
+}
+
 // A window of another app that holds the keyboard: the test's own, mapped and focused (there is
 // no window manager on the test's X server, so the focus moves only when a program moves it).
 class FocusedWindow
@@ -161,10 +183,7 @@ public:
     FocusedWindow()
     {
         m_connection = xcb_connect(nullptr, nullptr);
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        m_window = xcb_generate_id(m_connection);
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 500, 500, 200, 100, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        m_window = createWindow(m_connection, 500, 500, 200, 100);
         xcb_map_window(m_connection, m_window);
         X11Session::sync(m_connection);
         xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, m_window, XCB_CURRENT_TIME);
@@ -209,9 +228,7 @@ public:
     // A window of an app as a window manager would see it: its WM_CLASS and process number.
     xcb_window_t window(const QByteArray &instance, const QByteArray &className, quint32 pid)
     {
-        const xcb_window_t window = xcb_generate_id(m_connection);
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, 0, 0, 10, 10, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        const xcb_window_t window = createWindow(m_connection, 0, 0, 10, 10);
         set(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, instance + '\0' + className + '\0');
         set(window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, QByteArray(reinterpret_cast<const char *>(&pid), 4));
         m_windows << window;
@@ -225,6 +242,13 @@ public:
     void activate(xcb_window_t window)
     {
         set(m_root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32, QByteArray(reinterpret_cast<const char *>(&window), 4));
+    }
+    // What a window manager does when the user turns to a window: names it the active one and
+    // gives it the keyboard.
+    void focus(xcb_window_t window)
+    {
+        activate(window);
+        run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)});
     }
 
 private:

@@ -1,5 +1,5 @@
 #include "QtPrinters.h"
-#include "TrayAppRun.h"
+#include "TrayAppTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,19 +20,22 @@ bool waitFor(const std::function<bool()> &condition, int ms = 15000)
     return X11Session::waitFor(condition, ms);
 }
 
-class TabuloExecutableTest : public ::testing::Test
+class TabuloExecutableTest : public TrayAppTest
 {
 protected:
+    TabuloExecutableTest() : TrayAppTest(QStringLiteral("tabulo")) {}
     void SetUp() override
     {
-        if (!TrayAppRun::canRun({QStringLiteral("trayer"), QStringLiteral("xdotool")}))
-            GTEST_SKIP() << "needs the X server of make test, trayer and xdotool";
-        X11Session::startTray(tray);
-        ASSERT_TRUE(tray.waitForStarted(10000));
-        ASSERT_TRUE(TrayAppRun::writeSettings(home, QStringLiteral("org.quillo.tabulo.app.json")));
+        TrayAppTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         QDir().mkpath(desktop());
     }
-    void TearDown() override { TrayAppRun::killAll({&tabulo, &tray}); }
+    void TearDown() override
+    {
+        TrayAppRun::killAll({&tabulo});
+        TrayAppTest::TearDown();
+    }
 
     QString desktop() const { return home.filePath(QStringLiteral("Desktop")); }
     bool onDesktop(const QString &name) const { return QFile::exists(desktop() + QLatin1Char('/') + name); }
@@ -53,8 +56,6 @@ protected:
         X11Session::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(name)});
     }
 
-    QTemporaryDir home;
-    QProcess tray;
     QProcess tabulo;
 };
 

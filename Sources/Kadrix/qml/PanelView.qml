@@ -46,7 +46,7 @@ ColumnLayout {
         showingSettings: root.showingSettings
         onSettingsToggled: root.showingSettings = !root.showingSettings
     }
-    Rule {}
+    Divider {}
 
     ColumnLayout {
         Layout.fillWidth: true

@@ -76,7 +76,7 @@ ColumnLayout {
         quilloSuite: root.quilloSuite
         quilloApp: root.quilloApp
     }
-    Rule {}
+    Divider {}
 
     ColumnLayout {
         Layout.fillWidth: true
@@ -101,7 +101,7 @@ ColumnLayout {
             Text { Layout.fillWidth: true; text: qsTr("Paste the 1st to 9th most recent"); wrapMode: Text.Wrap; font.pixelSize: 12; color: QuilloPalette.primaryText }
         }
     }
-    Rule {}
+    Divider {}
 
     RowLayout {
         objectName: "keysLine"
@@ -122,14 +122,14 @@ ColumnLayout {
             color: QuilloPalette.primaryText
         }
     }
-    Rule {}
+    Divider {}
 
     ShareStatsRow {
         quilloApp: root.quilloApp
         // Named first so the row follows every new count.
-        content: root.paster ? (root.paster.stats.total, KadrixShareCard.weekly(root.paster.stats)) : undefined
+        content: root.paster ? (root.paster.stats.total, ShareCards.weekly(root.paster.stats, "screenshot", "screenshots", "pasted")) : undefined
     }
-    Rule {}
+    Divider {}
 
     RowLayout {
         Layout.fillWidth: true

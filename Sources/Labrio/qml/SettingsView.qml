@@ -131,6 +131,6 @@ ColumnLayout {
 
     ShareStatsRow {
         quilloApp: root.quilloApp
-        content: root.engine ? LabrioShareCard.weekly(root.engine.stats) : undefined
+        content: root.engine ? ShareCards.weekly(root.engine.stats, "screenshot", "screenshots", "renamed") : undefined
     }
 }

@@ -31,7 +31,7 @@ ColumnLayout {
         showingSettings: root.showingSettings
         onSettingsToggled: root.showingSettings = !root.showingSettings
     }
-    Rule {}
+    Divider {}
 
     ColumnLayout {
         Layout.fillWidth: true

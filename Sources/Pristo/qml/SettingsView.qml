@@ -35,7 +35,7 @@ ColumnLayout {
         quilloSuite: root.quilloSuite
         quilloApp: root.quilloApp
     }
-    Rule {}
+    Divider {}
 
     SettingBlock {
         title: "Rejoin lines the terminal wrapped"
@@ -85,14 +85,14 @@ ColumnLayout {
             onToggled: on => root.watcher.replacesEmDashes = on
         }
     }
-    Rule {}
+    Divider {}
 
     ShareStatsRow {
         quilloApp: root.quilloApp
         // Named first so the row follows every new count.
-        content: root.watcher ? (root.watcher.stats.total, PristoShareCard.weekly(root.watcher.stats)) : undefined
+        content: root.watcher ? (root.watcher.stats.total, ShareCards.weekly(root.watcher.stats, "copy", "copies", "cleaned")) : undefined
     }
-    Rule {}
+    Divider {}
 
     RowLayout {
         Layout.fillWidth: true
@@ -106,7 +106,7 @@ ColumnLayout {
             color: QuilloPalette.secondaryText
         }
     }
-    Rule {}
+    Divider {}
 
     RowLayout {
         Layout.fillWidth: true

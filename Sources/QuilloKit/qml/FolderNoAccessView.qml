@@ -8,6 +8,7 @@ ColumnLayout {
     id: root
     property string title
     property string text
+    property string openFolderText: qsTr("Open Enclosing Folder")
 
     signal openFolder()
     signal tryAgain()
@@ -16,14 +17,18 @@ ColumnLayout {
     spacing: 12
 
     RowLayout {
+        Layout.fillWidth: true
         spacing: 6
         SymbolIcon {
             symbol: "lock.fill"
             size: 13
             color: QuilloPalette.primaryText
         }
+        // A folder's name can be long: the title wraps rather than run out of the panel.
         Text {
+            Layout.fillWidth: true
             text: root.title
+            wrapMode: Text.Wrap
             font.pixelSize: 13
             font.weight: Font.DemiBold
             color: QuilloPalette.primaryText
@@ -41,7 +46,7 @@ ColumnLayout {
         Layout.fillWidth: true
         PrimaryButton {
             Layout.fillWidth: true
-            text: qsTr("Open Enclosing Folder")
+            text: root.openFolderText
             onClicked: root.openFolder()
         }
         QuickButton {

@@ -126,11 +126,14 @@ ScrollView {
                 font.pixelSize: 12
                 color: QuilloPalette.secondaryText
             }
-            ChipFlowLayout {
+            // The chips in their order, a row's chips on its top edge, 6 apart along and between rows.
+            FlowLayout {
                 visible: root.editor.extensions.length > 0
                 Layout.fillWidth: true
                 Layout.minimumWidth: 0
                 spacing: 6
+                lineSpacing: 6
+                alignment: Qt.AlignTop
                 Repeater {
                     model: root.editor.extensions
                     delegate: ExtensionChip {

@@ -1,9 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import QuilloKit
-import Folivo
 
-// A hairline across the window, or down it when `vertical`.
+// A hairline across a page, indented from its leading edge by `indent`, or down it when `vertical`.
 Rectangle {
     property bool vertical: false
     property real indent: 0

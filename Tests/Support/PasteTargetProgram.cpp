@@ -1,18 +1,24 @@
-// A window for the paste tests that reads the clipboard as an app does when it is pasted into: on
-// Ctrl+V it prints "png <base64 of the image/png data>", on Ctrl+Shift+V (a terminal's paste)
-// "text <percent-encoded text>". Its window class is the first argument (the application name,
-// the first letter raised as Qt does); it prints "window <id>" once shown, "key" on any other key.
+// A window of another program for the paste tests: paste-target <window class> [keys|field].
+// Its window class is the first argument (the application name, the first letter raised as Qt
+// does); it prints "window <id>" once shown.
+// keys (the default) reads the clipboard as an app does when it is pasted into: on Ctrl+V it
+// prints "png <base64 of the image/png data>", on Ctrl+Shift+V (a terminal's paste) "text
+// <percent-encoded text>", and "key <code>" on any other key.
+// field is a text field that prints "text <percent-encoded text>" after every change.
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
-class Target : public QWidget
+class KeysTarget : public QWidget
 {
 protected:
     void keyPressEvent(QKeyEvent *event) override
@@ -31,6 +37,17 @@ protected:
         std::fflush(stdout);
     }
 };
+
+std::unique_ptr<QWidget> fieldTarget()
+{
+    auto field = std::make_unique<QLineEdit>();
+    field->resize(400, 40);
+    QObject::connect(field.get(), &QLineEdit::textChanged, [](const QString &text) {
+        std::printf("text %s\n", QUrl::toPercentEncoding(text).constData());
+        std::fflush(stdout);
+    });
+    return field;
+}
 }
 
 int main(int argc, char *argv[])
@@ -38,11 +55,13 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication::setApplicationName(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("plainpad"));
     qputenv("RESOURCE_NAME", QApplication::applicationName().toLocal8Bit());
+    const bool field = argc > 2 && std::strcmp(argv[2], "field") == 0;
     QApplication application(argc, argv);
-    Target target;
-    target.resize(300, 200);
-    target.show();
-    std::printf("window %llu\n", static_cast<unsigned long long>(target.winId()));
+    std::unique_ptr<QWidget> target = field ? fieldTarget() : std::make_unique<KeysTarget>();
+    if (!field)
+        target->resize(300, 200);
+    target->show();
+    std::printf("window %llu\n", static_cast<unsigned long long>(target->winId()));
     std::fflush(stdout);
     return QApplication::exec();
 }
