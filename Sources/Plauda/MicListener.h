@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CueEngine.h"
+#include "MicAnalysis.h"
 
 #include <QMetaObject>
 #include <QString>
@@ -9,14 +10,12 @@
 #include <memory>
 #include <optional>
 
-class AnalysisThread;
-class AudioCapture;
 class AudioSystem;
 class SoundClassifier;
 
 // Hears the default microphone for Tappora: the sound server records it in mono at the
-// classifier's rate, in 50 ms pieces, and hands them through a ring to an analysis thread of the
-// listener's own that runs a cue pipeline; the events come back to the GUI thread in order.
+// classifier's rate, and the kit's microphone analysis hands it in 50 ms pieces to a cue pipeline on
+// an analysis thread of the listener's own; the events come back to the GUI thread in order.
 // Nothing is recorded or kept: the audio only passes through the pipeline.
 //
 // A new default microphone, or a recording that ends by itself, rebuilds the capture with the
@@ -37,7 +36,7 @@ public:
     void stop() override;
     void setTuning(Sensitivity sensitivity, CueSound sound) override;
     void setMacIsPlaying(bool playing) override;
-    bool isRunning() const override { return m_capture != nullptr; }
+    bool isRunning() const override { return m_mic.isRunning(); }
 
     // The microphone being heard; empty when stopped.
     const QString &source() const { return m_source; }
@@ -49,7 +48,6 @@ public:
         std::atomic<unsigned> tuning{0}; // a count of re-tunings, the sensitivity and the sound
         std::atomic<bool> macIsPlaying{false};
     };
-    class Relay;
 
 private:
     void restart();
@@ -61,9 +59,7 @@ private:
     bool m_macIsPlaying = false;
     OnEvent m_onEvent;
     QString m_source;
-    std::shared_ptr<Relay> m_relay;
     std::shared_ptr<Requests> m_requests;
-    std::unique_ptr<AnalysisThread> m_analysis;
-    std::unique_ptr<AudioCapture> m_capture;
     QMetaObject::Connection m_watch;
+    MicAnalysis m_mic;
 };

@@ -1,16 +1,14 @@
 #pragma once
 
+#include "MicAnalysis.h"
 #include "SoundRules.h"
 
 #include <QDateTime>
 #include <QString>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
-class AnalysisThread;
-class AudioCapture;
 class AudioSystem;
 class SoundClassifier;
 
@@ -46,23 +44,20 @@ public:
     virtual void stop() = 0;
 };
 
-// Listens to one source of the sound server: the recording (mono, 16 kHz) goes through a ring to
-// an analysis thread that runs the sound classifier, and each window's frame comes back to the GUI
-// thread. Nothing is recorded or kept: the audio only passes through the classifier.
+// Listens to one source of the sound server (mono, 16 kHz): the kit's microphone analysis runs the
+// sound classifier on its analysis thread, and each window's frame comes back to the GUI thread.
+// Nothing is recorded or kept: the audio only passes through the classifier.
 class MicSoundListener final : public SoundListener
 {
 public:
     MicSoundListener(AudioSystem &audio, const SoundClassifier &classifier, QString source);
-    ~MicSoundListener() override;
 
     QDateTime heard() const override;
     std::optional<SordivaError> start() override;
     void stop() override;
 
-    bool isRunning() const { return m_capture != nullptr; }
+    bool isRunning() const { return m_mic.isRunning(); }
     const QString &source() const { return m_source; }
-
-    class Relay;
 
 private:
     void stoppedByItself();
@@ -70,8 +65,5 @@ private:
     AudioSystem &m_audio;
     const SoundClassifier &m_classifier;
     QString m_source;
-    std::shared_ptr<Relay> m_relay;
-    std::unique_ptr<AnalysisThread> m_analysis;
-    std::unique_ptr<AudioCapture> m_capture;
-    QDateTime m_heardBefore; // the last audio of an earlier run
+    MicAnalysis m_mic;
 };
