@@ -37,9 +37,9 @@ struct Levels
         return *this;
     }
     // A run of given levels, starting right after the frames so far.
-    Levels &then(std::initializer_list<float> levels)
+    Levels &then(const std::vector<float> &levels)
     {
-        frames.insert(frames.end(), levels);
+        frames.insert(frames.end(), levels.begin(), levels.end());
         return *this;
     }
     Levels &soundAt(int frame, int length, float db)
@@ -174,6 +174,15 @@ const std::vector<GroupCase> groupCases = {
     {"room_echo_between_them",
      [] { return Levels().clapAt(50).then({-50, -62, -56, -52, -53, -55, -57, -59, -62}).clapAt(80); },
      {Transient{at(50), clapDB}, Transient{at(80), clapDB}, Pattern{Gesture::Double, {at(50), at(80)}}}},
+    // A large hall's echo outlasts the half second a tail is followed, fading 40 dB a second.
+    {"long_hall_echo_between_them",
+     [] {
+         std::vector<float> fading;
+         for (int i = 0; i < 69; ++i)
+             fading.push_back(-36 - 0.4f * float(i));
+         return Levels().clapAt(50).then(fading).clapAt(120);
+     },
+     {Transient{at(50), clapDB}, Transient{at(120), clapDB}, Pattern{Gesture::Double, {at(50), at(120)}}}},
     {"noise_after_the_echo",
      [] {
          return Levels().clapAt(50).then({-50, -62, -56, -52, -53, -55, -57, -59, -62}).quietUntil(63)
