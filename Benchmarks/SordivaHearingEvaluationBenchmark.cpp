@@ -319,9 +319,12 @@ struct GestureTally
 // Recordings Tappora's detector and gate were never tuned on: kept out when its rules were
 // measured and chosen, and told apart here, so that the figures on them show what a stranger's
 // sounds would get. Every recording of a music piece that is also heard under claps or snaps is
-// kept out with them.
-bool keptOutOfTapporasTuning(const QString &file)
+// kept out with them, and so is every recording held out of the sound tools' tuning.
+bool keptOutOfTapporasTuning(const Recording &recording)
 {
+    if (recording.heldOut)
+        return true;
+    const QString &file = recording.file;
     static const QStringList keptOut{u"claps_hall_12"_s,   u"snaps_office_22"_s, u"claps_over_strings"_s,
                                      u"snaps_over_organ"_s, u"claps_drumkit_hall"_s, u"music_strings"_s,
                                      u"music_organ"_s,     u"speech_fr_m"_s,     u"speech_nl_f"_s,
@@ -490,7 +493,7 @@ void hearing(benchmark::State &state)
                         }
                     tally.found += right;
                     tally.wrongSize += !right && wrongSize;
-                    GestureTally &part = gesturesByPart[keptOutOfTapporasTuning(recording.file)];
+                    GestureTally &part = gesturesByPart[keptOutOfTapporasTuning(recording)];
                     ++part.groups;
                     part.found += right;
                 }
@@ -500,11 +503,16 @@ void hearing(benchmark::State &state)
                                                  : u" (set to snaps)"_s;
                 FalseTally &falsely = falseGestures[groupOf(recording, false) + heardAs + setTo];
                 falsely.seconds += recording.seconds();
-                FalseTally &falselyInPart = falseGesturesByPart[keptOutOfTapporasTuning(recording.file)];
+                FalseTally &falselyInPart = falseGesturesByPart[keptOutOfTapporasTuning(recording)];
                 if (!clapOrSnap)
                     falselyInPart.seconds += recording.seconds();
                 for (size_t g = 0; g < found.size(); ++g)
                     if (!matched[g]) {
+                        // QUILLO_HEARING_GESTURES=1 prints each false gesture (held-out files never).
+                        if (qEnvironmentVariableIsSet("QUILLO_HEARING_GESTURES") && !recording.heldOut)
+                            std::printf("false %s %s at %.2f s (%s, %.0f%%)\n", qPrintable(recording.file),
+                                        gestureName(found[g].gesture).toLatin1().constData(), found[g].time,
+                                        sound == CueSound::Clap ? "claps" : "snaps", found[g].score * 100.0);
                         ++falsely.count;
                         falselyInPart.count += !clapOrSnap;
                     }

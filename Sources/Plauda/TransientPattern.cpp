@@ -128,6 +128,9 @@ std::vector<TransientPattern::Event> TransientPattern::feed(float db)
             m_phase = Phase::Idle;
             m_loudRun = 1;
             markBusy();
+        } else if (echo(db)) {
+            m_low = std::min(m_low, db);
+            markBusy();
         } else if (db > m_low + reboundDB && m_frames - m_lastOnset < framesOf(tuning.refractory)) {
             // A rebound inside the refractory time: the same transient goes on.
             m_phase = Phase::Rising;
@@ -146,6 +149,8 @@ std::vector<TransientPattern::Event> TransientPattern::feed(float db)
             startTransient(db);
         } else if (busy && m_beat) {
             // A beat of the music dying away is not noise between claps.
+        } else if (busy && echo(db)) {
+            markBusy();
         } else if (busy) {
             ++m_loudRun;
             markBusy();
@@ -188,6 +193,7 @@ void TransientPattern::endTransient(float db, float peak, std::vector<Event> &ev
         m_phase = Phase::Tail;
         m_end = m_frames;
         m_low = db;
+        m_echo.reset();
         return;
     }
     if (m_lastReported != m_onset) {
@@ -208,6 +214,7 @@ void TransientPattern::endTransient(float db, float peak, std::vector<Event> &ev
     m_phase = Phase::Tail;
     m_end = m_frames;
     m_low = db;
+    m_echo = Echo{peak, db};
 }
 
 void TransientPattern::startTransient(float db)
@@ -265,6 +272,29 @@ void TransientPattern::startTransient(float db)
     }
     m_lastOnset = m_frames;
     markBusy();
+}
+
+bool TransientPattern::echo(float db)
+{
+    // The room's echo of the latest transient: in a hall or an office the reflections swell in
+    // the first tenth of a second after the direct sound has died away, then only fade (at
+    // echoFadeDB a second or faster: a reverberation time of 3 s), and stay far below the
+    // transient itself. Neither other noise between claps nor the same transient going on. A
+    // frame louder than that ends the echo.
+    if (!m_echo)
+        return false;
+    const std::int64_t since = m_frames - m_end;
+    const bool swelling = since <= framesOf(echoSwell);
+    float allowed = m_echo->peak - tuning.decayDB;
+    if (!swelling)
+        allowed = std::min(allowed, m_echo->loudest - echoFadeDB * float(since - framesOf(echoSwell)) / framesPerSecond);
+    if (db > allowed) {
+        m_echo.reset();
+        return false;
+    }
+    if (swelling)
+        m_echo->loudest = std::max(m_echo->loudest, db);
+    return true;
 }
 
 bool TransientPattern::quietUnder(float db) const

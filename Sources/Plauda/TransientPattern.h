@@ -102,6 +102,10 @@ public:
     static constexpr std::int64_t beatLongest = 150;
     float backgroundDB() const { return m_backgroundDB; }
     float backgroundPeakDB() const { return m_backgroundPeakDB; }
+    // How long after a transient has died away the room's reflections may still swell (seconds),
+    // and how slowly they fade at the least afterwards (dB a second).
+    static constexpr double echoSwell = 0.1;
+    static constexpr float echoFadeDB = 20;
 
 private:
     enum class Phase { Rising, Tail, Idle, Sustained };
@@ -120,6 +124,8 @@ private:
     bool onBeat(std::int64_t frame) const;
     // While playing: nothing busy in the last preQuiet came within runSpreadDB of `db`.
     bool quietUnder(float db) const;
+    // Whether `db` is the room's echo of the latest transient; a frame that is not ends it.
+    bool echo(float db);
 
     // Times below are frame numbers; -1000 stands for "long ago" (10 s before the start).
     static constexpr std::int64_t longAgo = -1000;
@@ -137,6 +143,12 @@ private:
     float m_peak = 0;         // its loudest frame so far
     std::int64_t m_end = 0;   // of the transient whose tail is followed
     float m_low = 0;          // the lowest level since
+    struct Echo
+    {
+        float peak;    // the loudest frame of the transient echoed
+        float loudest; // the loudest the echo swelled to, from the transient's last frame
+    };
+    std::optional<Echo> m_echo; // the room's echo of the latest transient, while it is followed
     int m_loudRun = 0;
     std::int64_t m_lastOnset = longAgo;
     std::int64_t m_lastReported = longAgo;

@@ -36,6 +36,12 @@ struct Levels
         frames.push_back(clapDB);
         return *this;
     }
+    // A run of given levels, starting right after the frames so far.
+    Levels &then(const std::vector<float> &levels)
+    {
+        frames.insert(frames.end(), levels.begin(), levels.end());
+        return *this;
+    }
     Levels &soundAt(int frame, int length, float db)
     {
         quietUntil(frame);
@@ -162,6 +168,30 @@ const std::vector<GroupCase> groupCases = {
      {Transient{at(50), clapDB}, Rejected{u"one was a long sound, not a clap"_qs, 2, at(149)}}},
     {"a_lone_whistle", [] { return Levels().soundAt(50, 30, clapDB); }, {}},
     {"noise_between_them", [] { return Levels().clapAt(50).soundAt(65, 5, -55).clapAt(80); },
+     {Transient{at(50), clapDB}, Transient{at(80), clapDB},
+      Rejected{u"there was other noise between them"_qs, 2, at(121)}}},
+    // In a hall the reflections swell after the clap has died away, far below it, then fade.
+    {"room_echo_between_them",
+     [] { return Levels().clapAt(50).then({-50, -62, -56, -52, -53, -55, -57, -59, -62}).clapAt(80); },
+     {Transient{at(50), clapDB}, Transient{at(80), clapDB}, Pattern{Gesture::Double, {at(50), at(80)}}}},
+    // A large hall's echo outlasts the half second a tail is followed, fading 40 dB a second.
+    {"long_hall_echo_between_them",
+     [] {
+         std::vector<float> fading;
+         for (int i = 0; i < 69; ++i)
+             fading.push_back(-36 - 0.4f * float(i));
+         return Levels().clapAt(50).then(fading).clapAt(120);
+     },
+     {Transient{at(50), clapDB}, Transient{at(120), clapDB}, Pattern{Gesture::Double, {at(50), at(120)}}}},
+    {"noise_after_the_echo",
+     [] {
+         return Levels().clapAt(50).then({-50, -62, -56, -52, -53, -55, -57, -59, -62}).quietUntil(63)
+             .then({-58, -52, -47, -47, -47}).clapAt(80);
+     },
+     {Transient{at(50), clapDB}, Transient{at(80), clapDB},
+      Rejected{u"there was other noise between them"_qs, 2, at(121)}}},
+    {"echo_louder_than_the_clap_allows",
+     [] { return Levels().clapAt(50).then({-50, -55, -57, -59, -56, -50, -44, -38, -33, -33}).clapAt(80); },
      {Transient{at(50), clapDB}, Transient{at(80), clapDB},
       Rejected{u"there was other noise between them"_qs, 2, at(121)}}},
 };
