@@ -43,10 +43,22 @@ endfunction()
 # Makes <Name>Core and puts the tool on the suite's list. With QML files it also makes the views
 # <Name>Views (plugin <Name>Plugin), the stand-alone program (the kit's tray host given the tool's
 # descriptor) and the screenshot program; each links only the kit's and its own QML plugins.
+# The folders of the given sources, as include folders: a tool's files lie in folders by concern.
+function(quillo_source_folders out)
+    set(folders "")
+    foreach(source IN LISTS ARGN)
+        get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR}/${source} DIRECTORY)
+        list(APPEND folders ${folder})
+    endforeach()
+    list(REMOVE_DUPLICATES folders)
+    set(${out} ${folders} PARENT_SCOPE)
+endfunction()
+
 function(quillo_add_tool name)
     cmake_parse_arguments(ARG "VIEWS_HOOK" "PROGRAM;SCREENSHOTS" "CORE;LIBRARIES;VIEWS;QML;VIEWS_LIBRARIES" ${ARGN})
     add_library(${name}Core STATIC ${ARG_CORE})
-    target_include_directories(${name}Core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    quillo_source_folders(core_folders ${ARG_CORE})
+    target_include_directories(${name}Core PUBLIC ${core_folders})
     target_link_libraries(${name}Core PUBLIC QuilloKit Platform Qt6::Core ${ARG_LIBRARIES})
     quillo_precompile(${name}Core CORE)
     set_property(GLOBAL APPEND PROPERTY QUILLO_TOOLS ${name})
@@ -63,7 +75,8 @@ function(quillo_add_tool name)
         QML_FILES ${ARG_QML}
         IMPORTS QuilloKit
     )
-    target_include_directories(${name}Views PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    quillo_source_folders(views_folders ${ARG_VIEWS})
+    target_include_directories(${name}Views PUBLIC ${views_folders})
     target_link_libraries(${name}Views PUBLIC ${name}Core QuilloKitViews Qt6::Quick Qt6::Widgets ${ARG_VIEWS_LIBRARIES})
     quillo_precompile(${name}Views VIEWS)
     quillo_register_qml_plugin(${name}Viewsplugin ${name}Plugin)

@@ -1,5 +1,5 @@
 #include "CallHistory.h"
-#include "ShareCard.h"
+#include "ShareCardContent.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // Fits the sound classifier's weights on the tuning set and prints the table for
-// Sources/Platform/SoundClassifierWeights.h. Not a test: run it by hand after the features change.
+// Sources/Platform/Hearing/SoundClassifierWeights.h. Not a test: run it by hand after the features change.
 //   SoundClassifierTuning [scratch folder]
 
 #include "FeatureSoundClassifier.h"

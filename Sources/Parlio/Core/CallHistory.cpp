@@ -1,6 +1,6 @@
 #include "CallHistory.h"
 
-#include "ShareCard.h"
+#include "ShareCardContent.h"
 
 #include <QDir>
 #include <QFile>
