@@ -57,6 +57,11 @@ int main(int argc, char **argv)
     const QString data = root + QStringLiteral("/data/Labrio");
 
     bool watching = true;
+    QString watched; // the folder whose events kill the child
+    if (kind == QLatin1String("renamed") || kind == QLatin1String("marked"))
+        watched = shots;
+    else if (kind == QLatin1String("saving") || kind == QLatin1String("saved"))
+        watched = data;
     if (kind == QLatin1String("renamed"))
         watching = killAfterMoves(shots, count);
     else if (kind == QLatin1String("marked"))
@@ -109,8 +114,11 @@ int main(int argc, char **argv)
         if (!waiting.isEmpty() || engine.working() != 0)
             return;
         const QStringList left = QDir(shots).entryList({QStringLiteral("shot-*")}, QDir::Files);
-        if (std::all_of(left.cbegin(), left.cend(), [&](const QString &name) { return screenshots.marker(shots + u'/' + name); }))
+        if (std::all_of(left.cbegin(), left.cend(), [&](const QString &name) { return screenshots.marker(shots + u'/' + name); })) {
+            if (!watched.isEmpty())
+                awaitFolderEventSignal(watched); // a kill due by now comes first
             app.quit();
+        }
     });
     done.start(50);
     QTimer::singleShot(60000, [&] { app.exit(5); });

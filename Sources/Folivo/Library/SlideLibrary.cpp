@@ -13,9 +13,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QThreadPool>
+#include <QThread>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -33,22 +36,6 @@ constexpr double lockRetry = 30;
 constexpr int thumbnailCostLimit = 64 * 1024 * 1024;
 } // namespace
 
-// Where the worker's results go: the library while it lives. A worker that finishes after the
-// library is gone finds no one to hand its result to.
-struct SlideLibrary::Mailbox
-{
-    std::mutex mutex;
-    QObject *receiver = nullptr;
-
-    void post(std::function<void()> call)
-    {
-        std::lock_guard lock(mutex);
-        // Queued to a live object: a call still waiting when it is destroyed goes with it.
-        if (receiver)
-            QMetaObject::invokeMethod(receiver, std::move(call), Qt::QueuedConnection);
-    }
-};
-
 SlideLibrary::SlideLibrary(QString supportDirectory, SettingsStore &defaults, std::shared_ptr<KeynoteBridge> keynote,
                            Platform &platform, QObject *parent)
     : QObject(parent)
@@ -59,17 +46,13 @@ SlideLibrary::SlideLibrary(QString supportDirectory, SettingsStore &defaults, st
     , m_index(std::make_shared<const SearchIndex>())
     , m_storeLock(m_supportDirectory, u"store.lock"_s)
     , m_thumbnails(thumbnailCostLimit)
-    , m_pool(new QThreadPool)
-    , m_mailbox(std::make_shared<Mailbox>())
+    , m_passWorker(std::make_unique<Worker>(u"Folivo pass"_s, 1, Worker::Mode::Thread, Worker::Ending::DropQueued))
+    , m_besideWorker(std::make_unique<Worker>(u"Folivo beside"_s, std::max(QThread::idealThreadCount(), 1)))
 {
-    m_mailbox->receiver = this;
     if (!m_keynote) {
         m_keynote = OfficeBridge::make(m_platform.processes(), workFolder());
         m_keynote->openFile = [&workspace = m_platform.workspace()](const QString &path) { return workspace.open(path); };
     }
-    // One deck at a time: the pass hands the next deck over only when the last one is back.
-    m_pool->setMaxThreadCount(1);
-
     readSettings();
 
     // The count first: a store another process finishes writing meanwhile shows as a newer count.
@@ -81,29 +64,28 @@ SlideLibrary::~SlideLibrary()
 {
     ++m_generation;
     m_imageTicket.reset();
-    {
-        std::lock_guard lock(m_mailbox->mutex);
-        m_mailbox->receiver = nullptr;
-    }
     // A deck being read is dropped; one that takes longer than this is left to finish on its own.
-    if (m_pool->waitForDone(2000))
-        delete m_pool;
+    // Its results find no library to go to, and its job holds nothing of the library's.
+    auto gone = std::make_shared<std::promise<void>>();
+    std::future<void> workersGone = gone->get_future();
+    std::thread([pass = std::move(m_passWorker), beside = std::move(m_besideWorker), gone]() mutable {
+        pass.reset();
+        beside.reset();
+        gone->set_value();
+    }).detach();
+    workersGone.wait_for(std::chrono::seconds(2));
 }
 
 void SlideLibrary::postToWorker(std::function<std::function<void()>()> job, bool besidePass)
 {
-    QThreadPool *pool = besidePass ? QThreadPool::globalInstance() : m_pool;
-    pool->start([mailbox = m_mailbox, job = std::move(job)] {
-        if (std::function<void()> back = job())
-            mailbox->post(std::move(back));
-    });
+    (besidePass ? *m_besideWorker : *m_passWorker).run(this, std::move(job));
 }
 
 void SlideLibrary::discardLater(const QString &path)
 {
     if (path.isEmpty())
         return;
-    m_pool->start([path] { DeckIndexer::removeTree(path); });
+    m_passWorker->post([path] { DeckIndexer::removeTree(path); });
 }
 
 QString SlideLibrary::deckFolder(const QString &id) const

@@ -8,6 +8,7 @@
 #include "SearchLibrary.h"
 #include "StoreLock.h"
 #include "TextRecognizer.h"
+#include "Worker.h"
 
 #include <QCache>
 #include <QDateTime>
@@ -28,7 +29,6 @@
 class KeynoteBridge;
 class PdfDocument;
 class Platform;
-class QThreadPool;
 class SettingsStore;
 
 // Folivo's one long-lived controller: the index of every slide of the user's decks, kept on disk
@@ -177,7 +177,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    struct Mailbox;
     // One pass under way: its reading list and where it stands.
     struct PassState
     {
@@ -359,8 +358,10 @@ private:
     mutable std::mutex m_thumbnailsMutex;
     mutable QCache<QString, QImage> m_thumbnails;
 
-    QThreadPool *m_pool = nullptr;
+    // One deck at a time: the pass hands the next deck over only when the last one is back.
+    std::unique_ptr<Worker> m_passWorker;
+    // Beside the pass: work that must not wait behind a deck being read.
+    std::unique_ptr<Worker> m_besideWorker;
     quint64 m_copies = 0; // copies asked: only the last one asked reaches the clipboard
-    std::shared_ptr<Mailbox> m_mailbox;
     int m_storesMade = 0;
 };

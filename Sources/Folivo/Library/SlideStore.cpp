@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QThreadPool>
 #include <QUuid>
 
 #include <cmath>
@@ -270,7 +269,7 @@ bool SlideLibrary::ensureLock()
         // another process is there while we hold the lock. Queued ahead of the pass's walk.
         m_lockSeen = true;
         const QString work = workFolder();
-        m_pool->start([work] { OfficeProcesses::killLeftovers(work); });
+        m_passWorker->post([work] { OfficeProcesses::killLeftovers(work); });
         clearWorkFolder();
     }
     if (m_storeLock.changedElsewhere(m_lock)) {

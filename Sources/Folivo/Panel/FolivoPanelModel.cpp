@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QtConcurrent>
 
 using namespace Qt::StringLiterals;
 namespace Texts = FolivoPanelTexts;
@@ -34,11 +33,7 @@ FolivoPanelModel::FolivoPanelModel(SlideLibrary &library, HotKey &hotKey, Settin
     connect(&m_hotKey, &HotKey::changed, this, &FolivoPanelModel::changed);
 }
 
-FolivoPanelModel::~FolivoPanelModel()
-{
-    // The walk reads the library's folder name; it is short and must end before the library can.
-    m_measuring.waitForFinished();
-}
+FolivoPanelModel::~FolivoPanelModel() = default;
 
 bool FolivoPanelModel::started() const
 {
@@ -322,13 +317,14 @@ void FolivoPanelModel::chooseShortcut(int index)
 
 void FolivoPanelModel::measureIndex()
 {
-    if (m_measuring.isRunning()) {
+    if (m_measuring) {
         m_measureAgain = true;
         return;
     }
+    m_measuring = true;
     const SlideLibrary *library = &m_library;
-    m_measuring = QtConcurrent::run([library] { return library->cacheSize(); });
-    m_measuring.then(this, [this](qint64 bytes) {
+    m_measurer.run(this, [library] { return library->cacheSize(); }, [this](qint64 bytes) {
+        m_measuring = false;
         m_indexBytes = bytes;
         Q_EMIT changed();
         if (std::exchange(m_measureAgain, false))

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QFuture>
+#include "Worker.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -124,6 +125,9 @@ private:
     SettingsStore &m_prefs;
     Platform &m_platform;
     std::optional<qint64> m_indexBytes;
-    QFuture<qint64> m_measuring;
+    bool m_measuring = false;
     bool m_measureAgain = false; // the store changed while it was being measured
+    // Last, so that it goes first: the walk reads the library's folder name; it is short and must
+    // end before the library can.
+    Worker m_measurer{QStringLiteral("Folivo measure"), 1};
 };

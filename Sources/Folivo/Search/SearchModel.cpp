@@ -61,7 +61,6 @@ void HitListModel::refreshTexts()
 SearchModel::SearchModel(SearchLibrary &library, Scheduler &scheduler, Clock &clock, QObject *parent)
     : QObject(parent), m_library(library), m_scheduler(scheduler), m_clock(clock), m_index(library.index())
 {
-    m_workers.setMaxThreadCount(2); // a search and a picture at once
     connect(&m_library, &SearchLibrary::changed, this, [this] {
         if (m_library.index() != m_index) {
             m_index = m_library.index();
@@ -76,7 +75,6 @@ SearchModel::SearchModel(SearchLibrary &library, Scheduler &scheduler, Clock &cl
 SearchModel::~SearchModel()
 {
     m_pending.cancel();
-    m_workers.waitForDone();
 }
 
 void SearchModel::setQuery(const QString &query)
@@ -160,12 +158,12 @@ void SearchModel::schedule(double delay)
                                                          query = m_query, kind = m_kind]() mutable {
         ++m_searchesRun;
         const QDateTime now = m_clock.now();
-        m_workers.start([this, generation, index = std::move(index), query, kind, now] {
-            std::vector<SearchHit> hits = index ? index->search(query, kind, limit, now) : std::vector<SearchHit>();
-            QMetaObject::invokeMethod(
-                this, [this, generation, hits = std::move(hits)]() mutable { publish(generation, std::move(hits)); },
-                Qt::QueuedConnection);
-        });
+        m_workers.run(
+            this,
+            [index = std::move(index), query, kind, now] {
+                return index ? index->search(query, kind, limit, now) : std::vector<SearchHit>();
+            },
+            [this, generation](std::vector<SearchHit> hits) { publish(generation, std::move(hits)); });
     });
 }
 
@@ -213,24 +211,18 @@ void SearchModel::drawPreview(const SlideRef &ref)
     if (!draw)
         return;
     m_previewsDrawing.insert(ref);
-    m_workers.start([this, ref, draw = std::move(draw)] {
-        QImage picture = draw();
-        QMetaObject::invokeMethod(
-            this,
-            [this, ref, picture = std::move(picture)] {
-                m_previewsDrawing.remove(ref);
-                if (picture.isNull())
-                    return;
-                {
-                    QMutexLocker lock(&m_previewLock);
-                    if (m_previews.size() > previewLimit)
-                        m_previews.clear();
-                    m_previews.insert(ref, picture);
-                }
-                ++m_previewRevision;
-                Q_EMIT changed();
-            },
-            Qt::QueuedConnection);
+    m_workers.run(this, std::move(draw), [this, ref](QImage picture) {
+        m_previewsDrawing.remove(ref);
+        if (picture.isNull())
+            return;
+        {
+            QMutexLocker lock(&m_previewLock);
+            if (m_previews.size() > previewLimit)
+                m_previews.clear();
+            m_previews.insert(ref, picture);
+        }
+        ++m_previewRevision;
+        Q_EMIT changed();
     });
 }
 
@@ -273,22 +265,20 @@ void SearchModel::askFrontDeck()
             release();
             return;
         }
-        self->m_workers.start([self, release, question = self->m_library.frontDeckQuestion()] {
-            std::optional<QString> name = question ? question() : std::nullopt;
-            // Back on the GUI thread, through the model's queue while it lives.
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, release, name = std::move(name)] {
-                    release();
-                    self->m_askingFrontDeck = false;
-                    const std::optional<QString> answer = name && !name->isEmpty() ? name : std::nullopt;
-                    if (answer != self->m_frontDeck) {
-                        self->m_frontDeck = answer;
-                        Q_EMIT self->changed();
-                    }
-                },
-                Qt::QueuedConnection);
-        });
+        SearchModel *model = self.data();
+        // Back on the GUI thread while the model lives.
+        model->m_workers.run(
+            model,
+            [question = model->m_library.frontDeckQuestion()] { return question ? question() : std::nullopt; },
+            [model, release](std::optional<QString> name) {
+                release();
+                model->m_askingFrontDeck = false;
+                const std::optional<QString> answer = name && !name->isEmpty() ? name : std::nullopt;
+                if (answer != model->m_frontDeck) {
+                    model->m_frontDeck = answer;
+                    Q_EMIT model->changed();
+                }
+            });
     });
 }
 

@@ -4,6 +4,7 @@
 #include "Scheduler.h"
 #include "SearchIndex.h"
 #include "SearchLibrary.h"
+#include "Worker.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -11,7 +12,6 @@
 #include <QMutex>
 #include <QObject>
 #include <QSet>
-#include <QThreadPool>
 #include <QVariantMap>
 
 #include <list>
@@ -165,5 +165,5 @@ private:
 
     HitListModel m_hitList{*this};
     // Last, so it is gone (its work done) before anything a worker's result touches.
-    QThreadPool m_workers;
+    Worker m_workers{QStringLiteral("Folivo search"), 2}; // a search and a picture at once
 };

@@ -4,49 +4,47 @@
 #include "SearchModel.h"
 
 #include <QQuickTextureFactory>
-#include <QRunnable>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
-// Loads on a worker and hands the picture to its response by a queued signal, so a response the
-// engine dropped meanwhile is never touched.
-class Loader final : public QObject, public QRunnable
+// Hands the picture a worker loaded to its response by a queued signal, so a response the engine
+// dropped meanwhile is never touched.
+class Loader final : public QObject
 {
     Q_OBJECT
 
-public:
-    Loader(std::function<QImage()> load, QSize size) : m_load(std::move(load)), m_size(size) {}
-    void run() override
-    {
-        QImage image = m_load();
-        if (!image.isNull() && m_size.isValid() && !m_size.isEmpty()
-            && (image.width() > m_size.width() || image.height() > m_size.height()))
-            image = image.scaled(m_size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        Q_EMIT loaded(image);
-    }
-
 Q_SIGNALS:
     void loaded(const QImage &image);
-
-private:
-    std::function<QImage()> m_load;
-    QSize m_size;
 };
 
 class Response final : public QQuickImageResponse
 {
 public:
-    explicit Response(Loader &loader)
+    Response(Loader &loader, std::shared_ptr<std::atomic<bool>> begun) : m_begun(std::move(begun))
     {
         connect(&loader, &Loader::loaded, this, [this](const QImage &image) {
             m_image = image;
             Q_EMIT finished();
         });
     }
+    void setTicket(WorkTicket ticket) { m_ticket = std::move(ticket); }
     QQuickTextureFactory *textureFactory() const override { return QQuickTextureFactory::textureFactoryForImage(m_image); }
+    void cancel() override
+    {
+        m_ticket.cancel();
+        // A load that had not begun never answers, and the engine lets go of a response only once
+        // it has finished.
+        if (!m_begun->exchange(true))
+            QMetaObject::invokeMethod(this, &QQuickImageResponse::finished, Qt::QueuedConnection);
+    }
 
 private:
     QImage m_image;
+    WorkTicket m_ticket;
+    std::shared_ptr<std::atomic<bool>> m_begun; // by the load, or by a cancel that came first
 };
 
 } // namespace
@@ -54,13 +52,9 @@ private:
 FolivoImages::FolivoImages(const SearchLibrary &library, const SearchModel &model)
     : m_library(library), m_model(model)
 {
-    m_pool.setMaxThreadCount(2);
 }
 
-FolivoImages::~FolivoImages()
-{
-    m_pool.waitForDone();
-}
+FolivoImages::~FolivoImages() = default;
 
 QQuickImageResponse *FolivoImages::requestImageResponse(const QString &id, const QSize &requestedSize)
 {
@@ -82,9 +76,18 @@ QQuickImageResponse *FolivoImages::requestImageResponse(const QString &id, const
             };
         }
     }
-    auto *loader = new Loader(std::move(load), requestedSize);
-    auto *response = new Response(*loader);
-    m_pool.start(loader);
+    auto loader = std::make_shared<Loader>();
+    auto begun = std::make_shared<std::atomic<bool>>(false);
+    auto *response = new Response(*loader, begun);
+    response->setTicket(m_worker.post([loader, begun, load = std::move(load), size = requestedSize] {
+        if (begun->exchange(true))
+            return;
+        QImage image = load();
+        if (!image.isNull() && size.isValid() && !size.isEmpty()
+            && (image.width() > size.width() || image.height() > size.height()))
+            image = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        Q_EMIT loader->loaded(image);
+    }));
     return response;
 }
 

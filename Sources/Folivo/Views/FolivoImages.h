@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Worker.h"
+
 #include <QQuickAsyncImageProvider>
-#include <QThreadPool>
 
 class SearchLibrary;
 class SearchModel;
@@ -20,5 +21,6 @@ public:
 private:
     const SearchLibrary &m_library;
     const SearchModel &m_model;
-    QThreadPool m_pool;
+    // Pictures asked for are all answered, even while the window closes: the engine waits for each.
+    Worker m_worker{QStringLiteral("Folivo pictures"), 2, Worker::Mode::Thread, Worker::Ending::FinishAll};
 };

@@ -370,19 +370,13 @@ QStringList TesseractTextRecognizer::defaultLanguages()
     return languages;
 }
 
-TesseractTextRecognizer::TesseractTextRecognizer()
+TesseractTextRecognizer::TesseractTextRecognizer() : m_worker(QStringLiteral("Text recognizer"), workerCount())
 {
-    m_pool.setMaxThreadCount(workerCount());
-    m_pool.setExpiryTimeout(-1);
     if (!modelPresent(QStringLiteral("eng")))
         m_unavailable = QStringLiteral("Tesseract's English model is not installed (tesseract-ocr-eng).");
 }
 
-TesseractTextRecognizer::~TesseractTextRecognizer()
-{
-    m_pool.clear();
-    m_pool.waitForDone();
-}
+TesseractTextRecognizer::~TesseractTextRecognizer() = default;
 
 std::unique_ptr<TextRecognizer::Engine> TesseractTextRecognizer::makeEngine(const QStringList &languages, LightText lightText)
 {
@@ -407,22 +401,15 @@ void TesseractTextRecognizer::giveBack(std::unique_ptr<Engine> engine)
 
 TextRecognizer::Ticket TesseractTextRecognizer::run(Job job)
 {
-    auto ticket = std::make_shared<int>(0);
-    std::weak_ptr<int> wanted = ticket;
-    m_pool.start([this, job = std::move(job), wanted] {
-        if (wanted.expired())
-            return;
+    const WorkTicket ticket = m_worker.run(&m_home, [this, job = std::move(job)] {
         auto engine = takeEngine();
         std::function<void()> answer = job(*engine);
         giveBack(std::move(engine));
-        // The ticket is only dropped on the GUI thread, so it is checked there.
-        QMetaObject::invokeMethod(
-            &m_home,
-            [answer = std::move(answer), wanted] {
-                if (!wanted.expired() && answer)
-                    answer();
-            },
-            Qt::QueuedConnection);
+        return answer;
     });
-    return ticket;
+    // Dropped on the GUI thread, where the answer is delivered, so a dropped ticket always wins.
+    return Ticket(new WorkTicket(ticket), [](WorkTicket *held) {
+        held->cancel();
+        delete held;
+    });
 }

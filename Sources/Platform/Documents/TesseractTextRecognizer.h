@@ -1,11 +1,11 @@
 #pragma once
 
 #include "TextRecognizer.h"
+#include "Worker.h"
 
 #include <QMutex>
 #include <QObject>
 #include <QStringList>
-#include <QThreadPool>
 
 #include <memory>
 #include <vector>
@@ -47,7 +47,8 @@ private:
 
     QString m_unavailable;
     QObject m_home; // answers are delivered on its thread
-    QThreadPool m_pool;
     QMutex m_mutex;
     std::vector<std::unique_ptr<Engine>> m_idle;
+    // Last, so that its jobs are through before the engines they borrow go.
+    Worker m_worker;
 };
