@@ -23,6 +23,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
 #include <thread>
 
 namespace {
@@ -327,14 +328,17 @@ PulseAudioSystem::Core::~Core()
         work();
     for (const auto &state : std::set(m_captures))
         stopCapture(state);
+    // The context's last callbacks run inside its disconnect below (operations answered as failed):
+    // nothing may be decided or published any more, and no event freed here may be freed again.
+    m_decided = true;
     if (m_reconnect)
-        m_api->time_free(m_reconnect);
+        m_api->time_free(std::exchange(m_reconnect, nullptr));
     if (m_firstAnswerLimit)
-        m_api->time_free(m_firstAnswerLimit);
+        m_api->time_free(std::exchange(m_firstAnswerLimit, nullptr));
     if (m_publish)
-        m_api->defer_free(m_publish);
+        m_api->defer_free(std::exchange(m_publish, nullptr));
     if (m_wakeEvent)
-        m_api->io_free(m_wakeEvent);
+        m_api->io_free(std::exchange(m_wakeEvent, nullptr));
     if (m_context) {
         pa_context_set_state_callback(m_context, nullptr, nullptr);
         pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
