@@ -10,6 +10,7 @@
 // Prints the load average: on a busy machine any thread may wait for a core.
 #include "FakePlatform.h"
 #include "FolivoBenchSupport.h"
+#include "GuiStall.h"
 #include "KeynoteBridge.h"
 #include "OfficeBridge.h"
 #include "Processes.h"
@@ -42,33 +43,10 @@
 
 namespace {
 
-
-// Notes the longest gap between the ticks of a 1 ms timer on the GUI thread while it runs.
-class StallMeter
+// The GUI-stall meter, measuring from the moment it is made.
+struct StallMeter : GuiStallMeter
 {
-public:
-    StallMeter()
-    {
-        m_tick.setTimerType(Qt::PreciseTimer);
-        m_tick.setInterval(1);
-        QObject::connect(&m_tick, &QTimer::timeout, [this] { note(); });
-        m_clock.start();
-        m_last = 0;
-        m_tick.start();
-    }
-    void note()
-    {
-        const qint64 now = m_clock.nsecsElapsed();
-        m_longest = std::max(m_longest, now - m_last);
-        m_last = now;
-    }
-    double longestMs() const { return double(m_longest) / 1e6; }
-
-private:
-    QTimer m_tick;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
+    StallMeter() { start(); }
 };
 
 // Turns the event loop until `done` holds, looking after every change of the library.
