@@ -217,19 +217,10 @@ BENCHMARK(FolivoGuiStallPassOver1000Decks)->Unit(benchmark::kSecond)->UseRealTim
 void FolivoGuiStallWholePassOverFortyDecks(benchmark::State &state)
 {
     folivoBenchApplication();
-    if (!TestDecks::ensure().ok()) {
-        state.SkipWithError("LibreOffice is not installed");
-        return;
-    }
     QTemporaryDir root;
     const QString decks = root.filePath(QStringLiteral("decks"));
-    const QString scratch = root.filePath(QStringLiteral("scratch"));
-    QDir().mkpath(decks);
-    QDir().mkpath(scratch);
-    if (TestDecks::writeFortyDecks(decks, scratch).size() != 40) {
-        state.SkipWithError("LibreOffice did not make the decks");
+    if (fortyDecksOrSkip(state, root).empty())
         return;
-    }
     PosixProcesses processes;
     double longest = 0;
     double pass = 0;

@@ -84,21 +84,13 @@ void indexThousandDecks(benchmark::State &state)
 void passOverFortyDecks(benchmark::State &state)
 {
     folivoBenchApplication();
-    if (!TestDecks::ensure().ok()) {
-        state.SkipWithError("LibreOffice is not installed");
-        return;
-    }
     QTemporaryDir root;
     const QString decks = root.filePath(QStringLiteral("decks"));
     const QString scratch = root.filePath(QStringLiteral("scratch"));
-    QDir().mkpath(decks);
-    QDir().mkpath(scratch);
     std::printf("load average before making the decks: %s on %d cores\n", qPrintable(loadAverage()), QThread::idealThreadCount());
-    const std::vector<int> slides = TestDecks::writeFortyDecks(decks, scratch);
-    if (slides.size() != 40 || QDir(decks).entryList(QDir::Files).size() != 40) {
-        state.SkipWithError("LibreOffice did not make the decks");
+    const std::vector<int> slides = fortyDecksOrSkip(state, root);
+    if (slides.empty())
         return;
-    }
     int totalSlides = 0;
     for (const int count : slides)
         totalSlides += count;
