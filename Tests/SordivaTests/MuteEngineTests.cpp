@@ -280,8 +280,8 @@ TEST_F(MuteEngineTest, CoughsWhileMutedExtendTheHoldAndTheTimerGivesTheDeviceBac
 }
 
 // A cough whose first window sounds like a cry: the mute starts on that window, and the windows
-// overlapping it, which hear the cough whole, name it and move its count; a window past them
-// changes nothing.
+// sharing at least half of its audio, which hear the cough whole, name it and move its count; a
+// later window, which hears mostly what came after the cough, changes nothing.
 TEST_F(MuteEngineTest, TheWindowsOverlappingTheFirstSettleTheKind)
 {
     call(u"us.zoom.Zoom"_s);
@@ -299,9 +299,9 @@ TEST_F(MuteEngineTest, TheWindowsOverlappingTheFirstSettleTheKind)
     EXPECT_EQ(muter.events().front().kind, SoundKind::Cough);
     EXPECT_EQ(muter.counts(clock.now()), (std::map<SoundKind, qint64>{{SoundKind::Cough, 1}}));
     EXPECT_EQ(store.value(u"MuteCountsByDay"_s).toObject().begin()->toObject(), (QJsonObject{{u"cough"_s, 1}}));
-    scheduler.advance(0.6);
-    listener()->hear(clock.now(), SoundFrame{{{u"baby_crying"_s, 0.9}}, 11.1});
-    EXPECT_EQ(muter.events().front().kind, SoundKind::Cough) << "past the windows that overlap the first";
+    scheduler.advance(0.24);
+    listener()->hear(clock.now(), SoundFrame{{{u"baby_crying"_s, 0.9}}, 10.72});
+    EXPECT_EQ(muter.events().front().kind, SoundKind::Cough) << "shares less than half of the first window";
     EXPECT_EQ(muter.events().size(), 1u);
     EXPECT_EQ(muter.todayTotal(), 1);
 }

@@ -129,14 +129,14 @@ TEST_P(LabelBar, NamePercentAndWhetherItMutes)
     EXPECT_EQ(SordivaText::mutes(c.label, c.confidence), c.mutes);
 }
 
-// The cough rule fires at 0.35 and the knock rule at 0.4 (it stands down for typing, which the bar ignores).
+// The cough rule fires at 0.3 and the knock rule at 0.4 (it stands down for typing, which the bar ignores).
 INSTANTIATE_TEST_SUITE_P(Cases, LabelBar, ::testing::Values(
     LabelCase{"underscores_become_spaces", u"dog_bark"_s, 0.724, u"Dog bark"_s, 72, true},
     LabelCase{"rounds_half_up", u"door_bell"_s, 0.726, u"Door bell"_s, 73, true},
     LabelCase{"only_capitalised", u"knock"_s, 0.8, u"Knock"_s, 80, true},
     LabelCase{"empty", u""_s, 0.5, u""_s, 50, false},
-    LabelCase{"exactly_at_the_threshold", u"cough"_s, 0.35, u"Cough"_s, 35, true},
-    LabelCase{"just_below_the_threshold", u"cough"_s, 0.3499, u"Cough"_s, 35, false},
+    LabelCase{"exactly_at_the_threshold", u"cough"_s, 0.3, u"Cough"_s, 30, true},
+    LabelCase{"just_below_the_threshold", u"cough"_s, 0.2999, u"Cough"_s, 30, false},
     LabelCase{"no_rule_names_it", u"speech"_s, 1.0, u"Speech"_s, 100, false},
     LabelCase{"nothing_heard", u"music"_s, 0.0, u"Music"_s, 0, false}),
     [](const auto &info) { return std::string(info.param.name); });

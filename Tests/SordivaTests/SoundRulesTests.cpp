@@ -38,8 +38,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, DetectTable, ::testing::Values(
                Detection{SoundKind::Knock, u"knock"_s, 0.9}},
     DetectCase{"knock_at_threshold", {{u"knock"_s, 0.6}}, everyGroup, Detection{SoundKind::Knock, u"knock"_s, 0.6}},
     DetectCase{"knock_below_threshold", {{u"knock"_s, 0.59}}, everyGroup, std::nullopt},
-    DetectCase{"cough_at_threshold", {{u"cough"_s, 0.35}}, everyGroup, Detection{SoundKind::Cough, u"cough"_s, 0.35}},
-    DetectCase{"cough_below_threshold", {{u"cough"_s, 0.34}}, everyGroup, std::nullopt},
+    DetectCase{"cough_at_threshold", {{u"cough"_s, 0.3}}, everyGroup, Detection{SoundKind::Cough, u"cough"_s, 0.3}},
+    DetectCase{"cough_below_threshold", {{u"cough"_s, 0.2999}}, everyGroup, std::nullopt},
+    // Recorded coughs followed by a moan: the cough still leads, a little lower; where the moan
+    // sounds as much like laughter, nothing is muted.
+    DetectCase{"cough_with_a_moan", {{u"cough"_s, 0.34}, {u"sneeze"_s, 0.3}, {u"speech"_s, 0.07}, {u"laughter"_s, 0.07}},
+               everyGroup, Detection{SoundKind::Cough, u"cough"_s, 0.34}},
+    DetectCase{"cough_as_much_like_laughter", {{u"cough"_s, 0.36}, {u"laughter"_s, 0.36}}, everyGroup, std::nullopt},
     DetectCase{"bark_below_threshold", {{u"dog"_s, 0.49}, {u"dog_bark"_s, 0.45}}, everyGroup, std::nullopt},
     DetectCase{"sneeze_wins_over_a_stronger_cough", {{u"cough"_s, 0.95}, {u"sneeze"_s, 0.61}}, everyGroup,
                Detection{SoundKind::Sneeze, u"sneeze"_s, 0.61}},

@@ -22,8 +22,10 @@ const QString modeKey = u"ListenMode"_s;
 constexpr double pollSeconds = 1.0;
 constexpr double holdTickSeconds = 0.1;
 // A classifier window is just under a second long: the windows that end within this time after
-// the one that began a mute all overlap it.
-constexpr double settleSeconds = 1.0;
+// the one that began a mute hear at least half of what it heard. A window that ends later hears
+// mostly what came after the sound (a cough's gasp or moan, a dog's whine) and has no say in
+// naming it.
+constexpr double settleSeconds = 0.5;
 constexpr double deafAfterSeconds = 2.0;
 constexpr qint64 retryAfterSeconds = 10;
 constexpr int deafStreakShown = 3;
@@ -342,7 +344,7 @@ void MuteEngine::settle(const SoundFrame &frame, const Detection &detection)
 {
     // The mute begins on the first window that hears one of our sounds, but that window may hold
     // only the start of it: a cough's onset can score as a sneeze or a cry. The windows that
-    // overlap it hear the same sound more fully, so the kind they detect most strongly, added
+    // share most of its audio hear the same sound more fully, so the kind they detect most strongly, added
     // over all of them, names the mute; on a tie the kind named first stays.
     if (!m_settling || events().empty() || events().front().id != m_settling->event || frame.time > m_settling->until) {
         m_settling.reset();

@@ -161,12 +161,12 @@ private:
     bool m_started = false;
     QList<QMetaObject::Connection> m_sleepObservers;
 
-    // The sound that began the newest mute while the windows that overlap its first are still
-    // heard: what each of them detected, added up by kind, names the mute.
+    // The sound that began the newest mute while the windows that share at least half of its first
+    // window's audio are still heard: what each of them detected, added up by kind, names the mute.
     struct Settling
     {
         QUuid event;
-        double until = 0; // stream time of the last window that overlaps the first
+        double until = 0; // stream time of the last window that shares half of the first
         std::map<SoundKind, double> evidence;
     };
     std::optional<Settling> m_settling;

@@ -130,9 +130,11 @@ const std::vector<SoundRule> &SoundRules::table()
     // whole), over windows of almost a second: a cough or a knock fills a third of a window and
     // scores 0.3-0.9 there, while sounds that are not it score under 0.15. A dog barks longer and
     // "dog" is a broad class that a growl or a whine reaches too, so it asks more. What keeps the
-    // other sounds out is the lead over every rival, below, not the height of the score.
+    // other sounds out is the lead over every rival, below, not the height of the score. A
+    // recorded cough that a moan or a gasp follows shares its window with them and scores a little
+    // lower, 0.3-0.35, while still leading everything else.
     static const std::vector<SoundRule> rules{
-        {u"cough"_s, SoundKind::Cough, 0.35, std::nullopt},
+        {u"cough"_s, SoundKind::Cough, 0.3, std::nullopt},
         {u"sneeze"_s, SoundKind::Sneeze, 0.35, std::nullopt},
         {u"dog_bark"_s, SoundKind::Bark, 0.5, std::nullopt},
         {u"dog"_s, SoundKind::Bark, 0.5, std::nullopt},
