@@ -21,11 +21,10 @@ const QString holdKey = u"HoldSeconds"_s;
 const QString modeKey = u"ListenMode"_s;
 constexpr double pollSeconds = 1.0;
 constexpr double holdTickSeconds = 0.1;
-// A classifier window is just under a second long: the windows that end within this time after
-// the one that began a mute hear at least half of what it heard. A window that ends later hears
-// mostly what came after the sound (a cough's gasp or moan, a dog's whine) and has no say in
-// naming it.
-constexpr double settleSeconds = 0.5;
+// A classifier window is 0.975 s long: the windows that end within half of that after the one
+// that began a mute hear at least half of what it heard. A window that ends later hears mostly
+// what came after the sound (a cough's gasp or moan, a dog's whine) and has no say in naming it.
+constexpr double settleSeconds = 0.4875;
 constexpr double deafAfterSeconds = 2.0;
 constexpr qint64 retryAfterSeconds = 10;
 constexpr int deafStreakShown = 3;
