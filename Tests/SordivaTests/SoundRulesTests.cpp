@@ -79,9 +79,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, DetectTable, ::testing::Values(
                Detection{SoundKind::Cough, u"cough"_s, 0.7}},
     DetectCase{"another_kind_of_ours_is_no_rival", {{u"sneeze"_s, 0.65}, {u"cough"_s, 0.8}}, everyGroup,
                Detection{SoundKind::Sneeze, u"sneeze"_s, 0.65}},
-    // A door bell rings a tune: music is no rival of the door bell label, but a bell or chime in
-    // music is music.
-    DetectCase{"door_bell_heard_as_music_too", {{u"door_bell"_s, 0.6}, {u"music"_s, 0.8}}, everyGroup,
+    // Music with bells in it scores as a door bell too, and a bell or chime in music is music.
+    DetectCase{"door_bell_under_music", {{u"door_bell"_s, 0.6}, {u"music"_s, 0.8}}, everyGroup, std::nullopt},
+    DetectCase{"glockenspiel_carol", {{u"music"_s, 0.59}, {u"door_bell"_s, 0.39}, {u"bell"_s, 0.04}}, everyGroup,
+               std::nullopt},
+    DetectCase{"door_bell_over_quiet_music", {{u"door_bell"_s, 0.6}, {u"music"_s, 0.3}}, everyGroup,
                Detection{SoundKind::Doorbell, u"door_bell"_s, 0.6}},
     DetectCase{"door_bell_under_speech", {{u"door_bell"_s, 0.6}, {u"speech"_s, 0.5}}, everyGroup, std::nullopt},
     DetectCase{"a_bell_rings", {{u"bell"_s, 0.9}, {u"music"_s, 0.2}}, everyGroup, Detection{SoundKind::Doorbell, u"bell"_s, 0.9}},

@@ -153,20 +153,18 @@ const std::vector<SoundRule> &SoundRules::table()
     return rules;
 }
 
-bool SoundRules::isRival(const QString &ruleLabel, const QString &label)
+bool SoundRules::isRival(const QString &label)
 {
     if (label == u"silence"_s)
-        return false;
-    if (ruleLabel == u"door_bell"_s && label == u"music"_s)
         return false;
     return std::none_of(table().begin(), table().end(), [&](const SoundRule &rule) { return rule.label == label; });
 }
 
-double SoundRules::rivalScore(const QString &ruleLabel, const SoundFrame &frame)
+double SoundRules::rivalScore(const SoundFrame &frame)
 {
     double best = 0;
     for (const auto &[label, confidence] : frame.scores)
-        if (confidence > best && isRival(ruleLabel, label))
+        if (confidence > best && isRival(label))
             best = confidence;
     return best;
 }
@@ -187,6 +185,7 @@ std::optional<Detection> SoundRules::detect(const SoundFrame &frame, const std::
     for (const QString &noise : handNoises())
         if (score(noise) >= handNoiseVeto)
             return std::nullopt;
+    const double rival = rivalScore(frame);
     std::vector<Detection> candidates;
     for (const SoundRule &rule : table()) {
         if (!enabled.count(Sound::group(rule.kind)))
@@ -198,7 +197,7 @@ std::optional<Detection> SoundRules::detect(const SoundFrame &frame, const std::
             continue;
         // A talking user must never be cut off: a sound of ours counts only when it stands
         // clearly above everything else that was heard.
-        if (confidence < rivalScore(rule.label, frame) + leadMargin)
+        if (confidence < rival + leadMargin)
             continue;
         candidates.push_back({rule.kind, rule.label, confidence});
     }

@@ -74,15 +74,14 @@ namespace SoundRules {
 const std::vector<SoundRule> &table();
 // How far a rule's label must stand above every rival label for the rule to fire.
 constexpr double leadMargin = 0.2;
-// A sound that is none of ours and that the classifier may confuse with the one the rule watching
-// `ruleLabel` hears: speech, music, claps, snaps, typing, laughter, singing... every label no rule
-// watches, except silence, which is the absence of sound and leads around any short sound in a
-// quiet room. Music is no rival of a door bell: a door bell rings a tune, and the classifier hears
-// one as music too. Bells and chimes, though, are musical instruments to it, so the rule that
-// hears a door bell as a bell must lead music as every other rule does.
-bool isRival(const QString &ruleLabel, const QString &label);
-// The highest score in the frame of a rival of the rule watching `ruleLabel`; 0 when none was heard.
-double rivalScore(const QString &ruleLabel, const SoundFrame &frame);
+// A sound that is none of ours and that the classifier may confuse with ours: speech, music,
+// claps, snaps, typing, laughter, singing... every label no rule watches, except silence, which is
+// the absence of sound and leads around any short sound in a quiet room. Music is a rival of the
+// door bell rules too: a glockenspiel or tubular bells in a song score as a door bell, and a
+// ding-dong that rings out over music is heard as a bell or a door bell first.
+bool isRival(const QString &label);
+// The highest score in the frame of a rival; 0 when none was heard.
+double rivalScore(const SoundFrame &frame);
 // Hands and keyboards make short sharp sounds that score on our labels as well as on their own:
 // any rule stands down while one of these scores at least `handNoiseVeto`, however far our label
 // leads it.
