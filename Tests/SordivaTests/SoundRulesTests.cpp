@@ -45,6 +45,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, DetectTable, ::testing::Values(
     DetectCase{"cough_with_a_moan", {{u"cough"_s, 0.34}, {u"sneeze"_s, 0.3}, {u"speech"_s, 0.07}, {u"laughter"_s, 0.07}},
                everyGroup, Detection{SoundKind::Cough, u"cough"_s, 0.34}},
     DetectCase{"cough_as_much_like_laughter", {{u"cough"_s, 0.36}, {u"laughter"_s, 0.36}}, everyGroup, std::nullopt},
+    DetectCase{"sneeze_at_threshold", {{u"sneeze"_s, 0.5}}, everyGroup, Detection{SoundKind::Sneeze, u"sneeze"_s, 0.5}},
+    // The first window of a laugh hears only the breath it starts with.
+    DetectCase{"laugh_onset_scoring_as_a_sneeze", {{u"sneeze"_s, 0.41}, {u"cough"_s, 0.08}, {u"speech"_s, 0.05}},
+               everyGroup, std::nullopt},
     DetectCase{"bark_below_threshold", {{u"dog"_s, 0.49}, {u"dog_bark"_s, 0.45}}, everyGroup, std::nullopt},
     DetectCase{"sneeze_wins_over_a_stronger_cough", {{u"cough"_s, 0.95}, {u"sneeze"_s, 0.61}}, everyGroup,
                Detection{SoundKind::Sneeze, u"sneeze"_s, 0.61}},

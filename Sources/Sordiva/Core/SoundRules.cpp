@@ -135,7 +135,9 @@ const std::vector<SoundRule> &SoundRules::table()
     // lower, 0.3-0.35, while still leading everything else.
     static const std::vector<SoundRule> rules{
         {u"cough"_s, SoundKind::Cough, 0.3, std::nullopt},
-        {u"sneeze"_s, SoundKind::Sneeze, 0.35, std::nullopt},
+        // The breath a laugh starts with scores as a sneeze on the window that hears only it
+        // (0.4 and more): a sneeze asks more than a cough.
+        {u"sneeze"_s, SoundKind::Sneeze, 0.5, std::nullopt},
         {u"dog_bark"_s, SoundKind::Bark, 0.5, std::nullopt},
         {u"dog"_s, SoundKind::Bark, 0.5, std::nullopt},
         {u"baby_crying"_s, SoundKind::Baby, 0.35, std::nullopt},
