@@ -114,6 +114,7 @@ TEST(SoundClassifierStream, NextWindowsMeasureAsWindowsOnTheirOwn)
         EXPECT_EQ(next.values, expected.values) << start;
         EXPECT_EQ(next.peakDb, expected.peakDb) << start;
         EXPECT_EQ(next.leap, expected.leap) << start;
+        EXPECT_EQ(next.low, expected.low) << start;
     }
 }
 
@@ -265,5 +266,23 @@ const LeapCase leapCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SoundFeaturesLeap, ::testing::ValuesIn(leapCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A thud on a heavy door (a damped 90 Hz body under a faint click) holds most of its loudest
+// moment below 250 Hz, and is neither clapping nor finger snapping; a clap holds little there.
+TEST(SoundFeaturesLow, AThudIsDullAndAClapIsNot)
+{
+    std::vector<float> thud = hit(-40, 0.004, 0, 0); // the click
+    for (size_t i = 4000; i < thud.size(); ++i) {
+        const double t = double(i - 4000) / SoundFeatureExtractor::sampleRate;
+        thud[i] += float(0.3 * std::min(1.0, t / 0.001) * std::exp(-t / 0.04) * std::sin(2 * std::numbers::pi * 90 * t));
+    }
+    SoundFeatureExtractor extractor;
+    const SoundFeatures dull = extractor.measure(thud.data());
+    EXPECT_GE(dull.low, FeatureSoundClassifier::dullShare);
+    const auto scores = FeatureSoundClassifier::score(dull);
+    EXPECT_EQ(scores[FeatureSoundClassifier::clappingLabel], 0.0);
+    EXPECT_EQ(scores[FeatureSoundClassifier::snappingLabel], 0.0);
+    EXPECT_LE(extractor.measure(hit(-10, 0.015, 0, 0).data()).low, 0.1f);
+}
 
 }

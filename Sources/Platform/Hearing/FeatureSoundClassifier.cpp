@@ -92,7 +92,9 @@ std::array<double, FeatureSoundClassifier::labelNames.size()> FeatureSoundClassi
     // knuckle's knock touches first and climbs over a dozen milliseconds, so its sharpest step is
     // only about half its height. Neither label is given to a sound that rose in stages.
     const double leap = std::clamp((double(features.leap) - steppedShare) / (leapShare - steppedShare), 0.0, 1.0);
+    // Nor to a dull thud, whose loudest moment lies mostly below 250 Hz.
+    const double bright = std::clamp((dullShare - double(features.low)) / (dullShare - brightShare), 0.0, 1.0);
     for (const size_t label : {clappingLabel, snappingLabel})
-        confidences[label] *= leap;
+        confidences[label] *= leap * bright;
     return confidences;
 }

@@ -28,6 +28,11 @@ public:
     // more the labels keep their score, at steppedShare or less they lose it, in between part of it.
     static constexpr double leapShare = 0.85;
     static constexpr double steppedShare = 0.72;
+    // And SoundFeatures::low: claps and snaps hold under 0.1 of their loudest moment's power
+    // below 250 Hz, a knock on a heavy door 0.8 and more. At brightShare or less the labels keep
+    // their score, at dullShare or more they lose it.
+    static constexpr double brightShare = 0.4;
+    static constexpr double dullShare = 0.6;
 
     // The confidences of the labels for one measured window, in labelNames order.
     static std::array<double, labelNames.size()> score(const SoundFeatures &features);

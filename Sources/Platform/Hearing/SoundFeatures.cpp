@@ -179,6 +179,15 @@ SoundFeatures SoundFeatureExtractor::measureWindow(const float *samples, int kno
         peak = std::max(peak, frame.db);
     features.peakDb = peak;
     auto isLoud = [&](const Frame &frame) { return frame.db >= peak - 25; };
+    {
+        const Frame &loudest = *std::max_element(m_frames.begin(), m_frames.end(),
+                                                 [](const Frame &a, const Frame &b) { return a.db < b.db; });
+        double all = 0;
+        for (const float band : loudest.bandDb)
+            all += std::pow(10.0, band / 10.0);
+        const double low = std::pow(10.0, loudest.bandDb[0] / 10.0) + std::pow(10.0, loudest.bandDb[1] / 10.0);
+        features.low = all > tiny ? float(low / all) : 0.0f;
+    }
 
     // The spectrum of the whole window; loud frames dominate the sum by their power.
     double total = 0;

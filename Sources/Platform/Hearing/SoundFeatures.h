@@ -43,6 +43,9 @@ struct SoundFeatures
     // lies before the window). A clap or a snap leaps from the quiet in one step; a knuckle's knock
     // touches first and climbs in stages.
     float leap = 0;
+    // The share of the loudest 32 ms frame's power below 250 Hz (0 to 1): a clap or a snap holds
+    // little there, a thud on a heavy door most of its power.
+    float low = 0;
 
     float operator[](int index) const { return values[index]; }
     static const char *name(int index);
