@@ -113,6 +113,8 @@ TEST(SoundClassifierStream, NextWindowsMeasureAsWindowsOnTheirOwn)
         const SoundFeatures next = streaming.measureNext(audio.data() + start);
         EXPECT_EQ(next.values, expected.values) << start;
         EXPECT_EQ(next.peakDb, expected.peakDb) << start;
+        EXPECT_EQ(next.leap, expected.leap) << start;
+        EXPECT_EQ(next.low, expected.low) << start;
     }
 }
 
@@ -192,4 +194,95 @@ TEST(SoundClassifierEvaluation, EverydaySoundsFireNoRuleAndCoughsAreHeard)
         EXPECT_LE(fired * 100, rowTotals[row]) << qPrintable(row);
     }
     EXPECT_GE(coughsHeard * 10, coughs * 9);
+}
+
+namespace {
+
+// One window of 16 kHz audio: a room's quiet hiss, and a noise burst at 0.25 s that rises to
+// `peakDb` in 0.5 ms and dies away in `decay` seconds, after a softer touch `touchDb` under it
+// that begins `touchLead` seconds before it (none when touchLead is 0).
+std::vector<float> hit(float peakDb, double decay, double touchLead, float touchDb)
+{
+    std::vector<float> samples(size_t(SoundFeatureExtractor::windowLength));
+    unsigned seed = 12345;
+    const auto noise = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return float(int(seed >> 9 & 0xffff) - 32768) / 32768.0f;
+    };
+    const double rate = SoundFeatureExtractor::sampleRate;
+    const double at = 0.25;
+    const float peak = std::pow(10.0f, peakDb / 20);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double t = double(i) / rate;
+        double envelope = 0;
+        if (t >= at)
+            envelope = std::min(1.0, (t - at) / 0.0005) * std::exp(-(t - at) / decay);
+        else if (touchLead > 0 && t >= at - touchLead)
+            envelope = std::pow(10.0, touchDb / 20);
+        samples[i] = peak * float(envelope) * noise() + 0.0003f * noise();
+    }
+    return samples;
+}
+
+struct LeapCase
+{
+    const char *name;
+    float peakDb;
+    double decay;
+    double touchLead;
+    float touchDb;
+    bool leaps; // heard as leaping from the quiet in one step, as claps and snaps do
+};
+
+class SoundFeaturesLeap : public ::testing::TestWithParam<LeapCase>
+{
+};
+
+// A clap or a snap leaps from the quiet at once, however loud; a knuckle's knock touches first and
+// climbs to its hit in stages, and is then neither clapping nor finger snapping to the classifier.
+TEST_P(SoundFeaturesLeap, ClapsAndSnapsLeapAndKnocksClimb)
+{
+    const LeapCase &c = GetParam();
+    SoundFeatureExtractor extractor;
+    const SoundFeatures features = extractor.measure(hit(c.peakDb, c.decay, c.touchLead, c.touchDb).data());
+    const auto scores = FeatureSoundClassifier::score(features);
+    if (c.leaps) {
+        EXPECT_GE(features.leap, FeatureSoundClassifier::leapShare);
+    } else {
+        EXPECT_LE(features.leap, FeatureSoundClassifier::steppedShare);
+        EXPECT_EQ(scores[FeatureSoundClassifier::clappingLabel], 0.0);
+        EXPECT_EQ(scores[FeatureSoundClassifier::snappingLabel], 0.0);
+    }
+}
+
+const LeapCase leapCases[] = {
+    {"LoudClap", -10, 0.015, 0, 0, true},
+    {"QuietClap", -40, 0.015, 0, 0, true},
+    {"Snap", -20, 0.004, 0, 0, true},
+    {"ClapInAHall", -15, 0.08, 0, 0, true},
+    {"KnockWithAFirstTouch", -15, 0.015, 0.012, -25, false},
+    {"QuietKnockWithAFirstTouch", -35, 0.015, 0.015, -22, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SoundFeaturesLeap, ::testing::ValuesIn(leapCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A thud on a heavy door (a damped 90 Hz body under a faint click) holds most of its loudest
+// moment below 250 Hz, and is neither clapping nor finger snapping; a clap holds little there.
+TEST(SoundFeaturesLow, AThudIsDullAndAClapIsNot)
+{
+    std::vector<float> thud = hit(-40, 0.004, 0, 0); // the click
+    for (size_t i = 4000; i < thud.size(); ++i) {
+        const double t = double(i - 4000) / SoundFeatureExtractor::sampleRate;
+        thud[i] += float(0.3 * std::min(1.0, t / 0.001) * std::exp(-t / 0.04) * std::sin(2 * std::numbers::pi * 90 * t));
+    }
+    SoundFeatureExtractor extractor;
+    const SoundFeatures dull = extractor.measure(thud.data());
+    EXPECT_GE(dull.low, FeatureSoundClassifier::dullShare);
+    const auto scores = FeatureSoundClassifier::score(dull);
+    EXPECT_EQ(scores[FeatureSoundClassifier::clappingLabel], 0.0);
+    EXPECT_EQ(scores[FeatureSoundClassifier::snappingLabel], 0.0);
+    EXPECT_LE(extractor.measure(hit(-10, 0.015, 0, 0).data()).low, 0.1f);
+}
+
 }

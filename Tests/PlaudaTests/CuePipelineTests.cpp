@@ -245,6 +245,21 @@ TEST(CuePipelineTest, WhileMusicIsHeardTheClassifierHearsTheClapsAndLittleOfTheM
     }
 }
 
+// A clap that begins inside a frame is heard whole from its first millisecond; the music before it
+// in the same frame stays down with the rest of the music, so that the classifier hears the clap
+// leap from the quiet, not climb from the music (a knock's rise).
+TEST(CuePipelineTest, TheMusicBeforeAClapInItsOwnFrameStaysDown)
+{
+    // Claps 5 ms into their frames.
+    const std::vector<float> audio = clapsOverMusic({3.005, 3.305}, 5.0);
+    const std::vector<float> heard = handedToTheClassifier(audio, true);
+    ASSERT_EQ(heard.size(), audio.size());
+    for (const double clap : {3.005, 3.305}) {
+        EXPECT_NEAR(gainOver(audio, heard, clap - 0.004, 0.004), -30, 0.1) << clap;
+        EXPECT_NEAR(gainOver(audio, heard, clap, 0.005), 0, 0.01) << clap;
+    }
+}
+
 // While the music is heard, its beat (a drum hit keeping an even series with the three before it)
 // is heard down with the music: a window around a clap is not filled with drums. Claps between
 // the hits are heard whole.

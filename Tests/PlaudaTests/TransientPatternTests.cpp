@@ -320,6 +320,7 @@ struct BeatCase
     int beat;                  // frames between the music's drum hits
     std::vector<int> claps;    // frames
     std::vector<Event> groups; // the patterns and rejections expected
+    std::vector<int> softer{};  // frames of a sound 9 dB under the claps (a quiet note of the music)
 };
 
 void PrintTo(const BeatCase &c, std::ostream *os)
@@ -340,6 +341,8 @@ TEST_P(TransientPatternBeats, JoinNoGroup)
     std::vector<float> frames = musicWithBeat(1400, c.beat, 400, 1300);
     for (const int clap : c.claps)
         frames[size_t(clap)] = -24;
+    for (const int soft : c.softer)
+        frames[size_t(soft)] = -33;
     TransientPattern detector;
     detector.setMacIsPlaying(true);
     // The music's first three hits are a group like any other (the gate hears them); from the
@@ -364,6 +367,9 @@ const BeatCase beatCases[] = {
     {"DoubleAcrossASlowBeat", 120, {1053, 1090}, {Pattern{Gesture::Double, {at(1053), at(1090)}}}},
     // Three claps in an even row are no beat: a beat takes four.
     {"EvenTripleWithoutBeat", 1000, {812, 842, 872}, {Pattern{Gesture::Triple, {at(812), at(842), at(872)}}}},
+    // A quiet note of the music at the same spacing before them makes no beat of the third.
+    {"EvenTripleAfterASofterNote", 1000, {812, 842, 872}, {Pattern{Gesture::Triple, {at(812), at(842), at(872)}}}, {782}},
+    {"EvenTripleAfterTwoSofterNotes", 1000, {812, 842, 872}, {Pattern{Gesture::Triple, {at(812), at(842), at(872)}}}, {752, 782}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TransientPatternBeats, ::testing::ValuesIn(beatCases),

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -73,6 +74,8 @@ std::unique_ptr<SoundClassifier::Stream> FeatureSoundClassifier::makeStream(doub
 std::array<double, FeatureSoundClassifier::labelNames.size()> FeatureSoundClassifier::score(const SoundFeatures &features)
 {
     static_assert(std::size(SoundClassifierWeights::table) == labelNames.size());
+    static_assert(std::string_view(labelNames[clappingLabel]) == "clapping"
+                  && std::string_view(labelNames[snappingLabel]) == "finger_snapping");
     std::array<double, labelNames.size()> confidences{};
     // Below the quietest sound worth naming every label fades to 0, whatever its shape.
     const double audible = std::clamp((features.peakDb - SoundClassifierWeights::quietDb) / 6.0, 0.0, 1.0);
@@ -85,5 +88,13 @@ std::array<double, FeatureSoundClassifier::labelNames.size()> FeatureSoundClassi
             z += row.weights[i] * features[i];
         confidences[label] = audible / (1.0 + std::exp(-z));
     }
+    // A clap or a snap leaps from the quiet before it to nearly its full loudness in one step; a
+    // knuckle's knock touches first and climbs over a dozen milliseconds, so its sharpest step is
+    // only about half its height. Neither label is given to a sound that rose in stages.
+    const double leap = std::clamp((double(features.leap) - steppedShare) / (leapShare - steppedShare), 0.0, 1.0);
+    // Nor to a dull thud, whose loudest moment lies mostly below 250 Hz.
+    const double bright = std::clamp((dullShare - double(features.low)) / (dullShare - brightShare), 0.0, 1.0);
+    for (const size_t label : {clappingLabel, snappingLabel})
+        confidences[label] *= leap * bright;
     return confidences;
 }

@@ -179,6 +179,15 @@ SoundFeatures SoundFeatureExtractor::measureWindow(const float *samples, int kno
         peak = std::max(peak, frame.db);
     features.peakDb = peak;
     auto isLoud = [&](const Frame &frame) { return frame.db >= peak - 25; };
+    {
+        const Frame &loudest = *std::max_element(m_frames.begin(), m_frames.end(),
+                                                 [](const Frame &a, const Frame &b) { return a.db < b.db; });
+        double all = 0;
+        for (const float band : loudest.bandDb)
+            all += std::pow(10.0, band / 10.0);
+        const double low = std::pow(10.0, loudest.bandDb[0] / 10.0) + std::pow(10.0, loudest.bandDb[1] / 10.0);
+        features.low = all > tiny ? float(low / all) : 0.0f;
+    }
 
     // The spectrum of the whole window; loud frames dominate the sum by their power.
     double total = 0;
@@ -314,6 +323,9 @@ SoundFeatures SoundFeatureExtractor::measureWindow(const float *samples, int kno
         return to > from ? toDb(sum / (to - from)) : -120.0f;
     };
     constexpr int lookBack = 8;
+    constexpr int leadBack = 24;
+    constexpr float leapWithinDb = 20;
+    float loudestRise = -1000;
     float sharpest = 0;
     int onsets = 0;
     int lastOnset = -1000;
@@ -325,6 +337,14 @@ SoundFeatures SoundFeatureExtractor::measureWindow(const float *samples, int kno
             continue;
         const float rise = now - meanDb(i - lookBack, i);
         sharpest = std::max(sharpest, rise);
+        // The loudest sound's own rise, against its climb from well before (25 to 75 ms, which a
+        // knock's first touch does not reach), counted from no lower than the window's quiet.
+        if (now >= loudest - leapWithinDb && rise > loudestRise) {
+            loudestRise = rise;
+            features.leap = i >= leadBack
+                ? float(std::clamp(double(rise) / std::max(1.0, double(now - std::max(floor, meanDb(i - leadBack, i - lookBack)))), 0.0, 1.0))
+                : 0.0f;
+        }
         if (rise < 12 || now < loudest - 25 || i - lastOnset < 20)
             continue;
         ++onsets;

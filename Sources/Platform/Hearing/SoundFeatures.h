@@ -38,6 +38,14 @@ struct SoundFeatures
 
     std::array<float, Count> values{};
     float peakDb = -120; // loudest 32 ms frame, dB relative to full scale
+    // Of the window's loudest sound (its 6 ms within 20 dB of the loudest 3 ms): its sharpest step
+    // over the 25 ms before, as a share of its climb from 25 to 75 ms before (0 to 1; 0 when that
+    // lies before the window). A clap or a snap leaps from the quiet in one step; a knuckle's knock
+    // touches first and climbs in stages.
+    float leap = 0;
+    // The share of the loudest 32 ms frame's power below 250 Hz (0 to 1): a clap or a snap holds
+    // little there, a thud on a heavy door most of its power.
+    float low = 0;
 
     float operator[](int index) const { return values[index]; }
     static const char *name(int index);

@@ -120,6 +120,7 @@ void CuePipeline::expandFrame(float level, size_t last)
     const bool standsOut = level >= pattern.backgroundPeakDB() + pattern.tuning.standOutDB && !pattern.hearingBeat();
     // Heard from the frame it stands out until it sinks back into the music (the margin at which
     // the detector stops calling a frame busy while playing).
+    const bool wasOpen = m_open;
     m_open = standsOut || (m_open && level >= pattern.backgroundPeakDB() + pattern.tuning.playingQuietDB);
     const float gain = m_open ? 1.0f : musicGain;
     // The frame's samples in this buffer (the part of a frame begun in the previous one kept the
@@ -127,10 +128,35 @@ void CuePipeline::expandFrame(float level, size_t last)
     // A sound that stands out is heard from its first sample; the music fades back in or out
     // across the frame, so that no step of the gain itself clicks.
     const size_t first = last + 1 >= size_t(m_meter.frameLength) ? last + 1 - size_t(m_meter.frameLength) : 0;
+    const size_t from = standsOut && !wasOpen ? soundStart(first, last) : first;
     const auto count = float(last + 1 - first);
     for (size_t i = first; i <= last; ++i)
-        m_heard[i] *= standsOut ? 1.0f : m_gain + (gain - m_gain) * float(i - first + 1) / count;
+        m_heard[i] *= standsOut ? (i >= from ? 1.0f : m_gain) : m_gain + (gain - m_gain) * float(i - first + 1) / count;
     m_gain = gain;
+}
+
+size_t CuePipeline::soundStart(size_t first, size_t last) const
+{
+    // The first millisecond within 10 dB of the frame's loudest: the music before it in the same
+    // frame stays down with the rest of the music, so that the sound rises from the quiet at once
+    // as it does in a quiet room, not in two steps (the music, then the clap), which is a knock's
+    // rise.
+    const size_t block = std::max<size_t>(1, size_t(std::lround(m_sampleRate * 0.001)));
+    double loudest = 0;
+    for (size_t at = first; at <= last; at += block) {
+        double sum = 0;
+        for (size_t i = at; i <= std::min(last, at + block - 1); ++i)
+            sum += double(m_heard[i]) * m_heard[i];
+        loudest = std::max(loudest, sum);
+    }
+    for (size_t at = first; at <= last; at += block) {
+        double sum = 0;
+        for (size_t i = at; i <= std::min(last, at + block - 1); ++i)
+            sum += double(m_heard[i]) * m_heard[i];
+        if (sum * 10 >= loudest)
+            return at;
+    }
+    return first;
 }
 
 std::vector<CueEvent> CuePipeline::process(std::span<const float> buffer)

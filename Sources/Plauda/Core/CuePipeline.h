@@ -169,6 +169,8 @@ private:
     // Sets the classifier's gain over the frame whose level was just measured and fed to the
     // detector, ending at sample `last` of this buffer.
     void expandFrame(float level, size_t last);
+    // Where the sound that stands out in the frame [first, last] of this buffer begins.
+    size_t soundStart(size_t first, size_t last) const;
 
     double m_sampleRate;
     bool m_macIsPlaying = false;

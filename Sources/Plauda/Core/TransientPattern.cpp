@@ -233,10 +233,10 @@ void TransientPattern::startTransient(float db)
     // transient but joins no group, spoils none and leaves the quiet around a group alone.
     m_beat = false;
     if (m_isPlaying) {
-        while (!m_heardOnsets.empty() && m_heardOnsets.front() < m_frames - beatSeries * beatLongest - beatWobble)
+        while (!m_heardOnsets.empty() && m_heardOnsets.front().frame < m_frames - beatSeries * beatLongest - beatWobble)
             m_heardOnsets.pop_front();
-        m_beat = onBeat(m_frames);
-        m_heardOnsets.push_back(m_frames);
+        m_beat = onBeat(m_frames, db);
+        m_heardOnsets.push_back({m_frames, db});
     } else {
         m_heardOnsets.clear();
     }
@@ -308,23 +308,27 @@ bool TransientPattern::quietUnder(float db) const
     return true;
 }
 
-bool TransientPattern::onBeat(std::int64_t frame) const
+bool TransientPattern::onBeat(std::int64_t frame, float db) const
 {
-    // The heard onset nearest to `at` within the beat's wobble, or none.
-    const auto near = [this](std::int64_t at) -> std::optional<std::int64_t> {
+    const auto counts = [&](const HeardOnset &heard) { return heard.db >= db - tuning.runSpreadDB; };
+    // The heard onset that counts nearest to `at` within the beat's wobble, or none.
+    const auto near = [&](std::int64_t at) -> std::optional<std::int64_t> {
         std::optional<std::int64_t> best;
-        for (const std::int64_t heard : m_heardOnsets)
-            if (std::abs(heard - at) <= beatWobble && (!best || std::abs(heard - at) < std::abs(*best - at)))
-                best = heard;
+        for (const HeardOnset &heard : m_heardOnsets)
+            if (counts(heard) && std::abs(heard.frame - at) <= beatWobble
+                && (!best || std::abs(heard.frame - at) < std::abs(*best - at)))
+                best = heard.frame;
         return best;
     };
     for (auto last = m_heardOnsets.rbegin(); last != m_heardOnsets.rend(); ++last) {
-        const std::int64_t period = frame - *last;
+        if (!counts(*last))
+            continue;
+        const std::int64_t period = frame - last->frame;
         if (period < beatShortest)
             continue;
         if (period > beatLongest)
             break;
-        std::int64_t at = *last;
+        std::int64_t at = last->frame;
         int series = 1;
         while (series < beatSeries - 1) {
             const std::optional<std::int64_t> earlier = near(at - period);

@@ -120,8 +120,10 @@ private:
     void updateFloor(float db);
     void updateBackground(float db);
     float runLimit() const;
-    // Whether an onset at `frame` continues an even series of onsets heard before it.
-    bool onBeat(std::int64_t frame) const;
+    // Whether an onset at `frame`, `db` loud, continues an even series of onsets heard before it.
+    // Onsets more than runSpreadDB quieter than it are the music's softer sounds under it and
+    // make no series with it: a pluck 25 dB under three snaps does not turn the third into a beat.
+    bool onBeat(std::int64_t frame, float db) const;
     // While playing: nothing busy in the last preQuiet came within runSpreadDB of `db`.
     bool quietUnder(float db) const;
     // Whether `db` is the room's echo of the latest transient; a frame that is not ends it.
@@ -167,5 +169,10 @@ private:
     float m_level = -180; // of the frame being fed
     std::deque<std::pair<std::int64_t, float>> m_busyLevels; // while playing: busy frames of the last preQuiet, with their levels
     bool m_beat = false;                    // the sound under way keeps the music's beat
-    std::deque<std::int64_t> m_heardOnsets; // while playing: onsets of the last few beats' time
+    struct HeardOnset
+    {
+        std::int64_t frame;
+        float db; // the onset frame's level
+    };
+    std::deque<HeardOnset> m_heardOnsets; // while playing: onsets of the last few beats' time
 };
