@@ -101,10 +101,21 @@ quint32 gramHash(const char *at)
     return quint32((bytes * 0x9E3779B97F4A7C15ULL) >> 40);
 }
 
+// The first one, two or three bytes of a word, hashed to two bits of a word.
+quint64 startBits(const char *at, size_t length)
+{
+    quint64 bytes = length;
+    for (size_t i = 0; i < length; ++i)
+        bytes = bytes << 8 | quint64(static_cast<unsigned char>(at[i]));
+    const quint64 hash = bytes * 0xC2B2AE3D27D4EB4FULL;
+    return quint64(1) << (hash >> 58) | quint64(1) << ((hash >> 52) & 63);
+}
+
 // The best weight a word can still reach from field i of the row's order on: a field that cannot
 // beat the best found so far is not searched.
 constexpr std::array<float, 5> bestFrom{7.5f, 3.75f, 3.0f, 3.0f, 3.0f};
 constexpr double titleWeight = 7.5; // a title word's weight at a word start: no field weighs more
+constexpr double titleInsideWeight = 5; // a title word's weight inside a word
 constexpr double otherWeight = 3.75; // the most any other field weighs
 
 double recencyBonus(qint64 nowMs, qint64 modifiedMs)
@@ -269,10 +280,18 @@ void SearchIndex::appendDeck(const DeckRecord &deck)
                     row.titleGrams |= quint64(1) << (hash & 63);
             }
         }
+        for (size_t at = row.fields[0]; at < row.fields[1]; ++at) {
+            // Where a character begins a word, as a match there would be weighed.
+            if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80 || !startsWord(text, row.fields[0], at))
+                continue;
+            for (size_t length = 1; length <= 3 && at + length <= row.fields[1]; ++length)
+                row.titleStarts |= startBits(text + at, length);
+        }
         m_rows.push_back(std::move(row));
     }
-    m_spans.insert(deck.id, {firstRow, m_rows.size() - firstRow});
-    m_newestFirst.push_back({firstRow, m_rows.size() - firstRow});
+    const Span span{firstRow, m_rows.size() - firstRow};
+    m_spans.insert(deck.id, span);
+    m_newestFirst.push_back(span);
 }
 
 QStringList SearchIndex::tokens(const QString &query)
@@ -323,17 +342,45 @@ struct SearchIndex::Needle
     size_t position = 0; // in the query
     std::vector<quint32> grams; // its runs of three bytes, hashed; none for a word that short
     quint64 titleBits = 0; // their bits in a title's word
+    quint64 starts = 0; // its first bytes' bits in a title's word of word starts
+
+    // The most the word can weigh in the row, as far as the row's bits tell without its text.
+    double most(const Row &row) const
+    {
+        if ((row.titleGrams & titleBits) != titleBits)
+            return otherWeight;
+        return (row.titleStarts & starts) == starts ? titleWeight : titleInsideWeight;
+    }
 };
 
-bool SearchIndex::matchRow(const Row &row, const std::vector<Needle> &needles, std::vector<float> &weights,
-                           std::vector<MatchField> &fields) const
+bool SearchIndex::matchRow(const Row &row, const std::vector<Needle> &needles, double bonus, double floor,
+                           std::vector<float> &weights, std::vector<MatchField> &fields) const
 {
     const char *text = m_text.data();
+    // Titles first: they are short, and a word found in one weighs more than in any other field,
+    // so its weight is known there. A word not in the title counts as much as any other field
+    // can give it until it is looked for; the row is given up once it cannot reach the floor.
+    double most = 0;
     for (const Needle &needle : needles) {
-        const bool inTitle = (row.titleGrams & needle.titleBits) == needle.titleBits;
+        float w = 0;
+        if ((row.titleGrams & needle.titleBits) == needle.titleBits) {
+            const char *found = findBytes(text + row.fields[0], row.fields[1] - row.fields[0], needle.bytes.constData(),
+                                          size_t(needle.bytes.size()));
+            if (found)
+                w = float(weight(MatchField::title, startsWord(text, row.fields[0], size_t(found - text))));
+        }
+        weights[needle.position] = w;
+        fields[needle.position] = MatchField::title;
+        most += w > 0 ? double(w) : otherWeight;
+    }
+    if (most + bonus < floor)
+        return false;
+    for (const Needle &needle : needles) {
+        if (weights[needle.position] > 0)
+            continue;
         float best = 0;
         MatchField bestField = MatchField::title;
-        for (size_t f = inTitle ? 0 : 1; f < 5 && best < bestFrom[f]; ++f) {
+        for (size_t f = 1; f < 5 && best < bestFrom[f]; ++f) {
             const size_t from = row.fields[f];
             // Only the first occurrence in a field counts.
             const char *found = findBytes(text + from, row.fields[f + 1] - from, needle.bytes.constData(), size_t(needle.bytes.size()));
@@ -349,6 +396,9 @@ bool SearchIndex::matchRow(const Row &row, const std::vector<Needle> &needles, s
             return false;
         weights[needle.position] = best;
         fields[needle.position] = bestField;
+        most += double(best) - otherWeight;
+        if (most + bonus < floor)
+            return false;
     }
     return true;
 }
@@ -382,6 +432,7 @@ std::vector<SearchHit> SearchIndex::search(const QString &query, std::optional<D
             needle.grams.push_back(hash);
             needle.titleBits |= quint64(1) << (hash & 63);
         }
+        needle.starts = startBits(needle.bytes.constData(), std::min<size_t>(3, size_t(needle.bytes.size())));
         needles.push_back(std::move(needle));
     }
     // Longer words first: a row is likelier to lack them, which settles it sooner. The weights
@@ -416,24 +467,22 @@ std::vector<SearchHit> SearchIndex::search(const QString &query, std::optional<D
         const double bonus = recencyBonus(nowMs, head.modifiedMs);
         if (mostPerRow + bonus < floor)
             continue;
-        for (size_t r = span.first; r < span.first + span.count; ++r) {
+        const size_t end = span.first + span.count;
+        for (size_t r = span.first; r < end; ++r) {
             const Row &row = m_rows[r];
             const quint64 *bits = m_grams.data() + row.grams;
             const quint32 mask = row.gramWords * 64 - 1;
+            const auto holds = [&](const Needle &needle) {
+                return std::all_of(needle.grams.cbegin(), needle.grams.cend(), [&](quint32 hash) {
+                    return (bits[(hash & mask) >> 6] & (quint64(1) << (hash & 63))) != 0;
+                });
+            };
+            if (!std::all_of(needles.cbegin(), needles.cend(), holds))
+                continue;
             double most = 0;
-            bool possible = true;
-            for (const Needle &needle : needles) {
-                for (const quint32 hash : needle.grams) {
-                    if (!(bits[(hash & mask) >> 6] & (quint64(1) << (hash & 63)))) {
-                        possible = false;
-                        break;
-                    }
-                }
-                if (!possible)
-                    break;
-                most += (row.titleGrams & needle.titleBits) == needle.titleBits ? titleWeight : otherWeight;
-            }
-            if (!possible || most + bonus < floor || !matchRow(row, needles, weights, fields))
+            for (const Needle &needle : needles)
+                most += needle.most(row);
+            if (most + bonus < floor || !matchRow(row, needles, bonus, floor, weights, fields))
                 continue;
             double sum = 0;
             bool deckNameOnly = true;

@@ -74,9 +74,11 @@ private:
         std::array<size_t, 6> fields{};
         // Which runs of three bytes the row's fields hold, hashed to bits: the title's in one word,
         // all five fields' in `gramWords` words of m_grams from `grams`. A word is only searched
-        // for in a row that holds each of its runs, and only weighed as a title word where the
-        // title holds them.
+        // for in a row that holds each of its runs, and in its title only where the title holds
+        // them; it is taken to start a word of the title only where a word there begins with its
+        // first bytes (`titleStarts`: the first one, two and three bytes of each title word).
         quint64 titleGrams = 0;
+        quint64 titleStarts = 0;
         quint32 grams = 0;
         quint32 gramWords = 0;
     };
@@ -90,8 +92,10 @@ private:
 
     void appendDeck(const DeckRecord &deck);
     void takeOver(const SearchIndex &previous, Span span);
-    bool matchRow(const Row &row, const std::vector<Needle> &needles, std::vector<float> &weights,
-                  std::vector<MatchField> &fields) const;
+    // The weight and field of each word in the row, or false when a word is missing or the row's
+    // score cannot reach `floor`.
+    bool matchRow(const Row &row, const std::vector<Needle> &needles, double bonus, double floor,
+                  std::vector<float> &weights, std::vector<MatchField> &fields) const;
 
     std::string m_text;
     std::vector<Row> m_rows;
