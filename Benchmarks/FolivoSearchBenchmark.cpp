@@ -4,6 +4,7 @@
 #include "DeckIndexer.h"
 #include "FolivoBenchSupport.h"
 #include "SearchIndex.h"
+#include "Snippet.h"
 
 #include "../Tests/FolivoTests/TestDeck.h"
 
@@ -209,5 +210,20 @@ void searchFortyDecksWithFanOutDeck(benchmark::State &state)
     measureQueries(state, index, queries);
 }
 BENCHMARK(searchFortyDecksWithFanOutDeck)->Unit(benchmark::kMillisecond)->Iterations(25);
+
+// The inspector's excerpts of the selected slide, drawn on the GUI thread, for a slide holding as
+// much text as a slide keeps (64 Ki units), with the word near its end and with a word it lacks.
+void excerptOfTheLongestSlide(benchmark::State &state)
+{
+    std::mt19937 random(3);
+    QString text;
+    while (text.size() < 64 * 1024 - 200)
+        text += sentence(random, 12) + u'\n';
+    text += QStringLiteral(" Straße roadmap zebra");
+    const QStringList words = SearchIndex::tokens(state.range(0) ? QStringLiteral("zebra") : QStringLiteral("quokka"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Snippet::make(text, words, 240));
+}
+BENCHMARK(excerptOfTheLongestSlide)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(0);
 
 } // namespace
