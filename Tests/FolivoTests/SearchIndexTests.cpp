@@ -69,6 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FoldingTable,
                       FoldCase{"hiragana_semi_voiced", u"\u3071\u3074"_s, u"\u3071\u3074"_s},
                       FoldCase{"unvoiced_stays_unvoiced", u"\u30c8 \uff84"_s, u"\u30c8 \u30c8"_s},
                       FoldCase{"full_width_latin_and_digits", u"\uff32\uff4f\uff41\uff44\uff4d\uff41\uff50\uff12\uff10\uff12\uff16"_s, u"roadmap2026"_s},
+                      FoldCase{"astral_kept_between_width_forms_and_marks", u"x\U0001F4C8\uff21e\u0301\U0001D400\uff62y"_s, u"x\U0001F4C8ae\U0001D400\u300cy"_s},
                       FoldCase{"half_width_punctuation_and_kanji", u"\u5e74\u5ea6\uff62\u8a08\u753b\uff63"_s, u"\u5e74\u5ea6\u300c\u8a08\u753b\u300d"_s}),
     [](const auto &info) { return std::string(info.param.name); });
 
