@@ -62,6 +62,15 @@ const SearchIndex &index100k()
     return index;
 }
 
+// Building the index of 100,000 slides: their texts folded and the runs of bytes each holds marked.
+void buildIndex(benchmark::State &state)
+{
+    const std::vector<DeckRecord> decks = decks100k();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SearchIndex(decks).rowCount());
+}
+BENCHMARK(buildIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void searchOneWord(benchmark::State &state)
 {
     const SearchIndex &index = index100k();
