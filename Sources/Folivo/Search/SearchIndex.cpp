@@ -448,13 +448,15 @@ std::vector<SearchHit> SearchIndex::search(const QString &query, std::optional<D
     // cannot be among the hits: its words are not looked for. The decks come newest first, so
     // their recency bonus, and with it what a row can reach, only falls.
     double floor = -std::numeric_limits<double>::infinity();
+    // The hits are cut back to `limit` each time they reach twice as many.
+    const qsizetype trimAt = limit > std::numeric_limits<qsizetype>::max() / 2 ? std::numeric_limits<qsizetype>::max() : 2 * limit;
     const auto keep = [&](SearchHit hit) {
         hits.push_back(std::move(hit));
         if (qsizetype(hits.size()) == limit && floor == -std::numeric_limits<double>::infinity()) {
             floor = std::min_element(hits.begin(), hits.end(), [](const SearchHit &a, const SearchHit &b) {
                         return a.score < b.score;
                     })->score;
-        } else if (qsizetype(hits.size()) >= 2 * limit) {
+        } else if (qsizetype(hits.size()) >= trimAt) {
             std::nth_element(hits.begin(), hits.begin() + (limit - 1), hits.end(), better);
             hits.resize(size_t(limit));
             floor = hits.back().score;
