@@ -407,7 +407,7 @@ TEST(SearchIndex, PassingOverSlidesGivesWhatEverySlideGives)
     for (const QString &query : queries) {
         for (const std::optional<DeckKind> kind : {std::optional<DeckKind>(), std::optional(DeckKind::pdf)}) {
             const std::vector<SearchHit> all = searchByHand(decks, query, kind);
-            for (const size_t limit : {size_t(1), size_t(7), size_t(60), size_t(400), size_t(1000000)}) {
+            for (const size_t limit : {size_t(1), size_t(7), size_t(60), size_t(400), size_t(std::numeric_limits<qsizetype>::max())}) {
                 const std::vector<SearchHit> expected(all.begin(), all.begin() + qsizetype(std::min(limit, all.size())));
                 EXPECT_EQ(index.search(query, kind, qsizetype(limit), now), expected)
                     << query.toStdString() << " limit " << limit << (kind ? " pdf" : "");
