@@ -4,6 +4,8 @@
 
 #include <QTimeZone>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -67,6 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FoldingTable,
                       FoldCase{"hiragana_semi_voiced", u"\u3071\u3074"_s, u"\u3071\u3074"_s},
                       FoldCase{"unvoiced_stays_unvoiced", u"\u30c8 \uff84"_s, u"\u30c8 \u30c8"_s},
                       FoldCase{"full_width_latin_and_digits", u"\uff32\uff4f\uff41\uff44\uff4d\uff41\uff50\uff12\uff10\uff12\uff16"_s, u"roadmap2026"_s},
+                      FoldCase{"astral_kept_between_width_forms_and_marks", u"x\U0001F4C8\uff21e\u0301\U0001D400\uff62y"_s, u"x\U0001F4C8ae\U0001D400\u300cy"_s},
                       FoldCase{"half_width_punctuation_and_kanji", u"\u5e74\u5ea6\uff62\u8a08\u753b\uff63"_s, u"\u5e74\u5ea6\u300c\u8a08\u753b\u300d"_s}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -269,7 +272,7 @@ TEST(SearchIndex, WordsInAnyOrderGiveTheSameHitsAsTheQuery)
     }
 }
 
-TEST(SearchIndex, ThreadedPassGivesTheSameResult)
+TEST(SearchIndex, SeventyThousandSlidesGiveWhatOnePassByHandGives)
 {
     std::vector<DeckRecord> decks;
     for (int d = 0; d < 700; ++d) {
@@ -294,6 +297,123 @@ TEST(SearchIndex, ThreadedPassGivesTheSameResult)
     });
     for (size_t i = 0; i < hits.size(); ++i)
         EXPECT_EQ(hits[i].ref, expected[i].ref) << i;
+}
+
+namespace {
+
+// The search as the rules state it, slide by slide and field by field over folded texts, with
+// nothing passed over: what the index's pass must give for every query, kind and limit.
+std::vector<SearchHit> searchByHand(const std::vector<DeckRecord> &decks, const QString &query,
+                                    std::optional<DeckKind> kind)
+{
+    const QStringList tokens = SearchIndex::tokens(query);
+    const auto startsWord = [](const QString &text, qsizetype at) {
+        const std::u32string before = text.left(at).toStdU32String();
+        auto c = before.rbegin();
+        while (c != before.rend() && QChar::category(*c) >= QChar::Mark_NonSpacing && QChar::category(*c) <= QChar::Mark_Enclosing)
+            ++c;
+        return c == before.rend() || !SearchText::isWordCharacter(*c);
+    };
+    std::vector<SearchHit> hits;
+    for (const DeckRecord &d : decks) {
+        if (d.slides.empty() || (kind && d.kind != *kind))
+            continue;
+        qint64 cover = 1;
+        for (const SlideRecord &s : d.slides) {
+            if (!s.skipped) {
+                cover = s.number;
+                break;
+            }
+        }
+        const QString name = d.path.section(u'/', -1).section(u'.', 0, -2);
+        for (const SlideRecord &s : d.slides) {
+            const std::pair<MatchField, QString> fields[5] = {
+                {MatchField::title, SearchText::folded(s.title)},    {MatchField::body, SearchText::folded(s.body)},
+                {MatchField::notes, SearchText::folded(s.notes)},    {MatchField::imageText, SearchText::folded(s.imageText)},
+                {MatchField::deckName, SearchText::folded(name)}};
+            const std::map<MatchField, double> base{{MatchField::title, 5},    {MatchField::body, 2.5},    {MatchField::notes, 1.5},
+                                                    {MatchField::imageText, 1}, {MatchField::deckName, 2}};
+            double sum = 0;
+            bool all = true;
+            bool deckNameOnly = true;
+            MatchField first = MatchField::title;
+            for (qsizetype t = 0; t < tokens.size() && all; ++t) {
+                double best = 0;
+                MatchField field = MatchField::title;
+                for (const auto &[f, text] : fields) {
+                    const qsizetype at = text.indexOf(tokens[t]);
+                    const double w = at < 0 ? 0 : base.at(f) * (startsWord(text, at) ? 1.5 : 1);
+                    if (w > best) {
+                        best = w;
+                        field = f;
+                    }
+                }
+                all = best > 0;
+                deckNameOnly = deckNameOnly && field == MatchField::deckName;
+                sum += best;
+                if (t == 0)
+                    first = field;
+            }
+            if (!all || (deckNameOnly && s.number != cover))
+                continue;
+            const double days = double(now.toMSecsSinceEpoch() - d.modified.toMSecsSinceEpoch()) / 1000.0 / 86400.0;
+            hits.push_back({{d.id, s.number}, sum + (days < 0 ? 0.8 : 0.8 * std::exp(-days / 365.0)), first});
+        }
+    }
+    std::sort(hits.begin(), hits.end(), [](const SearchHit &a, const SearchHit &b) {
+        if (a.score != b.score)
+            return a.score > b.score;
+        return a.ref.deckID != b.ref.deckID ? a.ref.deckID < b.ref.deckID : a.ref.number < b.ref.number;
+    });
+    return hits;
+}
+
+} // namespace
+
+// The pass looks at the newest decks first, passes over slides that cannot hold a word or cannot
+// rank among the hits kept, and gives each field up once a better one is known: over a varied
+// library (accents, German, kana of both widths, long and empty fields, decks of one date, decks
+// from the future) every query, kind and limit gives what a plain pass over every slide gives.
+TEST(SearchIndex, PassingOverSlidesGivesWhatEverySlideGives)
+{
+    const QStringList words{u"Revenue"_s, u"révénue"_s, u"growth"_s,  u"Grow"_s,    u"roadmap"_s, u"re-port"_s, u"Report"_s,
+                            u"Straße"_s,  u"strasse"_s, u"ロードマップ"_s, u"ﾛｰﾄﾞﾏｯﾌﾟ"_s, u"ロートマッフ"_s, u"Ｑ３"_s,   u"q3"_s,
+                            u"plan"_s,    u"Plan."_s,   u"café"_s,    u"cafe"_s,    u"x"_s,       u"42"_s,      u"a"_s};
+    quint32 seed = 11;
+    const auto next = [&seed](quint32 n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    const auto text = [&](quint32 most) {
+        QStringList out;
+        for (quint32 i = 0, n = next(most + 1); i < n; ++i)
+            out.append(words[qsizetype(next(quint32(words.size())))]);
+        return out.join(next(4) == 0 ? u"\n"_s : u" "_s);
+    };
+    std::vector<DeckRecord> decks;
+    for (int d = 0; d < 120; ++d) {
+        std::vector<SlideRecord> slides;
+        for (qint64 s = 1, n = qint64(next(25)); s <= n; ++s)
+            slides.push_back(slide(s, text(4), text(next(10) == 0 ? 400 : 20), text(12), text(3), next(5) == 0));
+        const double days = next(6) == 0 ? -3 : double(next(8) * 30); // many decks share a date
+        decks.push_back(deck(u"/d/%1 %2.%3"_s.arg(text(2)).arg(d).arg(d % 3 ? u"pptx"_s : u"pdf"_s), std::move(slides), days,
+                             d % 3 ? DeckKind::powerpoint : DeckKind::pdf));
+    }
+    const SearchIndex index(decks);
+    const QStringList queries{u"revenue"_s,     u"re"_s,          u"r"_s,      u"port"_s,       u"growth roadmap"_s,
+                              u"\"plan cafe\""_s, u"strasse"_s,     u"ロードマップ"_s, u"ﾛｰﾄﾞﾏｯﾌﾟ"_s,  u"ト"_s,
+                              u"q3 plan"_s,     u"42 x"_s,        u"enue"_s,   u"zebra"_s,      u"pdf"_s,
+                              u"a a"_s,         u"grow revenue"_s, u"e"_s,     u"map"_s,        u"1 plan"_s};
+    for (const QString &query : queries) {
+        for (const std::optional<DeckKind> kind : {std::optional<DeckKind>(), std::optional(DeckKind::pdf)}) {
+            const std::vector<SearchHit> all = searchByHand(decks, query, kind);
+            for (const size_t limit : {size_t(1), size_t(7), size_t(60), size_t(400), size_t(std::numeric_limits<qsizetype>::max())}) {
+                const std::vector<SearchHit> expected(all.begin(), all.begin() + qsizetype(std::min(limit, all.size())));
+                EXPECT_EQ(index.search(query, kind, qsizetype(limit), now), expected)
+                    << query.toStdString() << " limit " << limit << (kind ? " pdf" : "");
+            }
+        }
+    }
 }
 
 TEST(SearchIndex, TakingUnchangedDecksOverGivesTheSameResults)

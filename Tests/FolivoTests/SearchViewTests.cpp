@@ -246,7 +246,21 @@ TEST_F(SearchWindowTest, InspectorShowsTheSlideTheMatchAndTheNotes)
     EXPECT_FALSE(shown(u"matchExcerpt"_s)) << "a notes hit shows only the notes";
     EXPECT_TRUE(shown(u"notesExcerpt"_s));
     EXPECT_TRUE(item(u"notesExcerpt"_s)->property("label").toString().startsWith(u"Found in"_s));
+    EXPECT_TRUE(item(u"notesExcerpt"_s)->property("markup").toString().contains(u"presenter notes say"_s));
     EXPECT_FALSE(shown(u"warning"_s));
+
+    // The deck is read again with other notes: the same slide and words show the new notes.
+    const int before = model().resultsPublished();
+    DeckRecord reread = testDeck(u"/d/Budget.pptx"_s, {u"Budget"_s, u"Costs"_s});
+    reread.slides[1].notes = u"alpha moved to the appendix"_s;
+    library.setDecks({testDeck(u"/d/Alpha.pdf"_s, {u"alpha one"_s, u"alpha two"_s, u"beta"_s}), reread});
+    platform.fakeScheduler().advance(0);
+    ASSERT_TRUE(waitFor([&] { return model().resultsPublished() > before; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model().selection(), (SlideRef{reread.id, 2}));
+    const QString markup = item(u"notesExcerpt"_s)->property("markup").toString();
+    EXPECT_TRUE(markup.contains(u"moved to the appendix"_s)) << markup.toStdString();
+    EXPECT_FALSE(markup.contains(u"presenter"_s)) << markup.toStdString();
 
     model().setSelection(std::nullopt);
     QCoreApplication::processEvents();

@@ -1,13 +1,11 @@
 #include "SearchIndex.h"
 
+#include "ByteSearch.h"
 #include "SearchText.h"
 
-
 #include <algorithm>
-#include <numeric>
 #include <cmath>
-#include <cstring>
-#include <thread>
+#include <limits>
 
 std::optional<MatchField> matchFieldFromRaw(int raw)
 {
@@ -60,9 +58,18 @@ char32_t previousCodePoint(const char *text, size_t &at)
     size_t start = at - 1;
     while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
         --start;
-    const QString decoded = QString::fromUtf8(text + start, qsizetype(at - start));
+    const auto lead = static_cast<unsigned char>(text[start]);
+    const size_t length = at - start;
     at = start;
-    return decoded.isEmpty() ? 0xFFFD : decoded.toUcs4().value(0, 0xFFFD);
+    if (lead < 0x80)
+        return length == 1 ? lead : 0xFFFD;
+    const size_t expected = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (expected != length)
+        return 0xFFFD;
+    char32_t c = lead & (0x7F >> expected);
+    for (size_t i = 1; i < length; ++i)
+        c = (c << 6) | (static_cast<unsigned char>(text[start + i]) & 0x3F);
+    return c;
 }
 
 bool isMark(char32_t c)
@@ -77,10 +84,53 @@ bool startsWord(const char *text, size_t fieldStart, size_t at)
 {
     if (at == fieldStart)
         return true;
+    const auto before = static_cast<unsigned char>(text[at - 1]);
+    if (before < 0x80) // the most common case, and no mark: letters and digits are the word characters
+        return !((before >= 'a' && before <= 'z') || (before >= 'A' && before <= 'Z') || (before >= '0' && before <= '9'));
     char32_t c = previousCodePoint(text, at);
     while (isMark(c) && at > fieldStart)
         c = previousCodePoint(text, at);
     return !SearchText::isWordCharacter(c);
+}
+
+// A run of three bytes hashed; its low bits choose the bit that stands for it.
+quint32 gramHash(const char *at)
+{
+    const quint64 bytes = quint64(static_cast<unsigned char>(at[0])) << 16 | quint64(static_cast<unsigned char>(at[1])) << 8
+        | quint64(static_cast<unsigned char>(at[2]));
+    return quint32((bytes * 0x9E3779B97F4A7C15ULL) >> 40);
+}
+
+// The first one, two or three bytes of a word, hashed to two bits of a word.
+quint64 startBits(const char *at, size_t length)
+{
+    quint64 bytes = length;
+    for (size_t i = 0; i < length; ++i)
+        bytes = bytes << 8 | quint64(static_cast<unsigned char>(at[i]));
+    const quint64 hash = bytes * 0xC2B2AE3D27D4EB4FULL;
+    return quint64(1) << (hash >> 58) | quint64(1) << ((hash >> 52) & 63);
+}
+
+// The best weight a word can still reach from field i of the row's order on: a field that cannot
+// beat the best found so far is not searched.
+constexpr std::array<float, 5> bestFrom{7.5f, 3.75f, 3.0f, 3.0f, 3.0f};
+constexpr double titleWeight = 7.5; // a title word's weight at a word start: no field weighs more
+constexpr double titleInsideWeight = 5; // a title word's weight inside a word
+constexpr double otherWeight = 3.75; // the most any other field weighs
+
+double recencyBonus(qint64 nowMs, qint64 modifiedMs)
+{
+    const double days = double(nowMs - modifiedMs) / 1000.0 / 86400.0;
+    return days < 0 ? 0.8 : 0.8 * std::exp(-days / 365.0);
+}
+
+bool better(const SearchHit &a, const SearchHit &b)
+{
+    if (a.score != b.score)
+        return a.score > b.score;
+    if (a.ref.deckID != b.ref.deckID)
+        return a.ref.deckID < b.ref.deckID;
+    return a.ref.number < b.ref.number;
 }
 
 bool isQueryWhiteSpace(QChar c)
@@ -117,63 +167,33 @@ SearchIndex::SearchIndex(const std::vector<DeckRecord> &decks, const SearchIndex
 
 SearchIndex::SearchIndex(const SearchIndex &previous, const std::vector<DeckRecord> &changed, const QSet<QString> &dropped)
 {
+    QSet<QString> refolded;
+    for (const DeckRecord &deck : changed)
+        refolded.insert(deck.id);
+    for (auto span = previous.m_spans.cbegin(); span != previous.m_spans.cend(); ++span) {
+        if (!dropped.contains(span.key()) && !refolded.contains(span.key()))
+            takeOver(previous, *span);
+    }
+    for (const DeckRecord &deck : changed)
+        appendDeck(deck);
+
     struct Cover
     {
         SlideRef ref;
         qint64 modifiedMs;
     };
     std::vector<Cover> covers;
-    QSet<QString> refolded;
-    for (const DeckRecord &deck : changed)
-        refolded.insert(deck.id);
-    for (auto span = previous.m_spans.cbegin(); span != previous.m_spans.cend(); ++span) {
-        if (dropped.contains(span.key()) || refolded.contains(span.key()))
-            continue;
-        // Taken over whole: the rows' text moves, so their field offsets move with it.
-        const size_t firstRow = m_rows.size();
-        const size_t from = previous.m_rows[span->first].fields[0];
-        const size_t to = previous.m_rows[span->first + span->second - 1].fields[5];
-        const size_t shift = m_text.size();
-        m_text.append(previous.m_text, from, to - from);
-        for (size_t r = span->first; r < span->first + span->second; ++r) {
-            Row row = previous.m_rows[r];
-            for (size_t &field : row.fields)
-                field = field - from + shift;
-            if (row.isCover)
-                covers.push_back({row.ref, row.modifiedMs});
-            m_rows.push_back(std::move(row));
-        }
-        m_spans.insert(span.key(), {firstRow, span->second});
-    }
-    for (const DeckRecord &deck : changed) {
-        if (deck.slides.empty())
-            continue;
-        const size_t firstRow = m_rows.size();
-        qint64 coverNumber = 1;
-        for (const SlideRecord &slide : deck.slides) {
-            if (!slide.skipped) {
-                coverNumber = slide.number;
+    for (const Span &span : m_newestFirst) {
+        const Row &head = m_rows[span.first];
+        // Slide 1 when every slide is skipped, as the rows were marked.
+        Cover cover{{head.ref.deckID, 1}, head.modifiedMs};
+        for (size_t r = span.first; r < span.first + span.count; ++r) {
+            if (m_rows[r].isCover) {
+                cover.ref = m_rows[r].ref;
                 break;
             }
         }
-        const qint64 modifiedMs = deck.modified.toMSecsSinceEpoch();
-        covers.push_back({{deck.id, coverNumber}, modifiedMs});
-        const QByteArray nameBytes = SearchText::folded(deckName(deck.path)).toUtf8();
-        for (const SlideRecord &slide : deck.slides) {
-            Row row{{deck.id, slide.number}, deck.kind, modifiedMs, slide.number == coverNumber, {}};
-            const QByteArray texts[4] = {SearchText::folded(slide.title).toUtf8(), SearchText::folded(slide.body).toUtf8(),
-                                         SearchText::folded(slide.notes).toUtf8(),
-                                         SearchText::folded(slide.imageText).toUtf8()};
-            for (size_t i = 0; i < 4; ++i) {
-                row.fields[i] = m_text.size();
-                m_text.append(texts[i].constData(), size_t(texts[i].size()));
-            }
-            row.fields[4] = m_text.size();
-            m_text.append(nameBytes.constData(), size_t(nameBytes.size()));
-            row.fields[5] = m_text.size();
-            m_rows.push_back(std::move(row));
-        }
-        m_spans.insert(deck.id, {firstRow, m_rows.size() - firstRow});
+        covers.push_back(std::move(cover));
     }
     // Newest first; decks of the same date by id, so that the order does not hang on the order
     // in which decks were taken.
@@ -183,6 +203,95 @@ SearchIndex::SearchIndex(const SearchIndex &previous, const std::vector<DeckReco
     m_recent.reserve(covers.size());
     for (const Cover &cover : covers)
         m_recent.push_back(cover.ref);
+    std::sort(m_newestFirst.begin(), m_newestFirst.end(), [this](const Span &a, const Span &b) {
+        const qint64 aMs = m_rows[a.first].modifiedMs;
+        const qint64 bMs = m_rows[b.first].modifiedMs;
+        return aMs != bMs ? aMs > bMs : a.first < b.first;
+    });
+}
+
+void SearchIndex::takeOver(const SearchIndex &previous, Span span)
+{
+    // Taken over whole: the rows' text and runs move, so their offsets move with them.
+    const Row &firstRow = previous.m_rows[span.first];
+    const Row &lastRow = previous.m_rows[span.first + span.count - 1];
+    const size_t from = firstRow.fields[0];
+    const size_t to = lastRow.fields[5];
+    const size_t shift = m_text.size();
+    m_text.append(previous.m_text, from, to - from);
+    const quint32 gramsFrom = firstRow.grams;
+    const quint32 gramsShift = quint32(m_grams.size());
+    m_grams.insert(m_grams.end(), previous.m_grams.begin() + gramsFrom,
+                   previous.m_grams.begin() + lastRow.grams + lastRow.gramWords);
+    const Span moved{m_rows.size(), span.count};
+    for (size_t r = span.first; r < span.first + span.count; ++r) {
+        Row row = previous.m_rows[r];
+        for (size_t &field : row.fields)
+            field = field - from + shift;
+        row.grams = row.grams - gramsFrom + gramsShift;
+        m_rows.push_back(std::move(row));
+    }
+    m_spans.insert(firstRow.ref.deckID, moved);
+    m_newestFirst.push_back(moved);
+}
+
+void SearchIndex::appendDeck(const DeckRecord &deck)
+{
+    if (deck.slides.empty())
+        return;
+    const size_t firstRow = m_rows.size();
+    qint64 coverNumber = 1;
+    for (const SlideRecord &slide : deck.slides) {
+        if (!slide.skipped) {
+            coverNumber = slide.number;
+            break;
+        }
+    }
+    const qint64 modifiedMs = deck.modified.toMSecsSinceEpoch();
+    const QByteArray nameBytes = SearchText::folded(deckName(deck.path)).toUtf8();
+    for (const SlideRecord &slide : deck.slides) {
+        Row row{{deck.id, slide.number}, deck.kind, modifiedMs, slide.number == coverNumber, {}};
+        const QByteArray texts[4] = {SearchText::folded(slide.title).toUtf8(), SearchText::folded(slide.body).toUtf8(),
+                                     SearchText::folded(slide.notes).toUtf8(),
+                                     SearchText::folded(slide.imageText).toUtf8()};
+        for (size_t i = 0; i < 4; ++i) {
+            row.fields[i] = m_text.size();
+            m_text.append(texts[i].constData(), size_t(texts[i].size()));
+        }
+        row.fields[4] = m_text.size();
+        m_text.append(nameBytes.constData(), size_t(nameBytes.size()));
+        row.fields[5] = m_text.size();
+
+        // About one bit for each byte of text, in a power of two of words, at most 64.
+        quint32 words = 1;
+        while (words * 64 < row.fields[5] - row.fields[0] && words < 64)
+            words *= 2;
+        row.grams = quint32(m_grams.size());
+        row.gramWords = words;
+        m_grams.resize(m_grams.size() + words, 0);
+        quint64 *bits = m_grams.data() + row.grams;
+        const quint32 mask = words * 64 - 1;
+        const char *text = m_text.data();
+        for (size_t f = 0; f < 5; ++f) {
+            for (size_t at = row.fields[f]; at + 3 <= row.fields[f + 1]; ++at) {
+                const quint32 hash = gramHash(text + at);
+                bits[(hash & mask) >> 6] |= quint64(1) << (hash & 63);
+                if (f == 0)
+                    row.titleGrams |= quint64(1) << (hash & 63);
+            }
+        }
+        for (size_t at = row.fields[0]; at < row.fields[1]; ++at) {
+            // Where a character begins a word, as a match there would be weighed.
+            if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80 || !startsWord(text, row.fields[0], at))
+                continue;
+            for (size_t length = 1; length <= 3 && at + length <= row.fields[1]; ++length)
+                row.titleStarts |= startBits(text + at, length);
+        }
+        m_rows.push_back(std::move(row));
+    }
+    const Span span{firstRow, m_rows.size() - firstRow};
+    m_spans.insert(deck.id, span);
+    m_newestFirst.push_back(span);
 }
 
 QStringList SearchIndex::tokens(const QString &query)
@@ -226,113 +335,72 @@ QStringList SearchIndex::tokens(const QString &query)
     return out;
 }
 
-void SearchIndex::matchToken(const QByteArray &token, size_t from, size_t to, std::vector<TokenMatch> &matches,
-                             const std::vector<TokenMatch> *candidates) const
+// A query word as the pass looks for it.
+struct SearchIndex::Needle
 {
-    matches.assign(to - from, TokenMatch{});
-    const char *text = m_text.data();
-    const size_t length = size_t(token.size());
-    const size_t end = m_rows[to - 1].fields[5];
-    // The first row at or after `row` still in the running; `to` when none is.
-    const auto nextCandidate = [&](size_t row) {
-        while (candidates && row < to && (*candidates)[row - from].weight <= 0)
-            ++row;
-        return row;
-    };
-    size_t r = nextCandidate(from);
-    if (r >= to)
-        return;
-    size_t pos = m_rows[r].fields[0];
-    // One pass through the rows' text: each occurrence is placed in its row and field, and only
-    // the first occurrence in a field counts, so the search goes on at the next field.
-    while (pos < end) {
-        const void *found = memmem(text + pos, end - pos, token.constData(), length);
-        if (!found)
-            break;
-        const size_t at = size_t(static_cast<const char *>(found) - text);
-        while (m_rows[r].fields[5] <= at)
-            ++r;
-        if (candidates && (*candidates)[r - from].weight <= 0) {
-            r = nextCandidate(r);
-            if (r >= to)
-                break;
-            pos = m_rows[r].fields[0];
-            continue;
-        }
-        const Row &row = m_rows[r];
-        size_t f = 0;
-        while (row.fields[f + 1] <= at)
-            ++f;
-        if (at + length > row.fields[f + 1]) { // runs into the next field
-            pos = at + 1;
-            continue;
-        }
-        const float w = float(weight(fieldOrder[f], startsWord(text, row.fields[f], at)));
-        TokenMatch &match = matches[r - from];
-        if (w > match.weight) { // on equal weights the earlier field wins
-            match.weight = w;
-            match.field = fieldOrder[f];
-        }
-        pos = row.fields[f + 1];
-    }
-}
+    QByteArray bytes;
+    size_t position = 0; // in the query
+    std::vector<quint32> grams; // its runs of three bytes, hashed; none for a word that short
+    quint64 titleBits = 0; // their bits in a title's word
+    quint64 starts = 0; // its first bytes' bits in a title's word of word starts
 
-void SearchIndex::searchRows(const std::vector<QByteArray> &tokens, std::optional<DeckKind> kind, qint64 nowMs,
-                             size_t from, size_t to, std::vector<SearchHit> &out) const
+    // The most the word can weigh in the row, as far as the row's bits tell without its text.
+    double most(const Row &row) const
+    {
+        if ((row.titleGrams & titleBits) != titleBits)
+            return otherWeight;
+        return (row.titleStarts & starts) == starts ? titleWeight : titleInsideWeight;
+    }
+};
+
+bool SearchIndex::matchRow(const Row &row, const std::vector<Needle> &needles, double bonus, double floor,
+                           std::vector<float> &weights, std::vector<MatchField> &fields) const
 {
-    if (from >= to)
-        return;
-    // A row must hold every word: the rarest word (by its count in a sample of the rows' text) is
-    // looked for first, and each next one only in the rows every word before it matched. The
-    // matches keep the query's order, so the scores add up as they always did.
-    std::vector<size_t> order(tokens.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    if (tokens.size() > 1) {
-        constexpr size_t sampleBytes = 256 * 1024;
-        const size_t start = m_rows[from].fields[0];
-        const size_t sampleEnd = std::min(m_rows[to - 1].fields[5], start + sampleBytes);
-        std::vector<size_t> seen(tokens.size(), 0);
-        for (size_t t = 0; t < tokens.size(); ++t) {
-            const char *text = m_text.data();
-            for (size_t pos = start; pos < sampleEnd;) {
-                const void *found = memmem(text + pos, sampleEnd - pos, tokens[t].constData(), size_t(tokens[t].size()));
-                if (!found)
-                    break;
-                ++seen[t];
-                pos = size_t(static_cast<const char *>(found) - text) + 1;
+    const char *text = m_text.data();
+    // Titles first: they are short, and a word found in one weighs more than in any other field,
+    // so its weight is known there. A word not in the title counts as much as any other field
+    // can give it until it is looked for; the row is given up once it cannot reach the floor.
+    double most = 0;
+    for (const Needle &needle : needles) {
+        float w = 0;
+        if ((row.titleGrams & needle.titleBits) == needle.titleBits) {
+            const char *found = findBytes(text + row.fields[0], row.fields[1] - row.fields[0], needle.bytes.constData(),
+                                          size_t(needle.bytes.size()));
+            if (found)
+                w = float(weight(MatchField::title, startsWord(text, row.fields[0], size_t(found - text))));
+        }
+        weights[needle.position] = w;
+        fields[needle.position] = MatchField::title;
+        most += w > 0 ? double(w) : otherWeight;
+    }
+    if (most + bonus < floor)
+        return false;
+    for (const Needle &needle : needles) {
+        if (weights[needle.position] > 0)
+            continue;
+        float best = 0;
+        MatchField bestField = MatchField::title;
+        for (size_t f = 1; f < 5 && best < bestFrom[f]; ++f) {
+            const size_t from = row.fields[f];
+            // Only the first occurrence in a field counts.
+            const char *found = findBytes(text + from, row.fields[f + 1] - from, needle.bytes.constData(), size_t(needle.bytes.size()));
+            if (!found)
+                continue;
+            const float w = float(weight(fieldOrder[f], startsWord(text, from, size_t(found - text))));
+            if (w > best) { // on equal weights the earlier field wins
+                best = w;
+                bestField = fieldOrder[f];
             }
         }
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return seen[a] < seen[b]; });
+        if (best <= 0)
+            return false;
+        weights[needle.position] = best;
+        fields[needle.position] = bestField;
+        most += double(best) - otherWeight;
+        if (most + bonus < floor)
+            return false;
     }
-    std::vector<std::vector<TokenMatch>> matches(tokens.size());
-    const std::vector<TokenMatch> *candidates = nullptr;
-    for (const size_t t : order) {
-        matchToken(tokens[t], from, to, matches[t], candidates);
-        candidates = &matches[t];
-    }
-    for (size_t i = from; i < to; ++i) {
-        const Row &row = m_rows[i];
-        if (kind && row.kind != *kind)
-            continue;
-        double sum = 0;
-        bool deckNameOnly = true;
-        bool all = true;
-        for (const std::vector<TokenMatch> &tokenMatches : matches) {
-            const TokenMatch &match = tokenMatches[i - from];
-            if (match.weight <= 0) {
-                all = false;
-                break;
-            }
-            if (match.field != MatchField::deckName)
-                deckNameOnly = false;
-            sum += double(match.weight);
-        }
-        if (!all || (deckNameOnly && !row.isCover))
-            continue;
-        const double days = double(nowMs - row.modifiedMs) / 1000.0 / 86400.0;
-        const double bonus = days < 0 ? 0.8 : 0.8 * std::exp(-days / 365.0);
-        out.push_back({row.ref, sum + bonus, matches[0][i - from].field});
-    }
+    return true;
 }
 
 std::vector<SearchHit> SearchIndex::search(const QString &query, std::optional<DeckKind> kind, qsizetype limit,
@@ -347,8 +415,8 @@ std::vector<SearchHit> SearchIndex::search(const QString &query, std::optional<D
         for (qsizetype i = 0; i < count; ++i) {
             const SlideRef &ref = m_recent[size_t(i)];
             if (kind) {
-                const auto row = std::find_if(m_rows.begin(), m_rows.end(), [&](const Row &r) { return r.ref == ref; });
-                if (row == m_rows.end() || row->kind != *kind)
+                const auto span = m_spans.constFind(ref.deckID);
+                if (span == m_spans.cend() || m_rows[span->first].kind != *kind)
                     continue;
             }
             hits.push_back({ref, 0, MatchField::title});
@@ -356,41 +424,81 @@ std::vector<SearchHit> SearchIndex::search(const QString &query, std::optional<D
         return hits;
     }
 
-    std::vector<QByteArray> queryTokens;
-    for (const QString &token : folded)
-        queryTokens.push_back(token.toUtf8());
+    std::vector<Needle> needles;
+    for (const QString &token : folded) {
+        Needle needle{token.toUtf8(), size_t(needles.size()), {}, 0};
+        for (qsizetype at = 0; at + 3 <= needle.bytes.size(); ++at) {
+            const quint32 hash = gramHash(needle.bytes.constData() + at);
+            needle.grams.push_back(hash);
+            needle.titleBits |= quint64(1) << (hash & 63);
+        }
+        needle.starts = startBits(needle.bytes.constData(), std::min<size_t>(3, size_t(needle.bytes.size())));
+        needles.push_back(std::move(needle));
+    }
+    // Longer words first: a row is likelier to lack them, which settles it sooner. The weights
+    // still add up in the query's order.
+    std::stable_sort(needles.begin(), needles.end(),
+                     [](const Needle &a, const Needle &b) { return a.bytes.size() > b.bytes.size(); });
+    std::vector<float> weights(needles.size());
+    std::vector<MatchField> fields(needles.size());
+    const double mostPerRow = titleWeight * double(needles.size());
     const qint64 nowMs = now.toMSecsSinceEpoch();
-    // Large indexes are searched in parts on a few threads; the parts are joined in row order, so
-    // the result is the same as one pass.
-    constexpr size_t rowsPerThread = 10000;
-    const size_t threads = std::clamp<size_t>(m_rows.size() / rowsPerThread, 1,
-                                              std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
-    if (threads == 1) {
-        searchRows(queryTokens, kind, nowMs, 0, m_rows.size(), hits);
-    } else {
-        std::vector<std::vector<SearchHit>> parts(threads);
-        std::vector<std::thread> workers;
-        const size_t chunk = (m_rows.size() + threads - 1) / threads;
-        auto part = [&](size_t t) {
-            searchRows(queryTokens, kind, nowMs, std::min(t * chunk, m_rows.size()),
-                       std::min((t + 1) * chunk, m_rows.size()), parts[t]);
-        };
-        for (size_t t = 1; t < threads; ++t)
-            workers.emplace_back(part, t);
-        part(0);
-        for (std::thread &worker : workers)
-            worker.join();
-        for (std::vector<SearchHit> &p : parts)
-            hits.insert(hits.end(), std::make_move_iterator(p.begin()), std::make_move_iterator(p.end()));
+
+    // Once `limit` hits are kept, a row whose best possible score is below the lowest of them
+    // cannot be among the hits: its words are not looked for. The decks come newest first, so
+    // their recency bonus, and with it what a row can reach, only falls.
+    double floor = -std::numeric_limits<double>::infinity();
+    // The hits are cut back to `limit` each time they reach twice as many.
+    const qsizetype trimAt = limit > std::numeric_limits<qsizetype>::max() / 2 ? std::numeric_limits<qsizetype>::max() : 2 * limit;
+    const auto keep = [&](SearchHit hit) {
+        hits.push_back(std::move(hit));
+        if (qsizetype(hits.size()) == limit && floor == -std::numeric_limits<double>::infinity()) {
+            floor = std::min_element(hits.begin(), hits.end(), [](const SearchHit &a, const SearchHit &b) {
+                        return a.score < b.score;
+                    })->score;
+        } else if (qsizetype(hits.size()) >= trimAt) {
+            std::nth_element(hits.begin(), hits.begin() + (limit - 1), hits.end(), better);
+            hits.resize(size_t(limit));
+            floor = hits.back().score;
+        }
+    };
+    for (const Span &span : m_newestFirst) {
+        const Row &head = m_rows[span.first];
+        if (kind && head.kind != *kind)
+            continue;
+        const double bonus = recencyBonus(nowMs, head.modifiedMs);
+        if (mostPerRow + bonus < floor)
+            continue;
+        const size_t end = span.first + span.count;
+        for (size_t r = span.first; r < end; ++r) {
+            const Row &row = m_rows[r];
+            const quint64 *bits = m_grams.data() + row.grams;
+            const quint32 mask = row.gramWords * 64 - 1;
+            const auto holds = [&](const Needle &needle) {
+                return std::all_of(needle.grams.cbegin(), needle.grams.cend(), [&](quint32 hash) {
+                    return (bits[(hash & mask) >> 6] & (quint64(1) << (hash & 63))) != 0;
+                });
+            };
+            if (!std::all_of(needles.cbegin(), needles.cend(), holds))
+                continue;
+            double most = 0;
+            for (const Needle &needle : needles)
+                most += needle.most(row);
+            if (most + bonus < floor || !matchRow(row, needles, bonus, floor, weights, fields))
+                continue;
+            double sum = 0;
+            bool deckNameOnly = true;
+            for (size_t t = 0; t < weights.size(); ++t) {
+                sum += double(weights[t]);
+                deckNameOnly = deckNameOnly && fields[t] == MatchField::deckName;
+            }
+            // A query found only in a deck's name gives its cover, not every slide.
+            if (deckNameOnly && !row.isCover)
+                continue;
+            keep({row.ref, sum + bonus, fields[0]});
+        }
     }
 
-    auto better = [](const SearchHit &a, const SearchHit &b) {
-        if (a.score != b.score)
-            return a.score > b.score;
-        if (a.ref.deckID != b.ref.deckID)
-            return a.ref.deckID < b.ref.deckID;
-        return a.ref.number < b.ref.number;
-    };
     if (qsizetype(hits.size()) > limit) {
         std::partial_sort(hits.begin(), hits.begin() + limit, hits.end(), better);
         hits.resize(size_t(limit));

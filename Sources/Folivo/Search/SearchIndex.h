@@ -32,7 +32,8 @@ struct SearchHit
 size_t qHash(const SearchHit &hit, size_t seed = 0);
 
 // The in-memory search over every indexed slide: one row per slide, texts folded once when the
-// index is built, and a linear pass per search. An immutable value: a newer set of decks makes a
+// index is built, and a pass over the rows per search, newest deck first, that passes over the
+// rows that cannot hold a word or cannot rank among the hits kept. An immutable value: a newer set of decks makes a
 // new index, and a search under way keeps the one it was given.
 class SearchIndex
 {
@@ -60,8 +61,8 @@ public:
 
 private:
     // The row's five folded fields, in the order that breaks ties between fields: title, body,
-    // notes, picture text, deck name. They are kept as UTF-8 in one buffer for all rows, so a
-    // search streams through memory once; field i spans fields[i] to fields[i + 1].
+    // notes, picture text, deck name. They are kept as UTF-8 in one buffer for all rows; field i
+    // spans fields[i] to fields[i + 1].
     static constexpr std::array<MatchField, 5> fieldOrder{MatchField::title, MatchField::body, MatchField::notes,
                                                           MatchField::imageText, MatchField::deckName};
     struct Row
@@ -71,23 +72,35 @@ private:
         qint64 modifiedMs = 0;
         bool isCover = false;
         std::array<size_t, 6> fields{};
+        // Which runs of three bytes the row's fields hold, hashed to bits: the title's in one word,
+        // all five fields' in `gramWords` words of m_grams from `grams`. A word is only searched
+        // for in a row that holds each of its runs, and in its title only where the title holds
+        // them; it is taken to start a word of the title only where a word there begins with its
+        // first bytes (`titleStarts`: the first one, two and three bytes of each title word).
+        quint64 titleGrams = 0;
+        quint64 titleStarts = 0;
+        quint32 grams = 0;
+        quint32 gramWords = 0;
     };
-
-    // How well one token matched one row: its best weight (0: nowhere) and field.
-    struct TokenMatch
+    // One deck's rows, m_rows[first] to m_rows[first + count].
+    struct Span
     {
-        float weight = 0;
-        MatchField field = MatchField::title;
+        size_t first = 0;
+        size_t count = 0;
     };
-    // `candidates`, when given, are the matches of the words searched before: rows none of them
-    // matched are passed over.
-    void matchToken(const QByteArray &token, size_t from, size_t to, std::vector<TokenMatch> &matches,
-                    const std::vector<TokenMatch> *candidates = nullptr) const;
-    void searchRows(const std::vector<QByteArray> &tokens, std::optional<DeckKind> kind, qint64 nowMs, size_t from,
-                    size_t to, std::vector<SearchHit> &out) const;
+    struct Needle;
+
+    void appendDeck(const DeckRecord &deck);
+    void takeOver(const SearchIndex &previous, Span span);
+    // The weight and field of each word in the row, or false when a word is missing or the row's
+    // score cannot reach `floor`.
+    bool matchRow(const Row &row, const std::vector<Needle> &needles, double bonus, double floor,
+                  std::vector<float> &weights, std::vector<MatchField> &fields) const;
 
     std::string m_text;
     std::vector<Row> m_rows;
-    QHash<QString, std::pair<size_t, size_t>> m_spans; // deck id -> its first row and row count
+    std::vector<quint64> m_grams;
+    QHash<QString, Span> m_spans; // by deck id
+    std::vector<Span> m_newestFirst; // every deck's rows, newest deck first
     std::vector<SlideRef> m_recent;
 };

@@ -20,42 +20,35 @@ bool isAscii(QStringView text)
     return true;
 }
 
-QString normalized(const UNormalizer2 *normalizer, const QString &text)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    std::vector<UChar> out(size_t(text.size()) * 2 + 16);
-    int32_t length = unorm2_normalize(normalizer, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()),
-                                      out.data(), int32_t(out.size()), &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR) {
-        status = U_ZERO_ERROR;
-        out.resize(size_t(length));
-        length = unorm2_normalize(normalizer, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()),
-                                  out.data(), int32_t(out.size()), &status);
-    }
-    if (U_FAILURE(status))
-        return text;
-    return QString(reinterpret_cast<const QChar *>(out.data()), length);
-}
-
+// Runs an ICU conversion from `text` into a string of its own, written in place: first into room
+// for twice the text, and again with the room the first run asked for when that was too little.
 template<typename Convert>
 QString converted(const QString &text, Convert convert)
 {
     UErrorCode status = U_ZERO_ERROR;
-    std::vector<UChar> out(size_t(text.size()) * 2 + 16);
-    int32_t length = convert(out.data(), int32_t(out.size()), reinterpret_cast<const UChar *>(text.utf16()),
-                             int32_t(text.size()), &status);
+    QString out(text.size() * 2 + 16, Qt::Uninitialized);
+    const auto *src = reinterpret_cast<const UChar *>(text.utf16());
+    int32_t length = convert(reinterpret_cast<UChar *>(out.data()), int32_t(out.size()), src, int32_t(text.size()), &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
         status = U_ZERO_ERROR;
-        out.resize(size_t(length));
-        length = convert(out.data(), int32_t(out.size()), reinterpret_cast<const UChar *>(text.utf16()),
-                         int32_t(text.size()), &status);
+        out.resize(length);
+        length = convert(reinterpret_cast<UChar *>(out.data()), int32_t(out.size()), src, int32_t(text.size()), &status);
     }
     if (U_FAILURE(status))
         return text;
-    return QString(reinterpret_cast<const QChar *>(out.data()), length);
+    out.resize(length);
+    return out;
 }
 
-// Calls `take` with each code point of the text, and appends it when `take` returns false.
+QString normalized(const UNormalizer2 *normalizer, const QString &text)
+{
+    return converted(text, [normalizer](UChar *dest, int32_t capacity, const UChar *src, int32_t length, UErrorCode *error) {
+        return unorm2_normalize(normalizer, src, length, dest, capacity, error);
+    });
+}
+
+// Calls `take` with each code point of the text, and keeps it when `take` returns false. Kept
+// code points are copied a run at a time.
 template<typename Take>
 QString eachCodePoint(const QString &text, Take take)
 {
@@ -63,12 +56,29 @@ QString eachCodePoint(const QString &text, Take take)
     out.reserve(text.size());
     const auto *units = reinterpret_cast<const UChar *>(text.utf16());
     const int32_t length = int32_t(text.size());
+    int32_t kept = 0; // where the run of code points kept as they stand begins
+    const auto flush = [&](int32_t to) {
+        out.append(reinterpret_cast<const QChar *>(units + kept), to - kept);
+    };
     for (int32_t i = 0; i < length;) {
+        const int32_t start = i;
         UChar32 c;
         U16_NEXT(units, i, length, c);
-        if (!take(c, out))
-            out.append(QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1));
+        if (U_IS_SURROGATE(c)) { // a lone half of a pair: what a string made of its code point holds
+            flush(start);
+            kept = i;
+            if (!take(c, out))
+                out.append(QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1));
+            continue;
+        }
+        QString replaced;
+        if (!take(c, replaced))
+            continue;
+        flush(start);
+        out.append(replaced);
+        kept = i;
     }
+    flush(length);
     return out;
 }
 

@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 SearchViewModel::SearchViewModel(SearchModel &model, QObject *parent)
@@ -178,7 +180,7 @@ QString SearchViewModel::matchText() const
     if (!current || !hit || found.isEmpty())
         return {};
     const auto choice = SearchTexts::matchExcerpt(hit->field, current->deck, current->slide);
-    return choice ? SearchTexts::excerptMarkup(choice->text, found, false, m_markColor.name()) : QString();
+    return choice ? excerpt(choice->text, found, false) : QString();
 }
 
 QString SearchViewModel::notesLabel() const
@@ -196,7 +198,22 @@ QString SearchViewModel::notesText() const
     const auto current = selected();
     if (!current || current->slide.notes.isEmpty())
         return {};
-    return SearchTexts::excerptMarkup(current->slide.notes, words(), true, m_markColor.name());
+    return excerpt(current->slide.notes, words(), true);
+}
+
+QString SearchViewModel::excerpt(const QString &text, const QStringList &words, bool full) const
+{
+    constexpr size_t kept = 4; // the match and the notes, and the two before them
+    const auto it = std::find_if(m_excerpts.begin(), m_excerpts.end(), [&](const Excerpt &e) {
+        return e.full == full && e.color == m_markColor && e.words == words && e.text == text;
+    });
+    if (it != m_excerpts.end())
+        return it->markup;
+    QString markup = SearchTexts::excerptMarkup(text, words, full, m_markColor.name());
+    m_excerpts.insert(m_excerpts.begin(), Excerpt{text, words, full, m_markColor, markup});
+    if (m_excerpts.size() > kept)
+        m_excerpts.pop_back();
+    return markup;
 }
 
 QVariantList SearchViewModel::highlights() const

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <vector>
+
 class SearchModel;
 
 // What the search window's views show, read from the library and the search model: which
@@ -126,8 +128,22 @@ private:
     QStringList words() const;
     std::optional<SearchHit> selectedHit() const;
     std::optional<SlideRef> refOf(const QString &identity) const;
+    // An excerpt's markup, made again only for another text, other words or another colour:
+    // making one folds the whole slide text, and the inspector reads its excerpts at every change
+    // of the library or the model.
+    QString excerpt(const QString &text, const QStringList &words, bool full) const;
+
+    struct Excerpt
+    {
+        QString text;
+        QStringList words;
+        bool full = false;
+        QColor color;
+        QString markup;
+    };
 
     SearchModel &m_model;
     SearchLibrary &m_library;
     QColor m_markColor{0x2e, 0x57, 0xe0};
+    mutable std::vector<Excerpt> m_excerpts; // the last few made, newest first
 };

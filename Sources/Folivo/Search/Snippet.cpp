@@ -13,6 +13,7 @@ namespace {
 std::vector<qsizetype> boundaries(const QString &text)
 {
     std::vector<qsizetype> out;
+    out.reserve(size_t(text.size()) + 1);
     const Graphemes g(text);
     for (qsizetype pos = 0; pos < text.size(); pos = g.next(pos))
         out.push_back(pos);
@@ -36,12 +37,13 @@ Result make(const QString &text, const QStringList &words, qsizetype radius)
     const qsizetype sCount = qsizetype(sBounds.size()) - 1;
 
     qsizetype anchor = 0;
-    const QString foldedS = SearchText::folded(s);
-    if (!words.isEmpty() && Graphemes::count(foldedS) == sCount) {
+    if (!words.isEmpty()) {
+        const QString foldedS = SearchText::folded(s);
         const std::vector<qsizetype> foldedBounds = boundaries(foldedS);
         const Graphemes g(foldedS);
         qsizetype earliest = -1;
-        for (const QString &word : words) {
+        // Only where folding kept every character are places in both texts the same.
+        for (const QString &word : qsizetype(foldedBounds.size()) - 1 == sCount ? words : QStringList()) {
             const qsizetype at = g.indexOf(word);
             if (at >= 0) {
                 const qsizetype character = characterAt(foldedBounds, at);

@@ -1,5 +1,6 @@
 #include "SecretScanner.h"
 
+#include "ByteSearch.h"
 #include "NGrams.h"
 #include "TextLines.h"
 #include "TrimmedBy.h"
@@ -18,40 +19,6 @@
 #endif
 
 namespace {
-
-// The first occurrence of `needle` (at least two bytes) in `haystack`, or null. Sixteen places are
-// tested at once for the needle's first and last bytes, and only where both agree is the rest
-// compared: the scanner searches a long text for some twenty literals, and on text whose
-// characters are spread evenly (base64, hex) a byte-by-byte search costs most of the scan.
-const char *findBytes(const char *haystack, std::size_t size, const char *needle, std::size_t n)
-{
-    if (n > size)
-        return nullptr;
-    const std::size_t last = size - n; // the last place the needle can start
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i first = _mm_set1_epi8(needle[0]);
-    const __m128i lastByte = _mm_set1_epi8(needle[n - 1]);
-    for (; i + 16 <= last + 1; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(haystack + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(haystack + i + n - 1));
-        unsigned mask
-            = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, lastByte))));
-        while (mask) {
-            const unsigned bit = unsigned(__builtin_ctz(mask));
-            if (std::memcmp(haystack + i + bit + 1, needle + 1, n - 2) == 0)
-                return haystack + i + bit;
-            mask &= mask - 1;
-        }
-    }
-#endif
-    for (; i <= last; ++i) {
-        if (haystack[i] == needle[0] && haystack[i + n - 1] == needle[n - 1]
-            && std::memcmp(haystack + i + 1, needle + 1, n - 2) == 0)
-            return haystack + i;
-    }
-    return nullptr;
-}
 
 // Set when a search of the scan running on this thread stopped at its step limit.
 thread_local bool t_stopped = false;
