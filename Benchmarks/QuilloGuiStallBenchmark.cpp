@@ -173,7 +173,10 @@ struct StartFigures
     // desktop has no tray (as under Xvfb).
     double toolsStartMs = 0;
     double panelShowMs = 0;
-    // Within the time to the icon: claiming the bus name, and making the platform's services.
+    // The longest stall from the start to the tray icon.
+    double longestStallBeforeTrayMs = 0;
+    // Within the time to the icon: the wait for the bus name (the event loop turns meanwhile),
+    // and making the platform's services.
     double claimMs = 0;
     double platformMs = 0;
 };
@@ -184,6 +187,7 @@ StartFigures startSuite(bool slowBus)
 {
     session();
     StartFigures figures;
+    GuiStallMeter before;
     GuiStallMeter meter;
     QElapsedTimer clock;
     QEventLoop loop;
@@ -203,31 +207,37 @@ StartFigures startSuite(bool slowBus)
     }
     QTimer::singleShot(0, &loop, [&] {
         clock.start();
+        before.start();
+        // As the suite's main does: everything is made once the bus has said the name is ours.
         instance = std::make_unique<SingleInstance>(QStringLiteral("org.quillo.quillo"));
+        QObject::connect(instance.get(), &SingleInstance::claimed, &loop, [&] {
+            figures.claimMs = double(clock.nsecsElapsed()) / 1e6;
+            platform = makePlatform();
+            figures.platformMs = double(clock.nsecsElapsed()) / 1e6 - figures.claimMs;
+            app = std::make_unique<QuilloSuiteApp>(*platform);
+            desktop = std::make_unique<SuiteDesktop>(*app);
+            QObject::connect(app.get(), &QuilloSuiteApp::didFinishLaunching, &loop, [&] { toolsStarted = clock.nsecsElapsed(); });
+            QObject::connect(app.get(), &QuilloSuiteApp::didFinishLaunching, desktop.get(), &SuiteDesktop::didFinishLaunching);
+            // As the suite's launch() does: the tools start from the event loop.
+            QMetaObject::invokeMethod(app.get(), [&] {
+                const qint64 launching = clock.nsecsElapsed();
+                app->applicationDidFinishLaunching();
+                figures.toolsStartMs = double(toolsStarted - launching) / 1e6;
+                figures.panelShowMs = double(clock.nsecsElapsed() - toolsStarted) / 1e6;
+            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(&loop, [&] {
+                figures.toTrayMs = double(clock.nsecsElapsed()) / 1e6;
+                before.stop();
+                meter.start();
+                QTimer::singleShot(settleMs, &loop, &QEventLoop::quit);
+            }, Qt::QueuedConnection);
+        });
         instance->claim();
-        figures.claimMs = double(clock.nsecsElapsed()) / 1e6;
-        platform = makePlatform();
-        figures.platformMs = double(clock.nsecsElapsed()) / 1e6 - figures.claimMs;
-        app = std::make_unique<QuilloSuiteApp>(*platform);
-        desktop = std::make_unique<SuiteDesktop>(*app);
-        QObject::connect(app.get(), &QuilloSuiteApp::didFinishLaunching, &loop, [&] { toolsStarted = clock.nsecsElapsed(); });
-        QObject::connect(app.get(), &QuilloSuiteApp::didFinishLaunching, desktop.get(), &SuiteDesktop::didFinishLaunching);
-        // As the suite's exec() does: the tools start from the event loop.
-        QMetaObject::invokeMethod(app.get(), [&] {
-            const qint64 launching = clock.nsecsElapsed();
-            app->applicationDidFinishLaunching();
-            figures.toolsStartMs = double(toolsStarted - launching) / 1e6;
-            figures.panelShowMs = double(clock.nsecsElapsed() - toolsStarted) / 1e6;
-        }, Qt::QueuedConnection);
-        QMetaObject::invokeMethod(&loop, [&] {
-            figures.toTrayMs = double(clock.nsecsElapsed()) / 1e6;
-            meter.start();
-            QTimer::singleShot(settleMs, &loop, &QEventLoop::quit);
-        }, Qt::QueuedConnection);
     });
     loop.exec();
     meter.stop();
     figures.longestStallMs = meter.longestMs();
+    figures.longestStallBeforeTrayMs = before.longestMs();
     if (resume.joinable())
         resume.join();
     app->applicationWillTerminate();
@@ -249,6 +259,7 @@ void report(benchmark::State &state, bool slowBus)
         const StartFigures figures = startSuite(slowBus);
         worst.toTrayMs = std::max(worst.toTrayMs, figures.toTrayMs);
         worst.longestStallMs = std::max(worst.longestStallMs, figures.longestStallMs);
+        worst.longestStallBeforeTrayMs = std::max(worst.longestStallBeforeTrayMs, figures.longestStallBeforeTrayMs);
         worst.toolsStartMs = std::max(worst.toolsStartMs, figures.toolsStartMs);
         worst.panelShowMs = std::max(worst.panelShowMs, figures.panelShowMs);
         worst.claimMs = std::max(worst.claimMs, figures.claimMs);
@@ -260,6 +271,7 @@ void report(benchmark::State &state, bool slowBus)
     state.counters["panel_show_ms"] = worst.panelShowMs;
     state.counters["start_to_tray_ms"] = worst.toTrayMs;
     state.counters["longest_stall_after_tray_ms"] = worst.longestStallMs;
+    state.counters["longest_stall_before_tray_ms"] = worst.longestStallBeforeTrayMs;
 }
 
 // The start with PULSE_SERVER set to `server` (empty: the session's own), put back afterwards.

@@ -242,12 +242,13 @@ void OlderApps::retire()
         if (left.empty())
             return;
         const QString what = left.size() == 1 ? left[0]->appName : QStringLiteral("%1 apps").arg(left.size());
-        const QString where = workspace.reveal(leftPaths)
-            ? QStringLiteral("They're selected in the file manager")
-            : QStringLiteral("They're in ") + QFileInfo(leftPaths.constFirst()).absolutePath();
-        self->m_error = QStringLiteral("The system didn't let Quillo move ") + what + QStringLiteral(". ") + where
-            + QStringLiteral(": drag them to the Trash.");
-        Q_EMIT self->changed();
+        const QString folder = QFileInfo(leftPaths.constFirst()).absolutePath();
+        workspace.askToReveal(leftPaths, self, [self, what, folder](bool shown) {
+            const QString where = shown ? QStringLiteral("They're selected in the file manager") : QStringLiteral("They're in ") + folder;
+            self->m_error = QStringLiteral("The system didn't let Quillo move ") + what + QStringLiteral(". ") + where
+                + QStringLiteral(": drag them to the Trash.");
+            Q_EMIT self->changed();
+        });
     });
 }
 

@@ -24,19 +24,22 @@ int main(int argc, char *argv[])
     // A tray application: closing a window never ends it; only Quit does.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // Made once this copy knows it is the one to run; gone in the reverse order.
+    std::unique_ptr<Platform> platform;
+    std::unique_ptr<QuilloSuiteApp> suiteApp;
+    std::unique_ptr<SuiteDesktop> desktop;
     SingleInstance instance(QStringLiteral("org.quillo.quillo"));
-    if (instance.claim() == SingleInstance::Outcome::AskedRunningCopy) {
-        QObject::connect(&instance, &SingleInstance::handedOver, &application, [] { QCoreApplication::exit(0); });
-        return QApplication::exec();
-    }
-
-    const std::unique_ptr<Platform> platform = makePlatform();
-    QuilloSuiteApp suiteApp(*platform);
-    SuiteDesktop desktop(suiteApp);
-    QObject::connect(&instance, &SingleInstance::reopenRequested, &suiteApp,
-                     &QuilloSuiteApp::applicationShouldHandleReopen);
-    QObject::connect(&suiteApp, &QuilloSuiteApp::reopenRequested, &desktop, &SuiteDesktop::reopen);
-    QObject::connect(&suiteApp, &QuilloSuiteApp::didFinishLaunching, &desktop, &SuiteDesktop::didFinishLaunching);
-
-    return suiteApp.exec();
+    const int code = instance.exec([&] {
+        platform = makePlatform();
+        suiteApp = std::make_unique<QuilloSuiteApp>(*platform);
+        desktop = std::make_unique<SuiteDesktop>(*suiteApp);
+        QObject::connect(&instance, &SingleInstance::reopenRequested, suiteApp.get(),
+                         &QuilloSuiteApp::applicationShouldHandleReopen);
+        QObject::connect(suiteApp.get(), &QuilloSuiteApp::reopenRequested, desktop.get(), &SuiteDesktop::reopen);
+        QObject::connect(suiteApp.get(), &QuilloSuiteApp::didFinishLaunching, desktop.get(), &SuiteDesktop::didFinishLaunching);
+        suiteApp->launch();
+    });
+    if (suiteApp)
+        suiteApp->applicationWillTerminate();
+    return code;
 }

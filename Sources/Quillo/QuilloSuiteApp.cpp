@@ -51,11 +51,15 @@ void QuilloSuiteApp::applicationWillTerminate()
 
 int QuilloSuiteApp::exec()
 {
-    const auto aboutToQuit = connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
-                                     &QuilloSuiteApp::applicationWillTerminate);
-    QMetaObject::invokeMethod(this, &QuilloSuiteApp::applicationDidFinishLaunching, Qt::QueuedConnection);
+    launch();
     const int code = QCoreApplication::exec();
-    disconnect(aboutToQuit);
     applicationWillTerminate();
     return code;
+}
+
+void QuilloSuiteApp::launch()
+{
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &QuilloSuiteApp::applicationWillTerminate,
+            Qt::UniqueConnection);
+    QMetaObject::invokeMethod(this, &QuilloSuiteApp::applicationDidFinishLaunching, Qt::QueuedConnection);
 }

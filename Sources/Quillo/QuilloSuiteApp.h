@@ -41,6 +41,9 @@ public:
     // Runs the application: finishes launching from the event loop, runs it until Quit, SIGTERM
     // or SIGINT, then lets every tool stop. Returns the event loop's exit code.
     int exec();
+    // The same inside an event loop that already runs: launching finishes from it, and every tool
+    // stops as it ends.
+    void launch();
 
 Q_SIGNALS:
     void reopenRequested();

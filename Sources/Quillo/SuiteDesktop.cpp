@@ -2,6 +2,7 @@
 
 #include "AppDesktop.h"
 #include "KeyboardNavigation.h"
+#include "KitViews.h"
 #include "OlderApps.h"
 #include "Palette.h"
 #include "QuilloGlyph.h"
@@ -20,6 +21,7 @@ constexpr qreal trayScale = 2;
 
 SuiteDesktop::SuiteDesktop(QuilloSuiteApp &app, QObject *parent) : QObject(parent), m_app(app)
 {
+    KitViews::chooseRenderer();
     Suite &suite = app.suite();
     // What only the tools' views can give them, before any tool starts.
     for (ToolModule *tool : suite.tools())

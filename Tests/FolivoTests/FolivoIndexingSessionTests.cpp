@@ -6,6 +6,7 @@
 #include "AccessibleTree.h"
 #include "Models.h"
 #include "QtPrinters.h"
+#include "StoredDeck.h"
 #include "TestDecks.h"
 #include "TrayAppRun.h"
 
@@ -84,21 +85,8 @@ protected:
     QString store() const { return home.filePath(u"data/Folivo/Decks"_s); }
 
     // The record of the deck at `relative` once a pass has stored it.
-    std::optional<DeckRecord> record(const QString &relative) const
-    {
-        QFile file(store() + u'/' + DeckRecord::idFor(home.filePath(relative)) + u"/deck.json"_s);
-        if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        return DeckRecord::fromJsonBytes(file.readAll());
-    }
-
-    // Stored as the pass leaves it: with its pictures, or with why it has none. A deck
-    // LibreOffice converts is stored from its text first and again once converted.
-    bool settled(const QString &deck) const
-    {
-        const std::optional<DeckRecord> stored = record(deck);
-        return stored && (stored->quality == DeckQuality::full || stored->note.has_value());
-    }
+    std::optional<DeckRecord> record(const QString &relative) const { return StoredDeck::record(store(), home.filePath(relative)); }
+    bool settled(const QString &deck) const { return StoredDeck::settled(record(deck)); }
 
     // Every stored record's bytes and time of writing, by its file.
     struct Written

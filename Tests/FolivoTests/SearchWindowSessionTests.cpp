@@ -5,6 +5,7 @@
 #include "Models.h"
 #include "PdfDocument.h"
 #include "QtPrinters.h"
+#include "StoredDeck.h"
 #include "TestDecks.h"
 #include "TrayAppRun.h"
 #include "X11Session.h"
@@ -122,21 +123,8 @@ protected:
     }
 
     // The deck's record once a pass has stored it.
-    std::optional<DeckRecord> record(const QString &deck) const
-    {
-        QFile file(home.filePath(u"data/Folivo/Decks/"_s + DeckRecord::idFor(deck) + u"/deck.json"_s));
-        if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        return DeckRecord::fromJsonBytes(file.readAll());
-    }
-
-    // Stored as the pass leaves it: with its pictures, or with why it has none. A deck
-    // LibreOffice converts is stored from its text first and again once converted.
-    bool settled(const QString &deck) const
-    {
-        const std::optional<DeckRecord> stored = record(deck);
-        return stored && (stored->quality == DeckQuality::full || stored->note.has_value());
-    }
+    std::optional<DeckRecord> record(const QString &deck) const { return StoredDeck::record(home.filePath(u"data/Folivo/Decks"_s), deck); }
+    bool settled(const QString &deck) const { return StoredDeck::settled(record(deck)); }
 
     // Ctrl+C until the slide on the clipboard is the one whose page has `text`. The window
     // searches 0.07 s after the last key and again when the index changes, so until then the

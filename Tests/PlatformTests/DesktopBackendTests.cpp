@@ -180,7 +180,13 @@ TEST_F(DesktopBackendTest, RevealNeedsAFileManagerOnTheBus)
     const QString service = u"org.freedesktop.FileManager1"_s;
     if (bus->isServiceRegistered(service).value() || bus->activatableServiceNames().value().contains(service))
         GTEST_SKIP() << "a file manager can be reached on this bus";
-    EXPECT_FALSE(workspace.reveal({applications.path()}));
+    // The bus itself says no one is there, and nothing waited for it to say so.
+    std::optional<bool> shown;
+    QObject context;
+    workspace.askToReveal({applications.path()}, &context, [&](bool answer) { shown = answer; });
+    EXPECT_FALSE(shown.has_value());
+    EXPECT_TRUE(waitFor([&] { return shown.has_value(); }));
+    EXPECT_EQ(shown, false);
 }
 
 // A file manager on the test bus, on a connection of its own so calls cross the bus: it records
@@ -214,8 +220,11 @@ TEST_F(DesktopBackendTest, RevealAsksTheFileManagerWithoutWaitingAndHearsItRefus
 
     WorkspaceX11 workspace(catalog);
     const QString item = applications.filePath(u"a b.txt"_s);
-    EXPECT_TRUE(workspace.reveal({item}));
-    EXPECT_TRUE(waitFor([&] { return !manager.shown.isEmpty(); }));
+    std::optional<bool> shown;
+    QObject context;
+    workspace.askToReveal({item}, &context, [&](bool answer) { shown = answer; });
+    EXPECT_TRUE(waitFor([&] { return shown.has_value(); }));
+    EXPECT_EQ(shown, true);
     EXPECT_EQ(manager.shown, QStringList{u"file://"_s + applications.path() + u"/a%20b.txt"_s});
 
     manager.refuse = true;

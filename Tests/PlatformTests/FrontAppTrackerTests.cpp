@@ -49,7 +49,10 @@ TEST(FrontAppTracker, PassesEverythingElseThrough)
     EXPECT_EQ(tracker.soundSettingsName(), u"Sound"_s);
     EXPECT_EQ(tracker.runningApplications(u"org.quillo.pristo"_s).size(), 1u);
     EXPECT_TRUE(tracker.reveal({u"/tmp/a"_s}));
-    EXPECT_EQ(workspace.revealed, (QList<QStringList>{{u"/tmp/a"_s}}));
+    bool shown = false;
+    tracker.askToReveal({u"/tmp/b"_s}, nullptr, [&](bool answer) { shown = answer; });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(workspace.revealed, (QList<QStringList>{{u"/tmp/a"_s}, {u"/tmp/b"_s}}));
     EXPECT_TRUE(tracker.activate(5, 9));
     EXPECT_EQ(workspace.activations.size(), 1);
 }

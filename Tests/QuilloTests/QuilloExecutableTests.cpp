@@ -46,6 +46,15 @@ protected:
         ASSERT_TRUE(process.waitForStarted(10000));
     }
 
+    // The suite's settings file as the user left it; its path.
+    QString saveSettings(const QByteArray &json) const
+    {
+        QDir().mkpath(home.filePath(QStringLiteral("config/quillo")));
+        QFile saved(home.filePath(QStringLiteral("config/quillo/org.quillo.quillo.json")));
+        EXPECT_TRUE(saved.open(QIODevice::WriteOnly) && saved.write(json) == json.size());
+        return saved.fileName();
+    }
+
     static bool waitFor(const std::function<bool()> &condition, int ms = 15000) { return EventWait::until(condition, ms); }
 };
 
@@ -82,11 +91,7 @@ TEST_F(QuilloExecutableTest, RunsOnceReopensOnASecondLaunchAndQuitsCleanlyOnSigt
 
     // The user had Pristo and Tabulo on and has seen the first-launch hint; quitting must not
     // rewrite any of that.
-    QDir().mkpath(home.filePath(QStringLiteral("config/quillo")));
-    QFile saved(home.filePath(QStringLiteral("config/quillo/org.quillo.quillo.json")));
-    ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
-    saved.write(R"({"EnabledTools": ["pristo", "tabulo"], "didShowWelcome": true})");
-    saved.close();
+    QFile saved(saveSettings(R"({"EnabledTools": ["pristo", "tabulo"], "didShowWelcome": true})"));
 
     QProcess first;
     start(first, environment());
@@ -109,6 +114,32 @@ TEST_F(QuilloExecutableTest, RunsOnceReopensOnASecondLaunchAndQuitsCleanlyOnSigt
 
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), QByteArray(R"({"EnabledTools": ["pristo", "tabulo"], "didShowWelcome": true})"));
+}
+
+TEST_F(QuilloExecutableTest, TwoStartsAtOnceLeaveOneRunningCopy)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || !QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "needs the X server and session bus that make test starts";
+    saveSettings(R"({"EnabledTools": ["pristo"], "didShowWelcome": true})");
+
+    // Both ask the bus for the name before either has it: one runs, the other hands over to it.
+    QProcess one;
+    QProcess two;
+    start(one, environment());
+    start(two, environment());
+    ASSERT_TRUE(waitFor([&] { return one.state() == QProcess::NotRunning || two.state() == QProcess::NotRunning; }));
+    QProcess &ended = one.state() == QProcess::NotRunning ? one : two;
+    QProcess &running = &ended == &one ? two : one;
+    EXPECT_EQ(ended.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ended.exitCode(), 0) << ended.readAllStandardError().toStdString();
+    auto *bus = QDBusConnection::sessionBus().interface();
+    ASSERT_TRUE(waitFor([&] { return bus->servicePid(busName).value() == uint(running.processId()); }));
+    EXPECT_EQ(running.state(), QProcess::Running);
+
+    ::kill(static_cast<pid_t>(running.processId()), SIGTERM);
+    ASSERT_TRUE(running.waitForFinished(15000));
+    EXPECT_EQ(running.exitCode(), 0);
+    EXPECT_TRUE(waitFor([&] { return !bus->isServiceRegistered(busName).value(); }));
 }
 
 bool visibleWindowNamed(const QString &name)

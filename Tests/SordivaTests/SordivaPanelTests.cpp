@@ -1,12 +1,12 @@
 #include "EventWait.h"
 #include "FakeLoginItem.h"
 #include "FakePlatform.h"
-#include "FakeSoundListener.h"
 #include "ItemTree.h"
 #include "KitViews.h"
 #include "LoginItemSwitch.h"
 #include "QtPrinters.h"
 #include "QuilloAppContext.h"
+#include "SordivaOnFakes.h"
 #include "SordivaTool.h"
 #include "SordivaViews.h"
 #include "SuiteContext.h"
@@ -27,28 +27,13 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 // The panel drawn offscreen over the suite's tool (or, stand-alone, its engine) on fakes.
-class SordivaPanelTest : public ::testing::Test
+class SordivaPanelTest : public ::testing::Test, protected SordivaOnFakes::Rig
 {
 protected:
     SordivaPanelTest()
     {
         KitViews::prepare(qml);
-        AudioSource mic = FakeAudioSystem::microphone(u"mic"_s);
-        mic.description = u"Desk Mic"_s;
-        platform.fakeAudioSystem().setSnapshot(AudioSnapshot{.connected = true, .sources = {mic}, .defaultSource = u"mic"_s});
-        MuteEngine::Dependencies deps = SordivaTool::dependencies(platform);
-        deps.makeListener = [this](const AudioDeviceInfo &device) {
-            auto made = std::make_unique<FakeSoundListener>(device.uid);
-            listener = made.get();
-            made->onDestroy = [this, raw = made.get()] {
-                if (listener == raw)
-                    listener = nullptr;
-            };
-            return std::unique_ptr<SoundListener>(std::move(made));
-        };
-        deps.micAuthorization = [this] { return access; };
-        deps.runsTimers = false;
-        tool = std::make_unique<SordivaTool>(platform, std::move(deps));
+        tool = makeTool();
     }
 
     // In the suite with `suite`, else as the stand-alone app shows it.
@@ -106,9 +91,6 @@ protected:
         QMetaObject::invokeMethod(button, "clicked");
     }
 
-    FakePlatform platform;
-    MuteEngine::MicAccess access = MuteEngine::MicAccess::Allowed;
-    FakeSoundListener *listener = nullptr;
     std::unique_ptr<SordivaTool> tool;
     FakeLoginItem loginItem;
     LoginItemSwitch loginSwitch{loginItem, u"Sordiva"_s};

@@ -1,7 +1,6 @@
 #include "SordivaTool.h"
 
-#include "FakePlatform.h"
-#include "FakeSoundListener.h"
+#include "SordivaOnFakes.h"
 #include "MuteState.h"
 #include "QtPrinters.h"
 
@@ -15,31 +14,13 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 // The suite's tool on fakes: the sound server's snapshot is the test's, the listener hears what
 // the test says, and the microphone's permission is the test's to give.
-class SordivaToolTest : public ::testing::Test
+class SordivaToolTest : public ::testing::Test, protected SordivaOnFakes::Rig
 {
 protected:
-    SordivaToolTest()
-    {
-        AudioSource mic = FakeAudioSystem::microphone(u"mic"_s);
-        mic.description = u"Desk Mic"_s;
-        platform.fakeAudioSystem().setSnapshot(AudioSnapshot{.connected = true, .sources = {mic}, .defaultSource = u"mic"_s});
-    }
     SordivaTool &tool()
     {
         if (!m_tool) {
-            MuteEngine::Dependencies deps = SordivaTool::dependencies(platform);
-            deps.makeListener = [this](const AudioDeviceInfo &device) {
-                auto made = std::make_unique<FakeSoundListener>(device.uid);
-                listener = made.get();
-                made->onDestroy = [this, raw = made.get()] {
-                    if (listener == raw)
-                        listener = nullptr;
-                };
-                return std::unique_ptr<SoundListener>(std::move(made));
-            };
-            deps.micAuthorization = [this] { return access; };
-            deps.runsTimers = false;
-            m_tool = std::make_unique<SordivaTool>(platform, std::move(deps));
+            m_tool = makeTool();
             m_tool->setMutedPicture(QImage(4, 4, QImage::Format_ARGB32));
         }
         return *m_tool;
@@ -65,10 +46,6 @@ protected:
         QCoreApplication::processEvents();
     }
     bool sourceMuted() const { return platform.fakeAudioSystem().snapshot().source(u"mic"_s)->mute; }
-
-    FakePlatform platform;
-    MuteEngine::MicAccess access = MuteEngine::MicAccess::Allowed;
-    FakeSoundListener *listener = nullptr;
 
 private:
     std::unique_ptr<SordivaTool> m_tool;

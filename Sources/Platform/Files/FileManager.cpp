@@ -1,7 +1,6 @@
 #include "FileManager.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -9,18 +8,14 @@
 
 namespace FileManager {
 
-bool showItems(const QStringList &paths, std::function<void()> refused)
+bool showItems(const QStringList &paths, std::function<void()> refused, std::function<void()> shown)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     const QString service = QStringLiteral("org.freedesktop.FileManager1");
     if (!bus.isConnected() || paths.isEmpty())
         return false;
-    // Two quick questions to the bus itself, never to the file manager.
-    QDBusConnectionInterface *names = bus.interface();
-    const bool reachable = names->isServiceRegistered(service).value()
-        || names->activatableServiceNames().value().contains(service);
-    if (!reachable)
-        return false;
+    // Asked straight away: where no file manager runs or can be started, the bus itself answers
+    // with an error, so nothing here has to ask it first and wait.
     QStringList uris;
     for (const QString &path : paths)
         uris << QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
@@ -29,9 +24,9 @@ bool showItems(const QStringList &paths, std::function<void()> refused)
     call << uris << QString();
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [refused = std::move(refused)](QDBusPendingCallWatcher *self) {
-                         if (self->isError() && refused)
-                             refused();
+                     [refused = std::move(refused), shown = std::move(shown)](QDBusPendingCallWatcher *self) {
+                         if (const auto &then = self->isError() ? refused : shown)
+                             then();
                          self->deleteLater();
                      });
     return true;

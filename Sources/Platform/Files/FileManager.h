@@ -8,9 +8,9 @@
 // starting a file manager can take seconds, and the callers are on the GUI thread.
 namespace FileManager {
 
-// Asks the file manager to show the items selected in their folders. False at once when no file
-// manager can be reached on the session bus; `refused` runs later, on the calling thread, if the
-// one reached answers with an error.
-bool showItems(const QStringList &paths, std::function<void()> refused = {});
+// Asks the file manager to show the items selected in their folders. False at once when there is
+// no session bus to ask on. Later, on the calling thread, `refused` runs when no file manager could
+// be reached or started, or the one reached answered with an error; `shown` when it took them.
+bool showItems(const QStringList &paths, std::function<void()> refused = {}, std::function<void()> shown = {});
 
 }

@@ -46,6 +46,11 @@ bool FrontAppTracker::reveal(const QStringList &paths)
     return m_workspace.reveal(paths);
 }
 
+void FrontAppTracker::askToReveal(const QStringList &paths, QObject *context, RevealAnswered answered)
+{
+    m_workspace.askToReveal(paths, context, std::move(answered));
+}
+
 bool FrontAppTracker::activate(quint64 window, unsigned long time)
 {
     return m_workspace.activate(window, time);

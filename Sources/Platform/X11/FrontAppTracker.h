@@ -22,6 +22,7 @@ public:
     std::vector<std::shared_ptr<RunningProcess>> runningApplications(const QString &appId) const override;
     void findRunningApplications(const QString &appId, QObject *context, RunningFound found) const override;
     bool reveal(const QStringList &paths) override;
+    void askToReveal(const QStringList &paths, QObject *context, RevealAnswered answered) override;
     bool activate(quint64 window, unsigned long time) override;
     std::optional<QString> soundSettingsName() const override;
     bool openSoundSettings() override;

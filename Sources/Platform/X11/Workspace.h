@@ -55,8 +55,17 @@ public:
         Q_UNUSED(context);
         found(runningApplications(appId));
     }
-    // Shows the items selected in the file manager. False when no file manager took the request.
+    // Shows the items selected in the file manager. False when no file manager could be asked.
     virtual bool reveal(const QStringList &paths) = 0;
+    // The same, hearing whether a file manager took the request: `answered` runs on this thread
+    // once known, unless `context` is gone by then. A backend that knows at once answers inside
+    // the call.
+    using RevealAnswered = std::function<void(bool shown)>;
+    virtual void askToReveal(const QStringList &paths, QObject *context, RevealAnswered answered)
+    {
+        Q_UNUSED(context);
+        answered(reveal(paths));
+    }
     // Asks the window manager to make our window (its X id) the active one, for the user's input
     // at the X server `time` (a shortcut's press), so focus-stealing rules let it come forward.
     // False when it could not be asked.

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -287,6 +288,16 @@ void WorkspaceX11::findRunningApplications(const QString &appId, QObject *contex
 bool WorkspaceX11::reveal(const QStringList &paths)
 {
     return FileManager::showItems(paths);
+}
+
+void WorkspaceX11::askToReveal(const QStringList &paths, QObject *context, RevealAnswered answered)
+{
+    const auto tell = [context = QPointer<QObject>(context), answered](bool shown) {
+        if (context)
+            answered(shown);
+    };
+    if (!FileManager::showItems(paths, [tell] { tell(false); }, [tell] { tell(true); }))
+        answered(false);
 }
 
 bool WorkspaceX11::activate(quint64 window, unsigned long time)

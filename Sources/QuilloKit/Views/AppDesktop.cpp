@@ -45,6 +45,7 @@ QImage withText(const QImage &glyph, const QString &text)
 AppDesktop::AppDesktop(Setup setup, Platform &platform, SettingsStore &standardStore, QObject *parent)
     : QObject(parent), m_setup(std::move(setup)), m_platform(platform), m_standardStore(standardStore)
 {
+    KitViews::chooseRenderer();
     m_engine = std::make_unique<QQmlEngine>();
     KitViews::prepare(*m_engine);
     m_loginItem = std::make_unique<XdgAutostartLoginItem>(platform.paths().configHome(), m_setup.domain, m_setup.app.name,

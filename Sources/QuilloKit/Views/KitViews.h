@@ -8,4 +8,10 @@ namespace KitViews {
 void prepare(QQmlEngine &engine);
 // Registers the display face carried in the resources (once per process).
 void registerFonts();
+// Picks how the windows are drawn, before the first one is made: where no GPU is there to draw
+// with, Qt Quick's own software renderer. Drawing through OpenGL would then mean Mesa's software
+// rasteriser, whose loading and shader compiling hold the GUI thread for a good part of a second
+// at start and again as each window first shows; these flat views need none of it. A choice
+// made in the environment (QT_QUICK_BACKEND, QSG_RHI_BACKEND) stands.
+void chooseRenderer();
 }

@@ -40,39 +40,40 @@ int runTrayApp(const ToolDescriptor &tool, int argc, char *argv[], ToolViewsHook
     UnixSignals unixSignals;
     QObject::connect(&unixSignals, &UnixSignals::terminationRequested, &application, &QCoreApplication::quit);
 
+    // Made once this copy knows it is the one to run; gone in the reverse order.
+    std::unique_ptr<Platform> platform;
+    std::unique_ptr<TrayApp> app;
+    std::unique_ptr<AppDesktop> desktop;
     SingleInstance instance(tool.serviceName());
-    if (instance.claim() == SingleInstance::Outcome::AskedRunningCopy) {
-        QObject::connect(&instance, &SingleInstance::handedOver, &application, [] { QCoreApplication::exit(0); });
-        return QApplication::exec();
-    }
-
-    const std::unique_ptr<Platform> platform = makePlatform();
-    const std::unique_ptr<TrayApp> app = tool.standAlone.makeApp(*platform);
-    if (attachViews)
-        attachViews(*app, *platform);
-    AppDesktop desktop({tool.standAloneRecord(), tool.standardDomain(), tool.standAlone.iconDescription, QUrl(tool.standAlone.panel),
-                        app->panelProperties()},
-                       *platform, app->standardStore());
-    // The icon follows what the app shows there (a pause, a text, a picture of its own), and the desktop's colours.
-    const auto showTray = [&] {
-        if (const QImage picture = app->trayPicture(); !picture.isNull())
-            desktop.setTrayPicture(picture, app->trayLabel());
-        else
-            desktop.setTrayIcon(app->traySymbol(), app->trayLabel(), app->trayText());
-    };
-    showTray();
-    QObject::connect(app.get(), &TrayApp::trayChanged, &desktop, showTray);
-    QObject::connect(&instance, &SingleInstance::reopenRequested, &desktop, [&] {
-        if (!app->reopen())
-            desktop.reopen();
+    return instance.exec([&] {
+        platform = makePlatform();
+        app = tool.standAlone.makeApp(*platform);
+        if (attachViews)
+            attachViews(*app, *platform);
+        desktop = std::make_unique<AppDesktop>(AppDesktop::Setup{tool.standAloneRecord(), tool.standardDomain(),
+                                                                 tool.standAlone.iconDescription, QUrl(tool.standAlone.panel),
+                                                                 app->panelProperties()},
+                                               *platform, app->standardStore());
+        // The icon follows what the app shows there (a pause, a text, a picture of its own), and the desktop's colours.
+        const auto showTray = [app = app.get(), desktop = desktop.get()] {
+            if (const QImage picture = app->trayPicture(); !picture.isNull())
+                desktop->setTrayPicture(picture, app->trayLabel());
+            else
+                desktop->setTrayIcon(app->traySymbol(), app->trayLabel(), app->trayText());
+        };
+        showTray();
+        QObject::connect(app.get(), &TrayApp::trayChanged, desktop.get(), showTray);
+        QObject::connect(&instance, &SingleInstance::reopenRequested, desktop.get(), [app = app.get(), desktop = desktop.get()] {
+            if (!app->reopen())
+                desktop->reopen();
+        });
+        QObject::connect(&application, &QCoreApplication::aboutToQuit, app.get(), &TrayApp::applicationWillTerminate);
+        QMetaObject::invokeMethod(
+            app.get(),
+            [app = app.get(), desktop = desktop.get()] {
+                app->didFinishLaunching();
+                desktop->didFinishLaunching();
+            },
+            Qt::QueuedConnection);
     });
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, app.get(), &TrayApp::applicationWillTerminate);
-    QMetaObject::invokeMethod(
-        app.get(),
-        [&] {
-            app->didFinishLaunching();
-            desktop.didFinishLaunching();
-        },
-        Qt::QueuedConnection);
-    return QApplication::exec();
 }

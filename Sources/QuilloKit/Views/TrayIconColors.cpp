@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QGuiApplication>
 #include <QPainter>
 
@@ -35,14 +37,6 @@ int screenNumber()
     return dot > colon && colon >= 0 ? display.mid(dot + 1).toInt() : 0;
 }
 
-// Qt docks the icon with a StatusNotifier host in place of an XEmbed tray whenever one is there.
-bool hasStatusNotifierHost()
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    return bus.isConnected() && bus.interface()
-        && bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")).value();
-}
-
 QImage filled(const QImage &mask, const QColor &color)
 {
     QImage image = mask.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -63,6 +57,7 @@ TrayIconColors::TrayIconColors(QObject *parent) : QObject(parent)
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
     m_foreground = read();
+    askForStatusNotifierHost();
 }
 
 TrayIconColors::~TrayIconColors()
@@ -82,7 +77,7 @@ std::optional<QColor> TrayIconColors::foregroundOf(const QList<quint32> &values)
 std::optional<QColor> TrayIconColors::read()
 {
     xcb_connection_t *c = connection();
-    if (!c || !m_selection || hasStatusNotifierHost()) {
+    if (!c || !m_selection || m_statusNotifierHost) {
         m_owner = 0;
         return std::nullopt;
     }
@@ -116,11 +111,42 @@ std::optional<QColor> TrayIconColors::read()
 
 void TrayIconColors::refresh()
 {
-    const std::optional<QColor> foreground = read();
+    update(read());
+    askForStatusNotifierHost();
+}
+
+void TrayIconColors::update(std::optional<QColor> foreground)
+{
     if (foreground == m_foreground)
         return;
     m_foreground = foreground;
     Q_EMIT changed();
+}
+
+void TrayIconColors::askForStatusNotifierHost()
+{
+    // Qt docks the icon with a StatusNotifier host in place of an XEmbed tray whenever one is
+    // there. The bus is asked without waiting; until it answers, the last answer holds.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    call << QStringLiteral("org.kde.StatusNotifierWatcher");
+    const quint64 asked = ++m_hostQuestions;
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, asked](QDBusPendingCallWatcher *self) {
+        self->deleteLater();
+        // Only the latest question counts: an earlier answer may be out of date.
+        if (asked != m_hostQuestions)
+            return;
+        const QDBusPendingReply<bool> reply = *self;
+        const bool host = reply.isValid() && reply.value();
+        if (host == m_statusNotifierHost)
+            return;
+        m_statusNotifierHost = host;
+        update(read());
+    });
 }
 
 bool TrayIconColors::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)

@@ -43,9 +43,13 @@ Q_SIGNALS:
 
 private:
     std::optional<QColor> read();
+    void update(std::optional<QColor> foreground);
+    void askForStatusNotifierHost();
 
     quint32 m_selection = 0; // _NET_SYSTEM_TRAY_S<screen>
     quint32 m_colors = 0;    // _NET_SYSTEM_TRAY_COLORS
     quint32 m_owner = 0;     // the tray's window we listen to
     std::optional<QColor> m_foreground;
+    bool m_statusNotifierHost = false; // as the bus last said
+    quint64 m_hostQuestions = 0;
 };
