@@ -212,6 +212,7 @@ void SlideLibrary::readDeck(const FoundDeck &deck, Route route, const QString &n
             result.staging = staging;
             result.note = note;
             result.failed = failed;
+            QDir().mkpath(staging);
             const QString thumbs = staging + u"/thumbs"_s;
             if (route == Route::pdf) {
                 result.slides = DeckIndexer::readPDF(deck.path, thumbs, &result.truncated);
@@ -279,8 +280,7 @@ void SlideLibrary::storeRead(ReadResult &result)
             record.renderFailed = result.route == Route::withKeynote || record.renderFailed;
         }
         record.slides = std::move(*result.slides);
-        placeStaged(id, result.staging);
-        store(record);
+        store(record, result.staging);
     }
 }
 
@@ -299,10 +299,8 @@ void SlideLibrary::renderNext()
     std::vector<FoundDeck> batch(m_pass->toRender.begin() + qsizetype(first), m_pass->toRender.begin() + qsizetype(first + count));
     setActivity(Activity::indexing(int(first), int(m_pass->toRender.size()), QFileInfo(batch.front().path).fileName()));
     std::vector<QString> stagings;
-    for (const FoundDeck &deck : batch) {
+    for (size_t i = 0; i < batch.size(); ++i)
         stagings.push_back(newStagingFolder());
-        QDir().mkpath(deckFolder(DeckRecord::idFor(deck.path)));
-    }
     const quint64 generation = m_pass->generation;
     const bool ownedBefore = m_keynote->ownsKeynote;
     withKeynote([this, batch, stagings, generation, ownedBefore](std::function<void()> release) {
@@ -311,6 +309,7 @@ void SlideLibrary::renderNext()
             [bridge, batch, stagings] {
                 std::vector<KeynoteBridge::Job> jobs;
                 for (size_t i = 0; i < batch.size(); ++i) {
+                    QDir().mkpath(stagings[i]);
                     const double timeout = std::min(45.0 + 1.5 * double(batch[i].size) / 1'000'000.0, 240.0);
                     jobs.push_back({batch[i].path, stagings[i] + u"/deck.pdf"_s, timeout});
                 }
@@ -399,25 +398,6 @@ void SlideLibrary::deckRendered(ReadResult result)
     store(record);
 }
 
-void SlideLibrary::placeStaged(const QString &id, const QString &staging)
-{
-    // The old pictures and PDF go aside into the staging folder, the new ones take their place:
-    // renames only, so the GUI thread copies nothing; the worker deletes what went aside.
-    const QString folder = deckFolder(id);
-    QDir().mkpath(folder);
-    const QString aside = staging + u"/old"_s;
-    QDir().mkpath(aside);
-    for (const QString &name : {u"thumbs"_s, u"deck.pdf"_s}) {
-        const QString current = folder + u'/' + name;
-        if (exists(current) && !QDir().rename(current, aside + u'/' + name))
-            DeckIndexer::removeTree(current);
-        const QString made = staging + u'/' + name;
-        if (exists(made))
-            QDir().rename(made, current);
-    }
-    discardLater(staging);
-}
-
 void SlideLibrary::finishList()
 {
     if (m_pass->waiting > 0 && m_blocker.kind == Blocker::Kind::none)
@@ -445,22 +425,26 @@ void SlideLibrary::finishPass()
 {
     m_useOpenKeynote = false;
     publishIndex();
-    if (m_settings.readImageText)
-        return readImageText();
-    passDone();
+    if (!m_settings.readImageText)
+        return passDone();
+    // The pictures are read from the decks' PDFs, once every one is in its deck's folder.
+    afterWrites([this, generation = m_pass->generation] {
+        if (!m_pass || stale(generation))
+            return passDone();
+        readImageText();
+    });
 }
 
 void SlideLibrary::readImageText()
 {
-    for (const DeckRecord &deck : sortedDecks()) {
-        if (deck.quality != DeckQuality::full)
-            continue;
-        const int pending = int(std::count_if(deck.slides.cbegin(), deck.slides.cend(),
-                                              [](const SlideRecord &slide) { return !slide.imageTextDone; }));
-        if (pending == 0)
-            continue;
+    const auto pendingPictures = [](const DeckRecord &deck) {
+        return deck.quality == DeckQuality::full
+            && std::any_of(deck.slides.cbegin(), deck.slides.cend(), [](const SlideRecord &slide) { return !slide.imageTextDone; });
+    };
+    for (const DeckRecord &deck : sortedDecks(pendingPictures)) {
+        m_pass->imageTotal += int(std::count_if(deck.slides.cbegin(), deck.slides.cend(),
+                                                [](const SlideRecord &slide) { return !slide.imageTextDone; }));
         m_pass->imageDecks.push_back(deck);
-        m_pass->imageTotal += pending;
     }
     nextImageDeck();
 }

@@ -48,6 +48,7 @@ SlideLibrary::SlideLibrary(QString supportDirectory, SettingsStore &defaults, st
     , m_thumbnails(thumbnailCostLimit)
     , m_passWorker(std::make_unique<Worker>(u"Folivo pass"_s, 1, Worker::Mode::Thread, Worker::Ending::DropQueued))
     , m_besideWorker(std::make_unique<Worker>(u"Folivo beside"_s, std::max(QThread::idealThreadCount(), 1)))
+    , m_storeWorker(std::make_unique<Worker>(u"Folivo store"_s, 1, Worker::Mode::Thread, Worker::Ending::FinishAll))
 {
     if (!m_keynote) {
         m_keynote = OfficeBridge::make(m_platform.processes(), workFolder());
@@ -64,6 +65,11 @@ SlideLibrary::~SlideLibrary()
 {
     ++m_generation;
     m_imageTicket.reset();
+    // Nothing stored is lost: the writes waiting finish here, and another process sharing the
+    // store learns of them.
+    m_storeWorker.reset();
+    if (m_lock.held() && m_wroteThisRun)
+        m_storeLock.bump();
     // A deck being read is dropped; one that takes longer than this is left to finish on its own.
     // Its results find no library to go to, and its job holds nothing of the library's.
     auto gone = std::make_shared<std::promise<void>>();
@@ -178,9 +184,14 @@ void SlideLibrary::saveSettings()
     m_defaults.setValue(readImageTextKey, m_settings.readImageText);
 }
 
-std::vector<DeckRecord> SlideLibrary::sortedDecks() const
+std::vector<DeckRecord> SlideLibrary::sortedDecks(const std::function<bool(const DeckRecord &)> &which) const
 {
-    std::vector<DeckRecord> out(m_decks.cbegin(), m_decks.cend());
+    // Only the decks asked for are copied: the panel asks for the partial ones on every change.
+    std::vector<DeckRecord> out;
+    for (const DeckRecord &deck : m_decks) {
+        if (!which || which(deck))
+            out.push_back(deck);
+    }
     std::stable_sort(out.begin(), out.end(),
                      [](const DeckRecord &a, const DeckRecord &b) { return a.modified > b.modified; });
     return out;
@@ -188,9 +199,7 @@ std::vector<DeckRecord> SlideLibrary::sortedDecks() const
 
 std::vector<DeckRecord> SlideLibrary::partialDecks() const
 {
-    std::vector<DeckRecord> out = sortedDecks();
-    std::erase_if(out, [](const DeckRecord &deck) { return deck.quality == DeckQuality::full; });
-    return out;
+    return sortedDecks([](const DeckRecord &deck) { return deck.quality != DeckQuality::full; });
 }
 
 QStringList SlideLibrary::roots() const
@@ -330,7 +339,6 @@ void SlideLibrary::runRequested()
     }
     m_running = true;
     m_rerun = false;
-    m_wroteThisRun = false;
     if (m_loading) {
         m_passAfterLoad = true;
         return;
@@ -359,6 +367,9 @@ void SlideLibrary::passDone()
 
 void SlideLibrary::finishRun()
 {
+    // And once what it stored is on disk.
+    if (m_writesPending > 0)
+        return afterWrites([this] { finishRun(); });
     if (m_rerun && m_started) {
         m_rerun = false;
         readSettings(); // as runRequested() does: the pass that follows keeps the lock

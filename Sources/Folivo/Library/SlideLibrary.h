@@ -107,8 +107,8 @@ public:
     QString supportDirectory() const { return m_supportDirectory; }
     KeynoteBridge &keynote() const { return *m_keynote; }
 
-    // All decks, newest `modified` first.
-    std::vector<DeckRecord> sortedDecks() const;
+    // All decks (or those `which` takes), newest `modified` first.
+    std::vector<DeckRecord> sortedDecks(const std::function<bool(const DeckRecord &)> &which = {}) const;
     // Those not indexed in full.
     std::vector<DeckRecord> partialDecks() const;
     // The chosen folders as absolute paths ("~" made the home folder).
@@ -135,8 +135,9 @@ public:
     void withKeynote(std::function<void(std::function<void()> release)> work);
     bool keynoteInUse() const { return m_keynoteInUse; }
 
-    // Bytes the "Decks" folder takes on disk (allocated blocks).
-    qint64 cacheSize() const;
+    // Bytes the "Decks" folder takes on disk (allocated blocks), measured on the store's worker
+    // once the writes asked before are in; `done` gets them on `receiver`'s thread unless it is gone.
+    void measureCache(QObject *receiver, std::function<void(qint64)> done);
     // Forgets every deck and asks for a fresh pass; a pass under way stops at its next deck and
     // stores nothing more.
     void rebuild();
@@ -170,6 +171,8 @@ public:
     Scanner::PlaceholderTest isPlaceholder = &Scanner::isPlaceholder;
     // Passes may be scheduled.
     bool autoRefresh = true;
+    // Runs on the store's worker before each write asked after it is set (tests hold writes back).
+    std::function<void()> beforeEachWrite;
     // How many decks and pictures stores the GUI thread has made (for tests and the benchmark).
     int storesMade() const { return m_storesMade; }
 
@@ -206,9 +209,16 @@ private:
     // Reads the store and indexes it on the worker; the activity is `loading` meanwhile.
     void load();
     void storeLoaded(quint64 generation, Loaded loaded);
-    void store(const DeckRecord &record);
+    // The record kept at once, written on the store's worker: with the pictures and PDF from
+    // `staging` when one is given.
+    void store(const DeckRecord &record, const QString &staging = {});
     void saveNotDecks();
     void remove(const QString &id);
+    // Runs `write` on the store's worker, after every write asked before it; `landed` on the GUI
+    // thread once it is done.
+    void writeStore(std::function<void()> write, std::function<void()> landed = {});
+    // Runs `then` on the GUI thread once no write is waiting (at once when none is).
+    void afterWrites(std::function<void()> then);
     // Brings the index up to date with the decks stored and removed since it was made: on a
     // worker, at most a few times a second, while the GUI thread goes on with the old one.
     void publishIndex();
@@ -219,13 +229,14 @@ private:
     // kept for the old ones and publishes an index folded afresh.
     void republishAll();
     bool ensureLock();
+    // Lets go of the lock once the writes waiting are in.
     void releaseLock();
     void wipeStore();
+    // A new name in "Work"; the folder is made by whoever fills it.
     QString newStagingFolder() const;
     // Deletes, on the worker, everything in "Work": copies of decks, conversion profiles and
     // staging folders of passes that are over.
     void clearWorkFolder();
-    void placeStaged(const QString &id, const QString &staging);
 
     // Runs of passes.
     void armTimer();
@@ -362,6 +373,12 @@ private:
     std::unique_ptr<Worker> m_passWorker;
     // Beside the pass: work that must not wait behind a deck being read.
     std::unique_ptr<Worker> m_besideWorker;
+    // The store's writes, one after another in the order asked; every one is finished before the
+    // library goes.
+    std::unique_ptr<Worker> m_storeWorker;
+    int m_writesPending = 0;
+    std::vector<std::function<void()>> m_afterWrites;
+    bool m_releaseWaiting = false;
     quint64 m_copies = 0; // copies asked: only the last one asked reaches the clipboard
     int m_storesMade = 0;
 };

@@ -41,6 +41,30 @@ QStringList entriesOf(const QString &folder)
     return out;
 }
 
+bool exists(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// Puts a read deck's pictures and PDF from its staging folder into the deck's folder, on the store's
+// worker: the old ones go aside into the staging folder, the new ones take their place (renames
+// only), and the staging folder with what went aside is deleted.
+void placeStaged(const QString &folder, const QString &staging)
+{
+    const QString aside = staging + u"/old"_s;
+    QDir().mkpath(aside);
+    for (const QString &name : {u"thumbs"_s, u"deck.pdf"_s}) {
+        const QString current = folder + u'/' + name;
+        if (exists(current) && !QDir().rename(current, aside + u'/' + name))
+            DeckIndexer::removeTree(current);
+        const QString made = staging + u'/' + name;
+        if (exists(made))
+            QDir().rename(made, current);
+    }
+    DeckIndexer::removeTree(staging);
+}
+
 } // namespace
 
 QString SlideLibrary::pdfURL(const DeckRecord &record) const
@@ -205,20 +229,57 @@ void SlideLibrary::indexBuilt(quint64 generation, std::shared_ptr<const SearchIn
     }
 }
 
-void SlideLibrary::store(const DeckRecord &record)
+void SlideLibrary::writeStore(std::function<void()> write, std::function<void()> landed)
+{
+    ++m_writesPending;
+    if (beforeEachWrite)
+        write = [before = beforeEachWrite, write = std::move(write)] {
+            before();
+            write();
+        };
+    m_storeWorker->run(this, std::move(write), [this, landed = std::move(landed)] {
+        if (landed)
+            landed();
+        if (--m_writesPending > 0)
+            return;
+        for (std::function<void()> &then : std::exchange(m_afterWrites, {}))
+            then();
+    });
+}
+
+void SlideLibrary::afterWrites(std::function<void()> then)
+{
+    if (m_writesPending == 0)
+        return then();
+    m_afterWrites.push_back(std::move(then));
+}
+
+void SlideLibrary::store(const DeckRecord &record, const QString &staging)
 {
     m_decks.insert(record.id, record);
     m_changedSinceIndex.insert(record.id);
-    {
-        std::lock_guard lock(m_thumbnailsMutex);
-        m_thumbnails.clear();
-    }
     m_pdfCache.remove(record.id);
     Q_EMIT changed();
-    QDir().mkpath(deckFolder(record.id));
-    DeckIndexer::writeFile(deckFolder(record.id) + u"/deck.json"_s, record.toJsonBytes());
     m_wroteThisRun = true;
     ++m_storesMade;
+    // The record is written (and synced) on the store's worker: a sync can take a good part of a
+    // second on a busy disk. The pictures the views have kept are dropped once the new ones are in.
+    writeStore(
+        [folder = deckFolder(record.id), record, staging] {
+            QDir().mkpath(folder);
+            if (!staging.isEmpty())
+                placeStaged(folder, staging);
+            DeckIndexer::writeFile(folder + u"/deck.json"_s, record.toJsonBytes());
+        },
+        [this, id = record.id, pictures = !staging.isEmpty()] {
+            {
+                std::lock_guard lock(m_thumbnailsMutex);
+                m_thumbnails.clear();
+            }
+            m_pdfCache.remove(id);
+            if (pictures)
+                Q_EMIT changed();
+        });
 }
 
 void SlideLibrary::saveNotDecks()
@@ -226,8 +287,10 @@ void SlideLibrary::saveNotDecks()
     QJsonObject object;
     for (auto it = m_notDecks.cbegin(); it != m_notDecks.cend(); ++it)
         object.insert(it.key(), double(it.value().toMSecsSinceEpoch()) / 1000.0);
-    QDir().mkpath(m_supportDirectory);
-    DeckIndexer::writeFile(m_supportDirectory + u"/not-decks.json"_s, QJsonDocument(object).toJson(QJsonDocument::Compact));
+    writeStore([folder = m_supportDirectory, bytes = QJsonDocument(object).toJson(QJsonDocument::Compact)] {
+        QDir().mkpath(folder);
+        DeckIndexer::writeFile(folder + u"/not-decks.json"_s, bytes);
+    });
     m_wroteThisRun = true;
 }
 
@@ -239,25 +302,31 @@ void SlideLibrary::remove(const QString &id)
     m_pdfCache.remove(id);
     // Only a name shaped like an id: no other path is ever made from one.
     if (DeckRecord::isValidId(id))
-        DeckIndexer::removeTree(deckFolder(id));
+        writeStore([folder = deckFolder(id)] { DeckIndexer::removeTree(folder); });
     m_wroteThisRun = true;
 }
 
-qint64 SlideLibrary::cacheSize() const
+void SlideLibrary::measureCache(QObject *receiver, std::function<void(qint64)> done)
 {
-    static thread_local qint64 total = 0;
-    total = 0;
-    const QByteArray folder = QFile::encodeName(m_supportDirectory + u"/Decks"_s);
-    ::nftw(folder.constData(), [](const char *, const struct stat *st, int type, struct FTW *) {
-        if (type == FTW_F || type == FTW_SL)
-            total += qint64(st->st_blocks) * 512;
-        return 0;
-    }, 32, FTW_PHYS);
-    return total;
+    m_storeWorker->run(
+        receiver,
+        [folder = QFile::encodeName(m_supportDirectory + u"/Decks"_s)] {
+            static thread_local qint64 total = 0;
+            total = 0;
+            ::nftw(folder.constData(), [](const char *, const struct stat *st, int type, struct FTW *) {
+                if (type == FTW_F || type == FTW_SL)
+                    total += qint64(st->st_blocks) * 512;
+                return 0;
+            }, 32, FTW_PHYS);
+            return total;
+        },
+        std::move(done));
 }
 
 bool SlideLibrary::ensureLock()
 {
+    // A run that begins before the last one's writes are in keeps the lock it still holds.
+    m_releaseWaiting = false;
     if (!m_lock.held()) {
         m_lock = m_storeLock.tryLock();
         if (!m_lock.held())
@@ -287,39 +356,47 @@ void SlideLibrary::releaseLock()
 {
     if (!m_lock.held())
         return;
-    if (m_wroteThisRun)
-        m_storeLock.bump();
-    m_wroteThisRun = false;
-    m_lock.release();
+    // Let go once every write is in: the other process reads the store as soon as it has the lock.
+    m_releaseWaiting = true;
+    afterWrites([this] {
+        if (!std::exchange(m_releaseWaiting, false) || !m_lock.held())
+            return;
+        if (m_wroteThisRun)
+            m_storeLock.bump();
+        m_wroteThisRun = false;
+        m_lock.release();
+    });
 }
 
 void SlideLibrary::clearWorkFolder()
 {
-    // Only what is there now: a folder another process makes once we let go of the lock stays.
-    for (const QString &name : entriesOf(workFolder()))
-        discardLater(workFolder() + u'/' + name);
+    // Once the writes waiting are in, since they move pictures out of staging folders there; and
+    // only what is there then: a folder another process makes once we let go of the lock stays.
+    afterWrites([this] {
+        for (const QString &name : entriesOf(workFolder()))
+            discardLater(workFolder() + u'/' + name);
+    });
 }
 
 QString SlideLibrary::newStagingFolder() const
 {
-    const QString folder = workFolder() + u'/' + stagingPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QDir().mkpath(folder);
-    return folder;
+    return workFolder() + u'/' + stagingPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 void SlideLibrary::wipeStore()
 {
     m_wipePending = false;
-    // Moved aside at once and deleted on the worker: the folder may hold thousands of pictures.
-    const QString decks = m_supportDirectory + u"/Decks"_s;
-    QDir().mkpath(workFolder());
-    const QString aside = workFolder() + u'/' + stagingPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (QFileInfo::exists(decks) || QFileInfo(decks).isSymLink()) {
-        if (QDir().rename(decks, aside))
-            discardLater(aside);
-        else
-            DeckIndexer::removeTree(decks);
-    }
+    // Moved aside on the store's worker, behind the writes still waiting (which would otherwise
+    // bring decks back after the wipe), and deleted on the pass's worker: the folder may hold
+    // thousands of pictures.
+    const QString aside = newStagingFolder();
+    writeStore(
+        [decks = m_supportDirectory + u"/Decks"_s, work = workFolder(), aside] {
+            QDir().mkpath(work);
+            if ((QFileInfo::exists(decks) || QFileInfo(decks).isSymLink()) && !QDir().rename(decks, aside))
+                DeckIndexer::removeTree(decks);
+        },
+        [this, aside] { discardLater(aside); });
     saveNotDecks();
     m_wroteThisRun = true;
 }
