@@ -135,8 +135,10 @@ public:
     void withKeynote(std::function<void(std::function<void()> release)> work);
     bool keynoteInUse() const { return m_keynoteInUse; }
 
-    // Bytes the "Decks" folder takes on disk (allocated blocks), measured on the store's worker
-    // once the writes asked before are in; `done` gets them on `receiver`'s thread unless it is gone.
+    // Bytes the "Decks" folder takes on disk (allocated blocks); any thread.
+    qint64 cacheSize() const;
+    // cacheSize() on the store's worker once the writes asked before are in; `done` gets it on
+    // `receiver`'s thread unless the receiver is gone.
     void measureCache(QObject *receiver, std::function<void(qint64)> done);
     // Forgets every deck and asks for a fresh pass; a pass under way stops at its next deck and
     // stores nothing more.

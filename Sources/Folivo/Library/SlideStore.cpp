@@ -306,21 +306,23 @@ void SlideLibrary::remove(const QString &id)
     m_wroteThisRun = true;
 }
 
+qint64 SlideLibrary::cacheSize() const
+{
+    static thread_local qint64 total = 0;
+    total = 0;
+    const QByteArray folder = QFile::encodeName(m_supportDirectory + u"/Decks"_s);
+    ::nftw(folder.constData(), [](const char *, const struct stat *st, int type, struct FTW *) {
+        if (type == FTW_F || type == FTW_SL)
+            total += qint64(st->st_blocks) * 512;
+        return 0;
+    }, 32, FTW_PHYS);
+    return total;
+}
+
 void SlideLibrary::measureCache(QObject *receiver, std::function<void(qint64)> done)
 {
-    m_storeWorker->run(
-        receiver,
-        [folder = QFile::encodeName(m_supportDirectory + u"/Decks"_s)] {
-            static thread_local qint64 total = 0;
-            total = 0;
-            ::nftw(folder.constData(), [](const char *, const struct stat *st, int type, struct FTW *) {
-                if (type == FTW_F || type == FTW_SL)
-                    total += qint64(st->st_blocks) * 512;
-                return 0;
-            }, 32, FTW_PHYS);
-            return total;
-        },
-        std::move(done));
+    // The store's worker finishes its jobs before the library goes.
+    m_storeWorker->run(receiver, [this] { return cacheSize(); }, std::move(done));
 }
 
 bool SlideLibrary::ensureLock()
