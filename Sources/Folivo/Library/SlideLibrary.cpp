@@ -4,11 +4,9 @@
 #include "SlideActions.h"
 #include "SlideStore.h"
 
-#include "Clock.h"
 #include "DeckIndexer.h"
 #include "KeynoteBridge.h"
 #include "OfficeBridge.h"
-#include "PdfDocument.h"
 #include "Paths.h"
 #include "Platform.h"
 #include "Workspace.h"

@@ -6,7 +6,6 @@
 
 #include "DeckIndexer.h"
 #include "OfficeBridge.h"
-#include "PdfDocument.h"
 #include "Platform.h"
 
 #include <QDir>
