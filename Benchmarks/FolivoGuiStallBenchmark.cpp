@@ -43,10 +43,54 @@
 
 namespace {
 
-// The GUI-stall meter, measuring from the moment it is made.
+// The time this thread has waited for a core since it began, from the kernel's scheduler
+// statistics; 0 where they are not kept.
+qint64 runDelayNs()
+{
+    QFile file(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = file.readAll().simplified().split(' ');
+    return fields.size() >= 2 ? fields[1].toLongLong() : 0;
+}
+
+// The GUI-stall meter, measuring from the moment it is made. On a machine busier than its cores
+// a stall is partly the GUI thread waiting for a core, which no change of ours can shorten: beside
+// the longest stall, the meter notes the longest one less that wait, the time the thread was
+// held by work of its own (running, or blocked in a call such as a file's sync).
 struct StallMeter : GuiStallMeter
 {
-    StallMeter() { start(); }
+    StallMeter()
+    {
+        m_ownTick.setTimerType(Qt::PreciseTimer);
+        m_ownTick.setInterval(1);
+        QObject::connect(&m_ownTick, &QTimer::timeout, [this] { noteOwn(); });
+        m_clock.start();
+        m_lastDelay = runDelayNs();
+        m_ownTick.start();
+        start();
+    }
+    void note()
+    {
+        GuiStallMeter::note();
+        noteOwn();
+    }
+    double longestOwnMs() const { return double(m_longestOwn) / 1e6; }
+
+private:
+    void noteOwn()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        const qint64 delay = runDelayNs();
+        m_longestOwn = std::max(m_longestOwn, (now - m_last) - (delay - m_lastDelay));
+        m_last = now;
+        m_lastDelay = delay;
+    }
+    QTimer m_ownTick;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_lastDelay = 0;
+    qint64 m_longestOwn = 0;
 };
 
 // Turns the event loop until `done` holds, looking after every change of the library.
@@ -66,6 +110,7 @@ void FolivoGuiStallIdleBaseline(benchmark::State &state)
 {
     folivoBenchApplication();
     double longest = 0;
+    double own = 0;
     for (auto _ : state) {
         StallMeter meter;
         QEventLoop loop;
@@ -73,9 +118,11 @@ void FolivoGuiStallIdleBaseline(benchmark::State &state)
         loop.exec();
         meter.note();
         longest = std::max(longest, meter.longestMs());
+        own = std::max(own, meter.longestOwnMs());
     }
-    std::printf("idle: longest stall %.1f ms; load average %s\n", longest, qPrintable(loadAverage()));
+    std::printf("idle: longest stall %.1f ms (%.1f ms not waiting for a core); load average %s\n", longest, own, qPrintable(loadAverage()));
     state.counters["longest stall ms"] = longest;
+    state.counters["longest own stall ms"] = own;
 }
 BENCHMARK(FolivoGuiStallIdleBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
@@ -86,6 +133,7 @@ void FolivoGuiStallBusyWorkerBaseline(benchmark::State &state)
 {
     folivoBenchApplication();
     double longest = 0;
+    double own = 0;
     for (auto _ : state) {
         std::atomic<bool> stop{false};
         std::thread busy([&] {
@@ -101,9 +149,11 @@ void FolivoGuiStallBusyWorkerBaseline(benchmark::State &state)
         stop = true;
         busy.join();
         longest = std::max(longest, meter.longestMs());
+        own = std::max(own, meter.longestOwnMs());
     }
-    std::printf("one busy worker: longest stall %.1f ms; load average %s\n", longest, qPrintable(loadAverage()));
+    std::printf("one busy worker: longest stall %.1f ms (%.1f ms not waiting for a core); load average %s\n", longest, own, qPrintable(loadAverage()));
     state.counters["longest stall ms"] = longest;
+    state.counters["longest own stall ms"] = own;
 }
 BENCHMARK(FolivoGuiStallBusyWorkerBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
@@ -146,6 +196,7 @@ void FolivoGuiStallStartOver5000Decks(benchmark::State &state)
     const QString support = root.filePath(QStringLiteral("support"));
     writeStore(support, 5000);
     double longest = 0;
+    double own = 0;
     double made = 0;
     double loaded = 0;
     for (auto _ : state) {
@@ -163,15 +214,17 @@ void FolivoGuiStallStartOver5000Decks(benchmark::State &state)
         meter.note();
         loaded = std::max(loaded, double(clock.nsecsElapsed()) / 1e6);
         longest = std::max({longest, meter.longestMs(), made});
+        own = std::max({own, meter.longestOwnMs(), made});
         if (library.decks().size() != 5000 || library.index()->rowCount() != 5000 * 25)
             state.SkipWithError("the store was not loaded whole");
     }
     std::printf("start over 5,000 decks: the library made in %.1f ms on the GUI thread, loaded and indexed after %.0f ms, "
-                "longest stall %.1f ms; load average %s\n",
-                made, loaded, longest, qPrintable(loadAverage()));
+                "longest stall %.1f ms (%.1f ms not waiting for a core); load average %s\n",
+                made, loaded, longest, own, qPrintable(loadAverage()));
     state.counters["made ms"] = made;
     state.counters["loaded ms"] = loaded;
     state.counters["longest stall ms"] = longest;
+    state.counters["longest own stall ms"] = own;
 }
 BENCHMARK(FolivoGuiStallStartOver5000Decks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -185,6 +238,7 @@ void FolivoGuiStallPassOver1000Decks(benchmark::State &state)
         return;
     }
     double longest = 0;
+    double own = 0;
     int run = 0;
     for (auto _ : state) {
         Platform::Services services = FakePlatform::fakeServices();
@@ -206,11 +260,13 @@ void FolivoGuiStallPassOver1000Decks(benchmark::State &state)
         runUntil(library, [&] { return clock.elapsed() > 100 && !library.running(); });
         meter.note();
         longest = std::max(longest, meter.longestMs());
+        own = std::max(own, meter.longestOwnMs());
         if (library.decks().size() != 1000)
             state.SkipWithError("not every deck was indexed");
     }
-    std::printf("pass over 1,000 decks (text): longest stall %.1f ms; load average %s\n", longest, qPrintable(loadAverage()));
+    std::printf("pass over 1,000 decks (text): longest stall %.1f ms (%.1f ms not waiting for a core); load average %s\n", longest, own, qPrintable(loadAverage()));
     state.counters["longest stall ms"] = longest;
+    state.counters["longest own stall ms"] = own;
 }
 BENCHMARK(FolivoGuiStallPassOver1000Decks)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
@@ -223,6 +279,7 @@ void FolivoGuiStallWholePassOverFortyDecks(benchmark::State &state)
         return;
     PosixProcesses processes;
     double longest = 0;
+    double own = 0;
     double pass = 0;
     for (auto _ : state) {
         Platform::Services services = FakePlatform::fakeServices();
@@ -245,11 +302,13 @@ void FolivoGuiStallWholePassOverFortyDecks(benchmark::State &state)
         meter.note();
         pass = double(clock.elapsed()) / 1000.0;
         longest = std::max(longest, meter.longestMs());
+        own = std::max(own, meter.longestOwnMs());
     }
-    std::printf("whole pass over 40 decks with pictures and text in pictures (%.1f s): longest stall %.1f ms; load average %s\n",
-                pass, longest, qPrintable(loadAverage()));
+    std::printf("whole pass over 40 decks with pictures and text in pictures (%.1f s): longest stall %.1f ms (%.1f ms not waiting for a core); load average %s\n",
+                pass, longest, own, qPrintable(loadAverage()));
     state.counters["pass s"] = pass;
     state.counters["longest stall ms"] = longest;
+    state.counters["longest own stall ms"] = own;
 }
 BENCHMARK(FolivoGuiStallWholePassOverFortyDecks)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 

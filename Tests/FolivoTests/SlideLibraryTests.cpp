@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <thread>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -388,6 +390,57 @@ TEST_F(LibraryTest, StopEndsAPassAtItsNextDeck)
     ASSERT_TRUE(waitFor([&] { return !library->running(); }));
     EXPECT_LT(library->decks().size(), 20);
     EXPECT_EQ(library->activity(), SlideLibrary::Activity::idle());
+}
+
+// Records are written beside the GUI thread: what the library holds when it goes is on disk
+// once it is gone, and another process sharing the store is told it changed.
+TEST_F(LibraryTest, QuittingDuringAPassLosesNoDeckItStored)
+{
+    for (int i = 0; i < 12; ++i)
+        writePdfDeck(u"deck%1.pdf"_s.arg(i));
+    make();
+    // The writes wait until the library is told to go, so that most of them are still queued then.
+    std::atomic<bool> quitting{false};
+    const std::shared_ptr<void> letGo(nullptr, [&quitting](void *) { quitting = true; });
+    library->beforeEachWrite = [&quitting] {
+        while (!quitting)
+            std::this_thread::yield();
+    };
+    library->scheduleRefresh(0.3);
+    platform.fakeScheduler().advance(0.3);
+    ASSERT_TRUE(waitFor([&] { return library->decks().size() >= 6; }));
+    const QHash<QString, DeckRecord> held = library->decks();
+    quitting = true;
+    library.reset();
+
+    for (const DeckRecord &deck : held) {
+        QFile file(deckFolder(deck.path) + u"/deck.json"_s);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(deck.path);
+        EXPECT_EQ(DeckRecord::fromJsonBytes(file.readAll()), deck);
+        EXPECT_TRUE(QFileInfo::exists(deckFolder(deck.path) + u"/thumbs/3.jpg"_s));
+    }
+    EXPECT_GT(StoreLock(support, u"store.lock"_s).sequenceOnDisk(), 0u);
+    make();
+    for (const DeckRecord &deck : held)
+        EXPECT_TRUE(library->decks().contains(deck.id));
+}
+
+// The wipe waits behind the records still being written, which would otherwise bring decks back.
+TEST_F(LibraryTest, ARebuildRightAfterDecksAreStoredLeavesNoneOfThemOnDisk)
+{
+    for (int i = 0; i < 8; ++i)
+        writePdfDeck(u"deck%1.pdf"_s.arg(i));
+    make();
+    library->scheduleRefresh(0.3);
+    platform.fakeScheduler().advance(0.3);
+    ASSERT_TRUE(waitFor([&] { return library->decks().size() == 8; }));
+    library->rebuild();
+    library->stop();
+    ASSERT_TRUE(waitFor([&] { return !library->running(); }));
+    library.reset();
+    EXPECT_TRUE(QDir(support + u"/Decks"_s).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    make();
+    EXPECT_TRUE(library->decks().isEmpty());
 }
 
 TEST_F(LibraryTest, ALockHeldElsewhereDelaysThePassAndAChangedStoreLoadsAgain)

@@ -1,10 +1,12 @@
 #include "SlideLibrary.h"
 
-#include "Clock.h"
+#include "PassScheduler.h"
+#include "SlideActions.h"
+#include "SlideStore.h"
+
 #include "DeckIndexer.h"
 #include "KeynoteBridge.h"
 #include "OfficeBridge.h"
-#include "PdfDocument.h"
 #include "Paths.h"
 #include "Platform.h"
 #include "Workspace.h"
@@ -28,12 +30,7 @@ const QString SlideLibrary::includePDFsKey = u"IncludePDFs"_s;
 const QString SlideLibrary::readImageTextKey = u"ReadImageText"_s;
 
 namespace {
-constexpr double requestDelay = 0.3;
-constexpr double refreshInterval = 1200;
-constexpr double keynotePoll = 0.1;
-constexpr double quitPoll = 2.0;
-constexpr double lockRetry = 30;
-constexpr int thumbnailCostLimit = 64 * 1024 * 1024;
+constexpr double requestDelay = PassScheduler::requestDelay;
 } // namespace
 
 SlideLibrary::SlideLibrary(QString supportDirectory, SettingsStore &defaults, std::shared_ptr<KeynoteBridge> keynote,
@@ -43,9 +40,6 @@ SlideLibrary::SlideLibrary(QString supportDirectory, SettingsStore &defaults, st
     , m_defaults(defaults)
     , m_keynote(std::move(keynote))
     , m_platform(platform)
-    , m_index(std::make_shared<const SearchIndex>())
-    , m_storeLock(m_supportDirectory, u"store.lock"_s)
-    , m_thumbnails(thumbnailCostLimit)
     , m_passWorker(std::make_unique<Worker>(u"Folivo pass"_s, 1, Worker::Mode::Thread, Worker::Ending::DropQueued))
     , m_besideWorker(std::make_unique<Worker>(u"Folivo beside"_s, std::max(QThread::idealThreadCount(), 1)))
 {
@@ -54,16 +48,16 @@ SlideLibrary::SlideLibrary(QString supportDirectory, SettingsStore &defaults, st
         m_keynote->openFile = [&workspace = m_platform.workspace()](const QString &path) { return workspace.open(path); };
     }
     readSettings();
-
-    // The count first: a store another process finishes writing meanwhile shows as a newer count.
-    m_storeLock.markSeen();
-    load();
+    m_actions = std::make_unique<SlideActions>(*this);
+    m_store = std::make_unique<SlideStore>(*this);
+    m_passes = std::make_unique<PassScheduler>(*this, *m_store);
 }
 
 SlideLibrary::~SlideLibrary()
 {
-    ++m_generation;
-    m_imageTicket.reset();
+    // The pass stops, and the store finishes its writes.
+    m_passes.reset();
+    m_store.reset();
     // A deck being read is dropped; one that takes longer than this is left to finish on its own.
     // Its results find no library to go to, and its job holds nothing of the library's.
     auto gone = std::make_shared<std::promise<void>>();
@@ -96,6 +90,18 @@ QString SlideLibrary::deckFolder(const QString &id) const
 QString SlideLibrary::workFolder() const
 {
     return m_supportDirectory + u"/Work"_s;
+}
+
+QString SlideLibrary::pdfURL(const DeckRecord &record) const
+{
+    return record.kind == DeckKind::pdf ? record.path : deckFolder(record.id) + u"/deck.pdf"_s;
+}
+
+bool SlideLibrary::insideRoot(const QString &path, const QString &root)
+{
+    if (root == u"/"_s)
+        return path.startsWith(u'/');
+    return path == root || (path.startsWith(root) && path.size() > root.size() && path.at(root.size()) == u'/');
 }
 
 // Published state.
@@ -178,9 +184,14 @@ void SlideLibrary::saveSettings()
     m_defaults.setValue(readImageTextKey, m_settings.readImageText);
 }
 
-std::vector<DeckRecord> SlideLibrary::sortedDecks() const
+std::vector<DeckRecord> SlideLibrary::sortedDecks(const std::function<bool(const DeckRecord &)> &which) const
 {
-    std::vector<DeckRecord> out(m_decks.cbegin(), m_decks.cend());
+    // Only the decks asked for are copied: the panel asks for the partial ones on every change.
+    std::vector<DeckRecord> out;
+    for (const DeckRecord &deck : decks()) {
+        if (!which || which(deck))
+            out.push_back(deck);
+    }
     std::stable_sort(out.begin(), out.end(),
                      [](const DeckRecord &a, const DeckRecord &b) { return a.modified > b.modified; });
     return out;
@@ -188,9 +199,7 @@ std::vector<DeckRecord> SlideLibrary::sortedDecks() const
 
 std::vector<DeckRecord> SlideLibrary::partialDecks() const
 {
-    std::vector<DeckRecord> out = sortedDecks();
-    std::erase_if(out, [](const DeckRecord &deck) { return deck.quality == DeckQuality::full; });
-    return out;
+    return sortedDecks([](const DeckRecord &deck) { return deck.quality != DeckQuality::full; });
 }
 
 QStringList SlideLibrary::roots() const
@@ -204,169 +213,129 @@ QStringList SlideLibrary::roots() const
     return out;
 }
 
-// Lifecycle.
+// The parts' state and operations.
+
+const QHash<QString, DeckRecord> &SlideLibrary::decks() const
+{
+    return m_store->decks();
+}
+
+std::shared_ptr<const SearchIndex> SlideLibrary::index() const
+{
+    return m_store->index();
+}
+
+bool SlideLibrary::running() const
+{
+    return m_passes->running();
+}
+
+bool SlideLibrary::loading() const
+{
+    return m_store->loading();
+}
+
+bool SlideLibrary::keynoteInUse() const
+{
+    return m_passes->keynoteInUse();
+}
+
+int SlideLibrary::storesMade() const
+{
+    return m_store->storesMade();
+}
 
 void SlideLibrary::start()
 {
-    if (m_watching)
-        return;
-    m_watching = true;
-    armTimer();
-    watchKeynoteQuit();
-    if (m_started)
-        scheduleRefresh(2.0);
-}
-
-void SlideLibrary::armTimer()
-{
-    m_timer = m_platform.scheduler().after(refreshInterval, [this] {
-        scheduleRefresh(requestDelay);
-        armTimer();
-    });
-}
-
-void SlideLibrary::watchKeynoteQuit()
-{
-    if (!m_watching || m_quitPoll.isActive() || !m_keynote->running())
-        return;
-    m_quitPoll = m_platform.scheduler().after(quitPoll, [this] {
-        if (m_keynote->running()) {
-            watchKeynoteQuit();
-            return;
-        }
-        m_keynote->ownsKeynote = false;
-        if (m_blocker.kind == Blocker::Kind::keynoteOpen) {
-            setBlocker(Blocker::none());
-            scheduleRefresh(requestDelay);
-        }
-    });
+    m_passes->start();
 }
 
 void SlideLibrary::stop()
 {
-    m_watching = false;
-    m_timer.cancel();
-    m_quitPoll.cancel();
-    m_pendingRefresh.cancel();
-    m_rerun = false;
-    // A pass under way stops at its next deck; one waiting for the store's load does not begin.
-    ++m_generation;
-    m_imageTicket.reset();
-    if (std::exchange(m_passAfterLoad, false)) {
-        m_running = false;
-        releaseLock();
-    }
-    if (m_pass && m_pass->waitingForImages)
-        passDone();
+    m_passes->stop();
 }
 
 void SlideLibrary::scheduleRefresh(double delay)
 {
-    if (!autoRefresh)
-        return;
-    m_pendingRefresh = m_platform.scheduler().after(delay, [this] { runRequested(); });
+    m_passes->scheduleRefresh(delay);
 }
 
 void SlideLibrary::refreshIfStale(double age)
 {
-    if (!m_lastScan || double(m_lastScan->msecsTo(m_platform.clock().now())) / 1000.0 > age)
-        scheduleRefresh(requestDelay);
+    m_passes->refreshIfStale(age);
 }
 
 void SlideLibrary::resume()
 {
-    setBlocker(Blocker::none());
-    scheduleRefresh(requestDelay);
+    m_passes->resume();
 }
 
 void SlideLibrary::useKeynoteNow()
 {
-    m_useOpenKeynote = true;
-    setBlocker(Blocker::none());
-    scheduleRefresh(requestDelay);
+    m_passes->useKeynoteNow();
 }
 
 void SlideLibrary::withKeynote(std::function<void(std::function<void()>)> work)
 {
-    m_keynoteQueue.push_back(std::move(work));
-    serveKeynote();
+    m_passes->withKeynote(std::move(work));
 }
 
-void SlideLibrary::serveKeynote()
+void SlideLibrary::rebuild()
 {
-    if (m_keynoteQueue.empty() || m_keynoteWait.isActive())
-        return;
-    if (m_keynoteInUse) {
-        m_keynoteWait = m_platform.scheduler().after(keynotePoll, [this] { serveKeynote(); });
-        return;
-    }
-    auto work = std::move(m_keynoteQueue.front());
-    m_keynoteQueue.erase(m_keynoteQueue.begin());
-    m_keynoteInUse = true;
-    auto released = std::make_shared<bool>(false);
-    work([this, released] {
-        if (std::exchange(*released, true))
-            return;
-        m_keynoteInUse = false;
-        serveKeynote();
-    });
+    m_passes->rebuild();
 }
 
-void SlideLibrary::runRequested()
+qint64 SlideLibrary::cacheSize() const
 {
-    // The suite's tool and the stand-alone app share these settings: read again as the pass takes
-    // the store's lock, so folders the other process added meanwhile are walked, not dropped.
-    readSettings();
-    if (!m_started)
-        return;
-    if (m_running) {
-        m_rerun = true;
-        return;
-    }
-    if (!ensureLock()) {
-        // The other process is indexing into the same folder; look again later.
-        scheduleRefresh(lockRetry);
-        return;
-    }
-    m_running = true;
-    m_rerun = false;
-    m_wroteThisRun = false;
-    if (m_loading) {
-        m_passAfterLoad = true;
-        return;
-    }
-    beginPass();
+    return m_store->cacheSize();
 }
 
-void SlideLibrary::passDone()
+void SlideLibrary::measureCache(QObject *receiver, std::function<void(qint64)> done)
 {
-    m_pass.reset();
-    m_imageTicket.reset();
-    if (m_lock.held())
-        clearWorkFolder();
-    // The run ends once what it stored is in the published index.
-    if (!m_changedSinceIndex.isEmpty() || m_indexBuilding) {
-        m_publishWait.cancel();
-        m_lastPublish.invalidate();
-        publishIndex();
-    }
-    if (m_indexBuilding) {
-        m_finishAfterIndex = true;
-        return;
-    }
-    finishRun();
+    m_store->measureCache(receiver, std::move(done));
 }
 
-void SlideLibrary::finishRun()
+QImage SlideLibrary::thumbnail(const SlideRef &ref) const
 {
-    if (m_rerun && m_started) {
-        m_rerun = false;
-        readSettings(); // as runRequested() does: the pass that follows keeps the lock
-        beginPass();
-        return;
-    }
-    m_running = false;
-    m_activity = Activity::idle();
-    releaseLock();
-    Q_EMIT changed();
+    return m_actions->thumbnail(ref);
+}
+
+std::optional<SlideLibrary::Page> SlideLibrary::page(const SlideRef &ref)
+{
+    return m_actions->page(ref);
+}
+
+void SlideLibrary::copy(const SlideRef &ref, std::function<void(bool)> done)
+{
+    m_actions->copy(ref, std::move(done));
+}
+
+void SlideLibrary::open(const SlideRef &ref, std::function<void()> done)
+{
+    m_actions->open(ref, std::move(done));
+}
+
+void SlideLibrary::insert(const SlideRef &ref, std::function<void(bool)> done)
+{
+    m_actions->insert(ref, std::move(done));
+}
+
+void SlideLibrary::reveal(const SlideRef &ref)
+{
+    m_actions->reveal(ref);
+}
+
+void SlideLibrary::dragFile(const SlideRef &ref, std::function<void(std::optional<SlideDragFile>)> done)
+{
+    m_actions->dragFile(ref, std::move(done));
+}
+
+std::optional<SlideRecord> SlideLibrary::slide(const SlideRef &ref) const
+{
+    return m_actions->slide(ref);
+}
+
+QList<QRectF> SlideLibrary::highlights(const SlideRef &ref, const QStringList &words)
+{
+    return m_actions->highlights(ref, words);
 }

@@ -31,11 +31,19 @@ class PdfDocument;
 class Platform;
 class SettingsStore;
 
+class PassScheduler;
+class SlideActions;
+class SlideStore;
+
 // Folivo's one long-lived controller: the index of every slide of the user's decks, kept on disk
 // in the support folder and current by indexing passes, and the slide services the search window
 // and the panel call. All state lives on the GUI thread; the folder walk and deck reading run on
 // the library's worker, one deck at a time, text in pictures on the text recogniser's worker, and
 // their results come back by queued call.
+//
+// The library holds the settings and what it publishes, and the workers; its parts do the rest:
+// the store (records on disk, their lock, the index over them), the pass scheduler (runs of
+// passes, the queue for the bridge's app) and the slide actions (pictures, pages, the clipboard).
 //
 // The suite and the stand-alone app may share the support folder: a run of passes and rebuild()
 // hold "store.lock", which also counts the store's versions, so a process notices (and loads
@@ -84,18 +92,18 @@ public:
     ~SlideLibrary() override;
 
     // Published state; `changed()` follows every change.
-    const QHash<QString, DeckRecord> &decks() const { return m_decks; }
+    const QHash<QString, DeckRecord> &decks() const;
     // The search index over `decks`, replaced whole; a copy may be searched on any thread.
-    std::shared_ptr<const SearchIndex> index() const { return m_index; }
+    std::shared_ptr<const SearchIndex> index() const;
     const Activity &activity() const { return m_activity; }
     const Blocker &blocker() const { return m_blocker; }
     std::optional<QDateTime> lastScan() const { return m_lastScan; }
     bool started() const { return m_started; }
     // A run of passes is under way.
-    bool running() const { return m_running; }
+    bool running() const;
     // The stored decks are being read and indexed: `decks` and `index` are empty or out of
     // date until they are.
-    bool loading() const { return m_loading; }
+    bool loading() const;
     // The panel's "Start Indexing": sets "DidStart" and asks for a pass.
     void setStarted();
     const Settings &settings() const { return m_settings; }
@@ -107,8 +115,8 @@ public:
     QString supportDirectory() const { return m_supportDirectory; }
     KeynoteBridge &keynote() const { return *m_keynote; }
 
-    // All decks, newest `modified` first.
-    std::vector<DeckRecord> sortedDecks() const;
+    // All decks (or those `which` takes), newest `modified` first.
+    std::vector<DeckRecord> sortedDecks(const std::function<bool(const DeckRecord &)> &which = {}) const;
     // Those not indexed in full.
     std::vector<DeckRecord> partialDecks() const;
     // The chosen folders as absolute paths ("~" made the home folder).
@@ -133,10 +141,13 @@ public:
     // Runs `work` on the GUI thread once no other operation drives the bridge's app, with the
     // flag held; `work` calls its argument when done. Waiting polls every 0.1 s.
     void withKeynote(std::function<void(std::function<void()> release)> work);
-    bool keynoteInUse() const { return m_keynoteInUse; }
+    bool keynoteInUse() const;
 
-    // Bytes the "Decks" folder takes on disk (allocated blocks).
+    // Bytes the "Decks" folder takes on disk (allocated blocks); any thread.
     qint64 cacheSize() const;
+    // cacheSize() on the store's worker once the writes asked before are in; `done` gets it on
+    // `receiver`'s thread unless the receiver is gone.
+    void measureCache(QObject *receiver, std::function<void(qint64)> done);
     // Forgets every deck and asks for a fresh pass; a pass under way stops at its next deck and
     // stores nothing more.
     void rebuild();
@@ -170,86 +181,13 @@ public:
     Scanner::PlaceholderTest isPlaceholder = &Scanner::isPlaceholder;
     // Passes may be scheduled.
     bool autoRefresh = true;
+    // Runs on the store's worker before each write asked after it is set (tests hold writes back).
+    std::function<void()> beforeEachWrite;
     // How many decks and pictures stores the GUI thread has made (for tests and the benchmark).
-    int storesMade() const { return m_storesMade; }
+    int storesMade() const;
 
 Q_SIGNALS:
     void changed();
-
-private:
-    // One pass under way: its reading list and where it stands.
-    struct PassState
-    {
-        quint64 generation = 0;
-        bool installed = false;
-        std::vector<FoundDeck> list;
-        size_t position = 0;
-        int waiting = 0;
-        bool keynoteUsed = false;
-        // Decks read for their text first and converted once the list is through.
-        std::vector<FoundDeck> toRender;
-        size_t renderPosition = 0;
-        bool waitingForImages = false;
-        std::vector<DeckRecord> imageDecks;
-        size_t imagePosition = 0;
-        int imageDone = 0;
-        int imageTotal = 0;
-        // Pictures read in this pass: a deck and its PDF export show the same ones.
-        std::shared_ptr<PDFDeckReader::PictureTexts> pictureTexts = std::make_shared<PDFDeckReader::PictureTexts>();
-    };
-    struct Walk;
-    struct ReadResult;
-    enum class Route { pdf, withoutKeynote, withKeynote };
-
-    // Store on disk.
-    struct Loaded;
-    // Reads the store and indexes it on the worker; the activity is `loading` meanwhile.
-    void load();
-    void storeLoaded(quint64 generation, Loaded loaded);
-    void store(const DeckRecord &record);
-    void saveNotDecks();
-    void remove(const QString &id);
-    // Brings the index up to date with the decks stored and removed since it was made: on a
-    // worker, at most a few times a second, while the GUI thread goes on with the old one.
-    void publishIndex();
-    void indexBuilt(quint64 generation, std::shared_ptr<const SearchIndex> index);
-    // The end of a run of passes, once its last index is published.
-    void finishRun();
-    // Every deck changed at once (loaded again or forgotten): drops the pictures and documents
-    // kept for the old ones and publishes an index folded afresh.
-    void republishAll();
-    bool ensureLock();
-    void releaseLock();
-    void wipeStore();
-    QString newStagingFolder() const;
-    // Deletes, on the worker, everything in "Work": copies of decks, conversion profiles and
-    // staging folders of passes that are over.
-    void clearWorkFolder();
-    void placeStaged(const QString &id, const QString &staging);
-
-    // Runs of passes.
-    void armTimer();
-    void watchKeynoteQuit();
-    void serveKeynote();
-    void runRequested();
-    void beginPass();
-    void walked(quint64 generation, Walk walk);
-    bool changeTest(const FoundDeck &deck, bool installed) const;
-    void nextDeck();
-    void readDeck(const FoundDeck &deck, Route route, const QString &note, bool failed, bool publishes);
-    void deckRead(quint64 generation, ReadResult result);
-    void storeRead(ReadResult &result);
-    // The rendering sweep: the decks read for their text, converted a few in one run of the
-    // bridge's app, their pictures made beside the pass.
-    void renderNext();
-    void deckRendered(ReadResult result);
-    void finishList();
-    void finishPass();
-    void readImageText();
-    void nextImageDeck();
-    void imageDeckRead(quint64 generation, std::vector<SlideRecord> slides);
-    void passDone();
-    bool stale(quint64 generation) const { return generation != m_generation; }
 
 public:
     // Whether a path lies inside a root folder, comparing whole components ("/data2/x" is not
@@ -257,6 +195,10 @@ public:
     static bool insideRoot(const QString &path, const QString &root);
 
 private:
+    friend class PassScheduler;
+    friend class SlideActions;
+    friend class SlideStore;
+
     // Runs `job` on the worker (or `besidePass`, as postToWorker does); `back` gets its result on
     // the GUI thread unless the library is gone.
     template<typename Result>
@@ -274,35 +216,12 @@ private:
     // Deletes a file or folder on the worker, links not followed.
     void discardLater(const QString &path);
 
-    // The words of a page as highlights() matches them: the page's words folded as the index
-    // folds text, each run's place in the folded text, the line it stands on and its box in unit
-    // coordinates of the page. The views ask for marks on every change of the window's state, so
-    // the page read last is kept while its document is the one the cache holds.
-    struct PageWords
-    {
-        struct Placed
-        {
-            qsizetype start;
-            qsizetype end;
-            int line;
-            QRectF box;
-        };
-        std::weak_ptr<PdfDocument> document;
-        int index = 0;
-        QString folded;
-        std::vector<Placed> placed;
-    };
-    // Nothing for a page without an area.
-    const PageWords *pageWords(const Page &page);
-
     void setActivity(const Activity &activity);
     void setBlocker(const Blocker &blocker);
     void setNotice(std::optional<Notice> notice);
     // Reads "DidStart" and the settings from the store, which another process may have changed.
     void readSettings();
     void saveSettings();
-    // The stored picture of a slide; empty for a reference that names no id's own folder.
-    QString thumbnailFile(const SlideRef &ref) const;
     QString deckFolder(const QString &id) const;
     QString workFolder() const;
 
@@ -311,8 +230,6 @@ private:
     std::shared_ptr<KeynoteBridge> m_keynote;
     Platform &m_platform;
 
-    QHash<QString, DeckRecord> m_decks;
-    std::shared_ptr<const SearchIndex> m_index;
     Activity m_activity;
     Blocker m_blocker;
     std::optional<QDateTime> m_lastScan;
@@ -320,48 +237,12 @@ private:
     Settings m_settings;
     std::optional<Notice> m_notice;
 
-    QHash<QString, QDateTime> m_notDecks;
-    QSet<QString> m_changedSinceIndex;
-    bool m_refoldAll = true;
-    bool m_indexBuilding = false;
-    bool m_publishPending = false;
-    bool m_finishAfterIndex = false;
-    quint64 m_indexGeneration = 0;
-    QElapsedTimer m_lastPublish;
-    ScheduledCall m_publishWait;
-    bool m_running = false;
-    bool m_loading = false;
-    bool m_passAfterLoad = false; // the run waits for the store's load before its first pass
-    quint64 m_loadGeneration = 0;
-    bool m_rerun = false;
-    bool m_useOpenKeynote = false;
-    bool m_keynoteInUse = false;
-    bool m_watching = false;
-    quint64 m_generation = 0;
-    ScheduledCall m_timer;
-    ScheduledCall m_pendingRefresh;
-    ScheduledCall m_keynoteWait;
-    ScheduledCall m_quitPoll;
-    std::vector<std::function<void(std::function<void()>)>> m_keynoteQueue;
-
-    StoreLock m_storeLock;
-    StoreLock::Lock m_lock;
-    bool m_lockSeen = false;   // leftovers of a killed run were cleared
-    bool m_wipePending = false;
-    bool m_wroteThisRun = false;
-    std::unique_ptr<PassState> m_pass;
-    TextRecognizer::Ticket m_imageTicket;
-
-    QHash<QString, std::shared_ptr<PdfDocument>> m_pdfCache;
-    QStringList m_pdfCacheOrder;
-    std::unique_ptr<PageWords> m_pageWords;
-    mutable std::mutex m_thumbnailsMutex;
-    mutable QCache<QString, QImage> m_thumbnails;
-
     // One deck at a time: the pass hands the next deck over only when the last one is back.
     std::unique_ptr<Worker> m_passWorker;
     // Beside the pass: work that must not wait behind a deck being read.
     std::unique_ptr<Worker> m_besideWorker;
-    quint64 m_copies = 0; // copies asked: only the last one asked reaches the clipboard
-    int m_storesMade = 0;
+
+    std::unique_ptr<SlideStore> m_store;
+    std::unique_ptr<PassScheduler> m_passes;
+    std::unique_ptr<SlideActions> m_actions;
 };

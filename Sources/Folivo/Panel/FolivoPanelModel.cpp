@@ -322,8 +322,8 @@ void FolivoPanelModel::measureIndex()
         return;
     }
     m_measuring = true;
-    const SlideLibrary *library = &m_library;
-    m_measurer.run(this, [library] { return library->cacheSize(); }, [this](qint64 bytes) {
+    // Measured behind the library's writes: after a rebuild, once the old decks are gone.
+    m_library.measureCache(this, [this](qint64 bytes) {
         m_measuring = false;
         m_indexBytes = bytes;
         Q_EMIT changed();

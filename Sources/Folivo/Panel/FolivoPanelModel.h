@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Worker.h"
-
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -127,7 +125,4 @@ private:
     std::optional<qint64> m_indexBytes;
     bool m_measuring = false;
     bool m_measureAgain = false; // the store changed while it was being measured
-    // Last, so that it goes first: the walk reads the library's folder name; it is short and must
-    // end before the library can.
-    Worker m_measurer{QStringLiteral("Folivo measure"), 1};
 };

@@ -1,9 +1,7 @@
-// One indexing pass: the folder walk, the vanish step, the change test and routing of each deck,
-// the readers, and text in pictures. Every step runs on the GUI thread except the walk and the
-// reading itself; a pass of an older generation (after stop() or rebuild()) stops at its next step
-// and what it was carrying is dropped.
+#include "PassScheduler.h"
 
 #include "SlideLibrary.h"
+#include "SlideStore.h"
 
 #include "Clock.h"
 #include "DeckIndexer.h"
@@ -19,7 +17,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-struct SlideLibrary::Walk
+struct PassScheduler::Walk
 {
     std::vector<FoundDeck> found;
     QSet<QString> unavailableRoots; // missing or unreadable: an unmounted drive is not an empty one
@@ -29,7 +27,7 @@ struct SlideLibrary::Walk
 
 // What the worker made of one deck. Pictures and a rendered PDF wait in `staging` until the GUI
 // thread moves them into the deck's folder.
-struct SlideLibrary::ReadResult
+struct PassScheduler::ReadResult
 {
     Route route = Route::pdf;
     FoundDeck deck;
@@ -60,27 +58,35 @@ bool listable(const QString &folder)
 
 } // namespace
 
-bool SlideLibrary::insideRoot(const QString &path, const QString &root)
+namespace {
+constexpr double refreshInterval = 1200;
+constexpr double keynotePoll = 0.1;
+constexpr double quitPoll = 2.0;
+constexpr double lockRetry = 30;
+} // namespace
+
+PassScheduler::PassScheduler(SlideLibrary &library, SlideStore &store) : m_library(library), m_store(store) {}
+
+PassScheduler::~PassScheduler()
 {
-    if (root == u"/"_s)
-        return path.startsWith(u'/');
-    return path == root || (path.startsWith(root) && path.size() > root.size() && path.at(root.size()) == u'/');
+    ++m_generation;
+    m_imageTicket.reset();
 }
 
-void SlideLibrary::beginPass()
+void PassScheduler::beginPass()
 {
     m_pass = std::make_unique<PassState>();
     m_pass->generation = m_generation;
-    setActivity(Activity::scanning());
+    m_library.setActivity(SlideLibrary::Activity::scanning());
 
-    const QStringList roots = this->roots();
+    const QStringList roots = m_library.roots();
     QStringList asked;
-    for (const DeckRecord &record : std::as_const(m_decks))
+    for (const DeckRecord &record : std::as_const(m_store.decks()))
         asked << record.path;
-    asked << m_notDecks.keys();
-    auto bridge = m_keynote;
-    onWorker<Walk>(
-        [roots, includePDFs = m_settings.includePDFs, placeholder = isPlaceholder, asked, bridge] {
+    asked << m_store.notDecks().keys();
+    auto bridge = m_library.m_keynote;
+    m_library.onWorker<Walk>(
+        [roots, includePDFs = m_library.m_settings.includePDFs, placeholder = m_library.isPlaceholder, asked, bridge] {
             Walk walk;
             walk.found = Scanner(roots, includePDFs, placeholder).scan();
             for (const QString &root : roots) {
@@ -97,87 +103,82 @@ void SlideLibrary::beginPass()
         [this, generation = m_generation](Walk walk) { walked(generation, std::move(walk)); });
 }
 
-void SlideLibrary::walked(quint64 generation, Walk walk)
+void PassScheduler::walked(quint64 generation, Walk walk)
 {
     if (stale(generation) || !m_pass)
         return passDone();
-    m_lastScan = m_platform.clock().now();
+    m_library.m_lastScan = m_library.m_platform.clock().now();
 
-    const QStringList roots = this->roots();
-    const QList<DeckRecord> snapshot = m_decks.values();
+    const QStringList roots = m_library.roots();
+    const QList<DeckRecord> snapshot = m_store.decks().values();
     for (const DeckRecord &record : snapshot) {
         const auto root = std::find_if(roots.cbegin(), roots.cend(),
-                                       [&](const QString &r) { return insideRoot(record.path, r); });
+                                       [&](const QString &r) { return SlideLibrary::insideRoot(record.path, r); });
         if (root == roots.cend()) {
-            remove(record.id);
+            m_store.remove(record.id);
             continue;
         }
         // Under a root that cannot be read now, a deck is not known to be gone.
         const bool rootAvailable = !std::any_of(roots.cbegin(), roots.cend(), [&](const QString &r) {
-            return walk.unavailableRoots.contains(r) && insideRoot(record.path, r);
+            return walk.unavailableRoots.contains(r) && SlideLibrary::insideRoot(record.path, r);
         });
         if (rootAvailable && walk.missing.contains(record.path))
-            remove(record.id);
+            m_store.remove(record.id);
     }
-    for (auto it = m_notDecks.begin(); it != m_notDecks.end();) {
-        if (walk.missing.contains(it.key()))
-            it = m_notDecks.erase(it);
-        else
-            ++it;
-    }
+    m_store.dropNotDecks(walk.missing);
 
     m_pass->installed = walk.installed;
     for (FoundDeck &deck : walk.found) {
         if (changeTest(deck, walk.installed))
             m_pass->list.push_back(std::move(deck));
     }
-    publishIndex();
+    m_store.publishIndex();
     nextDeck();
 }
 
-bool SlideLibrary::changeTest(const FoundDeck &deck, bool installed) const
+bool PassScheduler::changeTest(const FoundDeck &deck, bool installed) const
 {
     if (deck.kind == DeckKind::pdf) {
-        const auto known = m_notDecks.constFind(deck.path);
-        if (known != m_notDecks.cend() && known.value() == deck.modified)
+        const auto known = m_store.notDecks().constFind(deck.path);
+        if (known != m_store.notDecks().cend() && known.value() == deck.modified)
             return false;
     }
-    const auto record = m_decks.constFind(DeckRecord::idFor(deck.path));
-    if (record == m_decks.cend())
+    const auto record = m_store.decks().constFind(DeckRecord::idFor(deck.path));
+    if (record == m_store.decks().cend())
         return true;
     if (record->size != deck.size || record->modified != deck.modified)
         return true;
     if (deck.kind == DeckKind::pdf || record->quality == DeckQuality::full)
         return false;
-    return installed && !record->renderFailed && m_blocker.kind != Blocker::Kind::notAuthorized;
+    return installed && !record->renderFailed && m_library.m_blocker.kind != SlideLibrary::Blocker::Kind::notAuthorized;
 }
 
-void SlideLibrary::nextDeck()
+void PassScheduler::nextDeck()
 {
     while (m_pass && m_pass->position < m_pass->list.size()) {
         if (stale(m_pass->generation))
             return passDone();
         const size_t i = m_pass->position;
         const FoundDeck deck = m_pass->list[i];
-        setActivity(Activity::indexing(int(i), int(m_pass->list.size()), QFileInfo(deck.path).fileName()));
-        const bool known = m_decks.contains(DeckRecord::idFor(deck.path));
+        m_library.setActivity(SlideLibrary::Activity::indexing(int(i), int(m_pass->list.size()), QFileInfo(deck.path).fileName()));
+        const bool known = m_store.decks().contains(DeckRecord::idFor(deck.path));
         const QString app = KeynoteBridge::appName();
         if (deck.kind == DeckKind::pdf)
             return readDeck(deck, Route::pdf, {}, false, true);
         if (!m_pass->installed)
             return readDeck(deck, Route::withoutKeynote, app + u" isn't installed"_s, false, true);
-        if (m_blocker.kind == Blocker::Kind::notAuthorized) {
+        if (m_library.m_blocker.kind == SlideLibrary::Blocker::Kind::notAuthorized) {
             if (!known)
                 return readDeck(deck, Route::withoutKeynote, u"Folivo isn't allowed to use "_s + app, false, false);
-        } else if (m_blocker.kind == Blocker::Kind::keynoteStuck) {
+        } else if (m_library.m_blocker.kind == SlideLibrary::Blocker::Kind::keynoteStuck) {
             if (!known)
                 return readDeck(deck, Route::withoutKeynote, u"Waiting for "_s + app, false, false);
-        } else if (!m_keynote->running() || m_keynote->ownsKeynote || m_useOpenKeynote) {
+        } else if (!m_library.m_keynote->running() || m_library.m_keynote->ownsKeynote || m_useOpenKeynote) {
             // Searchable from its text at once; converted, with its pictures, after the list.
             m_pass->keynoteUsed = true;
             m_pass->toRender.push_back(deck);
-            const auto record = m_decks.constFind(DeckRecord::idFor(deck.path));
-            if (record == m_decks.cend() || record->size != deck.size || record->modified != deck.modified)
+            const auto record = m_store.decks().constFind(DeckRecord::idFor(deck.path));
+            if (record == m_store.decks().cend() || record->size != deck.size || record->modified != deck.modified)
                 return readDeck(deck, Route::withoutKeynote, {}, false, true);
         } else {
             ++m_pass->waiting;
@@ -189,22 +190,22 @@ void SlideLibrary::nextDeck()
         ++m_pass->position;
     }
     // A blocker a conversion raised holds the rest back; they stay text only until a later pass.
-    const bool blocked = m_blocker.kind == Blocker::Kind::notAuthorized || m_blocker.kind == Blocker::Kind::keynoteStuck;
+    const bool blocked = m_library.m_blocker.kind == SlideLibrary::Blocker::Kind::notAuthorized || m_library.m_blocker.kind == SlideLibrary::Blocker::Kind::keynoteStuck;
     if (m_pass && m_pass->renderPosition < m_pass->toRender.size() && !blocked)
         return renderNext();
     if (m_pass)
         finishList();
 }
 
-void SlideLibrary::readDeck(const FoundDeck &deck, Route route, const QString &note, bool failed, bool publishes)
+void PassScheduler::readDeck(const FoundDeck &deck, Route route, const QString &note, bool failed, bool publishes)
 {
-    const QString staging = newStagingFolder();
+    const QString staging = m_store.newStagingFolder();
     const quint64 generation = m_pass->generation;
     auto back = [this, generation, publishes](ReadResult result) {
         result.publishes = publishes;
         deckRead(generation, std::move(result));
     };
-    onWorker<ReadResult>(
+    m_library.onWorker<ReadResult>(
         [deck, staging, route, note, failed] {
             ReadResult result;
             result.route = route;
@@ -212,6 +213,7 @@ void SlideLibrary::readDeck(const FoundDeck &deck, Route route, const QString &n
             result.staging = staging;
             result.note = note;
             result.failed = failed;
+            QDir().mkpath(staging);
             const QString thumbs = staging + u"/thumbs"_s;
             if (route == Route::pdf) {
                 result.slides = DeckIndexer::readPDF(deck.path, thumbs, &result.truncated);
@@ -227,32 +229,32 @@ void SlideLibrary::readDeck(const FoundDeck &deck, Route route, const QString &n
         back);
 }
 
-void SlideLibrary::deckRead(quint64 generation, ReadResult result)
+void PassScheduler::deckRead(quint64 generation, ReadResult result)
 {
     if (stale(generation) || !m_pass) {
-        discardLater(result.staging);
+        m_library.discardLater(result.staging);
         return passDone();
     }
     const FoundDeck &deck = result.deck;
     const QString id = DeckRecord::idFor(deck.path);
 
     if (result.route == Route::pdf && !result.slides) {
-        m_notDecks.insert(deck.path, deck.modified);
-        saveNotDecks();
-        if (m_decks.contains(id))
-            remove(id);
-        discardLater(result.staging);
+        m_store.addNotDeck(deck.path, deck.modified);
+        m_store.saveNotDecks();
+        if (m_store.decks().contains(id))
+            m_store.remove(id);
+        m_library.discardLater(result.staging);
     } else {
         storeRead(result);
     }
 
     ++m_pass->position;
     if (result.publishes && m_pass->position % 5 == 0)
-        publishIndex();
+        m_store.publishIndex();
     nextDeck();
 }
 
-void SlideLibrary::storeRead(ReadResult &result)
+void PassScheduler::storeRead(ReadResult &result)
 {
     const FoundDeck &deck = result.deck;
     const QString id = DeckRecord::idFor(deck.path);
@@ -263,7 +265,7 @@ void SlideLibrary::storeRead(ReadResult &result)
         record.kind = result.route == Route::pdf ? DeckKind::pdf : deck.kind;
         record.size = deck.size;
         record.modified = deck.modified;
-        record.indexed = m_platform.clock().now();
+        record.indexed = m_library.m_platform.clock().now();
         record.quality = result.quality;
         if (result.route == Route::withoutKeynote) {
             // None for a deck read for its text ahead of its conversion.
@@ -279,12 +281,11 @@ void SlideLibrary::storeRead(ReadResult &result)
             record.renderFailed = result.route == Route::withKeynote || record.renderFailed;
         }
         record.slides = std::move(*result.slides);
-        placeStaged(id, result.staging);
-        store(record);
+        m_store.store(record, result.staging);
     }
 }
 
-void SlideLibrary::renderNext()
+void PassScheduler::renderNext()
 {
     if (stale(m_pass->generation))
         return passDone();
@@ -294,23 +295,22 @@ void SlideLibrary::renderNext()
     const size_t first = m_pass->renderPosition;
     // Every deck's text is searchable before the first conversion.
     if (first == 0)
-        publishIndex();
+        m_store.publishIndex();
     const size_t count = std::min(decksPerRun, m_pass->toRender.size() - first);
     std::vector<FoundDeck> batch(m_pass->toRender.begin() + qsizetype(first), m_pass->toRender.begin() + qsizetype(first + count));
-    setActivity(Activity::indexing(int(first), int(m_pass->toRender.size()), QFileInfo(batch.front().path).fileName()));
+    m_library.setActivity(SlideLibrary::Activity::indexing(int(first), int(m_pass->toRender.size()), QFileInfo(batch.front().path).fileName()));
     std::vector<QString> stagings;
-    for (const FoundDeck &deck : batch) {
-        stagings.push_back(newStagingFolder());
-        QDir().mkpath(deckFolder(DeckRecord::idFor(deck.path)));
-    }
+    for (size_t i = 0; i < batch.size(); ++i)
+        stagings.push_back(m_store.newStagingFolder());
     const quint64 generation = m_pass->generation;
-    const bool ownedBefore = m_keynote->ownsKeynote;
+    const bool ownedBefore = m_library.m_keynote->ownsKeynote;
     withKeynote([this, batch, stagings, generation, ownedBefore](std::function<void()> release) {
-        auto bridge = m_keynote;
-        onWorker<std::vector<ReadResult>>(
+        auto bridge = m_library.m_keynote;
+        m_library.onWorker<std::vector<ReadResult>>(
             [bridge, batch, stagings] {
                 std::vector<KeynoteBridge::Job> jobs;
                 for (size_t i = 0; i < batch.size(); ++i) {
+                    QDir().mkpath(stagings[i]);
                     const double timeout = std::min(45.0 + 1.5 * double(batch[i].size) / 1'000'000.0, 240.0);
                     jobs.push_back({batch[i].path, stagings[i] + u"/deck.pdf"_s, timeout});
                 }
@@ -336,22 +336,22 @@ void SlideLibrary::renderNext()
                 release();
                 if (stale(generation) || !m_pass) {
                     for (const ReadResult &result : results)
-                        discardLater(result.staging);
+                        m_library.discardLater(result.staging);
                     return passDone();
                 }
                 for (ReadResult &result : results) {
                     if (result.failure && result.failure->kind == KeynoteBridge::Failure::Kind::timedOut)
-                        result.stuck = !ownedBefore && !m_keynote->ownsKeynote && m_keynote->running();
+                        result.stuck = !ownedBefore && !m_library.m_keynote->ownsKeynote && m_library.m_keynote->running();
                     deckRendered(std::move(result));
                 }
                 m_pass->renderPosition += results.size();
-                publishIndex();
+                m_store.publishIndex();
                 nextDeck();
             });
     });
 }
 
-void SlideLibrary::deckRendered(ReadResult result)
+void PassScheduler::deckRendered(ReadResult result)
 {
     const FoundDeck &deck = result.deck;
     const QString app = KeynoteBridge::appName();
@@ -363,12 +363,12 @@ void SlideLibrary::deckRendered(ReadResult result)
             note = app + u" isn't installed"_s;
             break;
         case Kind::notAuthorized:
-            setBlocker(Blocker::notAuthorized());
+            m_library.setBlocker(SlideLibrary::Blocker::notAuthorized());
             note = u"Folivo isn't allowed to use "_s + app;
             break;
         case Kind::timedOut:
             if (result.stuck)
-                setBlocker(Blocker::keynoteStuck(QFileInfo(deck.path).fileName()));
+                m_library.setBlocker(SlideLibrary::Blocker::keynoteStuck(QFileInfo(deck.path).fileName()));
             note = app + u" couldn't open this file"_s;
             break;
         case Kind::failed:
@@ -378,15 +378,15 @@ void SlideLibrary::deckRendered(ReadResult result)
     } else if (!result.slides || result.slides->empty()) {
         note = app + u"'s PDF was empty"_s;
     }
-    const auto now = m_decks.constFind(DeckRecord::idFor(deck.path));
+    const auto now = m_store.decks().constFind(DeckRecord::idFor(deck.path));
     // Removed, or read again as another version, while it was converted: what is stored stays.
-    const bool current = now != m_decks.cend() && now->size == deck.size && now->modified == deck.modified;
+    const bool current = now != m_store.decks().cend() && now->size == deck.size && now->modified == deck.modified;
     if (!note) {
         if (current)
             return storeRead(result);
-        return discardLater(result.staging);
+        return m_library.discardLater(result.staging);
     }
-    discardLater(result.staging);
+    m_library.discardLater(result.staging);
     if (!current)
         return;
     // The text read before the conversion stays, with why there are no pictures.
@@ -396,38 +396,19 @@ void SlideLibrary::deckRendered(ReadResult result)
     if (record.note != DeckIndexer::truncatedNote())
         record.note = *note;
     record.renderFailed = failed || record.renderFailed;
-    store(record);
+    m_store.store(record);
 }
 
-void SlideLibrary::placeStaged(const QString &id, const QString &staging)
+void PassScheduler::finishList()
 {
-    // The old pictures and PDF go aside into the staging folder, the new ones take their place:
-    // renames only, so the GUI thread copies nothing; the worker deletes what went aside.
-    const QString folder = deckFolder(id);
-    QDir().mkpath(folder);
-    const QString aside = staging + u"/old"_s;
-    QDir().mkpath(aside);
-    for (const QString &name : {u"thumbs"_s, u"deck.pdf"_s}) {
-        const QString current = folder + u'/' + name;
-        if (exists(current) && !QDir().rename(current, aside + u'/' + name))
-            DeckIndexer::removeTree(current);
-        const QString made = staging + u'/' + name;
-        if (exists(made))
-            QDir().rename(made, current);
-    }
-    discardLater(staging);
-}
-
-void SlideLibrary::finishList()
-{
-    if (m_pass->waiting > 0 && m_blocker.kind == Blocker::Kind::none)
-        setBlocker(Blocker::keynoteOpen(m_pass->waiting));
+    if (m_pass->waiting > 0 && m_library.m_blocker.kind == SlideLibrary::Blocker::Kind::none)
+        m_library.setBlocker(SlideLibrary::Blocker::keynoteOpen(m_pass->waiting));
     if (!m_pass->keynoteUsed)
         return finishPass();
     const quint64 generation = m_pass->generation;
     withKeynote([this, generation](std::function<void()> release) {
-        auto bridge = m_keynote;
-        onWorker<bool>(
+        auto bridge = m_library.m_keynote;
+        m_library.onWorker<bool>(
             [bridge] {
                 bridge->finishedBatch();
                 return true;
@@ -441,37 +422,41 @@ void SlideLibrary::finishList()
     });
 }
 
-void SlideLibrary::finishPass()
+void PassScheduler::finishPass()
 {
     m_useOpenKeynote = false;
-    publishIndex();
-    if (m_settings.readImageText)
-        return readImageText();
-    passDone();
+    m_store.publishIndex();
+    if (!m_library.m_settings.readImageText)
+        return passDone();
+    // The pictures are read from the decks' PDFs, once every one is in its deck's folder.
+    m_store.afterWrites([this, generation = m_pass->generation] {
+        if (!m_pass || stale(generation))
+            return passDone();
+        readImageText();
+    });
 }
 
-void SlideLibrary::readImageText()
+void PassScheduler::readImageText()
 {
-    for (const DeckRecord &deck : sortedDecks()) {
-        if (deck.quality != DeckQuality::full)
-            continue;
-        const int pending = int(std::count_if(deck.slides.cbegin(), deck.slides.cend(),
-                                              [](const SlideRecord &slide) { return !slide.imageTextDone; }));
-        if (pending == 0)
-            continue;
+    const auto pendingPictures = [](const DeckRecord &deck) {
+        return deck.quality == DeckQuality::full
+            && std::any_of(deck.slides.cbegin(), deck.slides.cend(), [](const SlideRecord &slide) { return !slide.imageTextDone; });
+    };
+    for (const DeckRecord &deck : m_library.sortedDecks(pendingPictures)) {
+        m_pass->imageTotal += int(std::count_if(deck.slides.cbegin(), deck.slides.cend(),
+                                                [](const SlideRecord &slide) { return !slide.imageTextDone; }));
         m_pass->imageDecks.push_back(deck);
-        m_pass->imageTotal += pending;
     }
     nextImageDeck();
 }
 
-void SlideLibrary::nextImageDeck()
+void PassScheduler::nextImageDeck()
 {
     if (!m_pass || stale(m_pass->generation) || m_pass->imagePosition >= m_pass->imageDecks.size()
-        || !m_settings.readImageText || m_rerun)
+        || !m_library.m_settings.readImageText || m_rerun)
         return passDone();
     const DeckRecord &deck = m_pass->imageDecks[m_pass->imagePosition];
-    setActivity(Activity::readingImages(m_pass->imageDone, m_pass->imageTotal));
+    m_library.setActivity(SlideLibrary::Activity::readingImages(m_pass->imageDone, m_pass->imageTotal));
     m_pass->waitingForImages = true;
     const quint64 generation = m_pass->generation;
     // Still one deck at a time, its slides shared out over the recognizer's workers in runs of
@@ -498,8 +483,8 @@ void SlideLibrary::nextImageDeck()
     for (size_t k = 0; k < starts.size(); ++k) {
         const size_t end = k + 1 < starts.size() ? starts[k + 1] : slides.size();
         std::vector<SlideRecord> part(slides.begin() + qsizetype(starts[k]), slides.begin() + qsizetype(end));
-        tickets->push_back(m_platform.textRecognizer().run(
-            [this, generation, runs, k, pdf = pdfURL(deck), part = std::move(part),
+        tickets->push_back(m_library.m_platform.textRecognizer().run(
+            [this, generation, runs, k, pdf = m_library.pdfURL(deck), part = std::move(part),
              seen = m_pass->pictureTexts](TextRecognizer::Engine &engine) -> std::function<void()> {
                 auto read = std::make_shared<std::vector<SlideRecord>>(DeckIndexer::readImageText(pdf, part, engine, seen.get()));
                 return [this, generation, runs, k, read] {
@@ -516,7 +501,7 @@ void SlideLibrary::nextImageDeck()
     m_imageTicket = tickets;
 }
 
-void SlideLibrary::imageDeckRead(quint64 generation, std::vector<SlideRecord> slides)
+void PassScheduler::imageDeckRead(quint64 generation, std::vector<SlideRecord> slides)
 {
     if (!m_pass || stale(generation))
         return passDone();
@@ -524,14 +509,208 @@ void SlideLibrary::imageDeckRead(quint64 generation, std::vector<SlideRecord> sl
     const DeckRecord &taken = m_pass->imageDecks[m_pass->imagePosition];
     m_pass->imageDone += int(std::count_if(taken.slides.cbegin(), taken.slides.cend(),
                                            [](const SlideRecord &slide) { return !slide.imageTextDone; }));
-    const auto now = m_decks.constFind(taken.id);
+    const auto now = m_store.decks().constFind(taken.id);
     // A deck removed or read again meanwhile keeps what it has now.
-    if (now != m_decks.cend() && now->modified == taken.modified) {
+    if (now != m_store.decks().cend() && now->modified == taken.modified) {
         DeckRecord record = *now;
         record.slides = std::move(slides);
-        store(record);
-        publishIndex();
+        m_store.store(record);
+        m_store.publishIndex();
     }
     ++m_pass->imagePosition;
     nextImageDeck();
+}
+
+void PassScheduler::start()
+{
+    if (m_watching)
+        return;
+    m_watching = true;
+    armTimer();
+    watchKeynoteQuit();
+    if (m_library.m_started)
+        scheduleRefresh(2.0);
+}
+
+void PassScheduler::armTimer()
+{
+    m_timer = m_library.m_platform.scheduler().after(refreshInterval, [this] {
+        scheduleRefresh(requestDelay);
+        armTimer();
+    });
+}
+
+void PassScheduler::watchKeynoteQuit()
+{
+    if (!m_watching || m_quitPoll.isActive() || !m_library.m_keynote->running())
+        return;
+    m_quitPoll = m_library.m_platform.scheduler().after(quitPoll, [this] {
+        if (m_library.m_keynote->running()) {
+            watchKeynoteQuit();
+            return;
+        }
+        m_library.m_keynote->ownsKeynote = false;
+        if (m_library.m_blocker.kind == SlideLibrary::Blocker::Kind::keynoteOpen) {
+            m_library.setBlocker(SlideLibrary::Blocker::none());
+            scheduleRefresh(requestDelay);
+        }
+    });
+}
+
+void PassScheduler::stop()
+{
+    m_watching = false;
+    m_timer.cancel();
+    m_quitPoll.cancel();
+    m_pendingRefresh.cancel();
+    m_rerun = false;
+    // A pass under way stops at its next deck; one waiting for the store's load does not begin.
+    ++m_generation;
+    m_imageTicket.reset();
+    if (std::exchange(m_passAfterLoad, false)) {
+        m_running = false;
+        m_store.releaseLock();
+    }
+    if (m_pass && m_pass->waitingForImages)
+        passDone();
+}
+
+void PassScheduler::scheduleRefresh(double delay)
+{
+    if (!m_library.autoRefresh)
+        return;
+    m_pendingRefresh = m_library.m_platform.scheduler().after(delay, [this] { runRequested(); });
+}
+
+void PassScheduler::refreshIfStale(double age)
+{
+    if (!m_library.m_lastScan || double(m_library.m_lastScan->msecsTo(m_library.m_platform.clock().now())) / 1000.0 > age)
+        scheduleRefresh(requestDelay);
+}
+
+void PassScheduler::resume()
+{
+    m_library.setBlocker(SlideLibrary::Blocker::none());
+    scheduleRefresh(requestDelay);
+}
+
+void PassScheduler::useKeynoteNow()
+{
+    m_useOpenKeynote = true;
+    m_library.setBlocker(SlideLibrary::Blocker::none());
+    scheduleRefresh(requestDelay);
+}
+
+void PassScheduler::withKeynote(std::function<void(std::function<void()>)> work)
+{
+    m_keynoteQueue.push_back(std::move(work));
+    serveKeynote();
+}
+
+void PassScheduler::serveKeynote()
+{
+    if (m_keynoteQueue.empty() || m_keynoteWait.isActive())
+        return;
+    if (m_keynoteInUse) {
+        m_keynoteWait = m_library.m_platform.scheduler().after(keynotePoll, [this] { serveKeynote(); });
+        return;
+    }
+    auto work = std::move(m_keynoteQueue.front());
+    m_keynoteQueue.erase(m_keynoteQueue.begin());
+    m_keynoteInUse = true;
+    auto released = std::make_shared<bool>(false);
+    work([this, released] {
+        if (std::exchange(*released, true))
+            return;
+        m_keynoteInUse = false;
+        serveKeynote();
+    });
+}
+
+void PassScheduler::runRequested()
+{
+    // The suite's tool and the stand-alone app share these settings: read again as the pass takes
+    // the store's lock, so folders the other process added meanwhile are walked, not dropped.
+    m_library.readSettings();
+    if (!m_library.m_started)
+        return;
+    if (m_running) {
+        m_rerun = true;
+        return;
+    }
+    if (!m_store.ensureLock()) {
+        // The other process is indexing into the same folder; look again later.
+        scheduleRefresh(lockRetry);
+        return;
+    }
+    m_running = true;
+    m_rerun = false;
+    if (m_store.loading()) {
+        m_passAfterLoad = true;
+        return;
+    }
+    beginPass();
+}
+
+void PassScheduler::passDone()
+{
+    m_pass.reset();
+    m_imageTicket.reset();
+    if (m_store.lockHeld())
+        m_store.clearWorkFolder();
+    // The run ends once what it stored is in the published index.
+    m_store.publishAll([this] { finishRun(); });
+}
+
+void PassScheduler::finishRun()
+{
+    // And once what it stored is on disk.
+    if (m_store.writing())
+        return m_store.afterWrites([this] { finishRun(); });
+    if (m_rerun && m_library.m_started) {
+        m_rerun = false;
+        m_library.readSettings(); // as runRequested() does: the pass that follows keeps the lock
+        beginPass();
+        return;
+    }
+    m_running = false;
+    m_library.m_activity = SlideLibrary::Activity::idle();
+    m_store.releaseLock();
+    Q_EMIT m_library.changed();
+}
+
+void PassScheduler::storeLoaded()
+{
+    if (std::exchange(m_passAfterLoad, false))
+        beginPass();
+}
+
+void PassScheduler::rebuild()
+{
+    // A pass under way stops at its next deck and stores nothing more.
+    ++m_generation;
+    m_imageTicket.reset();
+    // A load under way is dropped when it comes back.
+    if (m_store.cancelLoad()) {
+        if (m_library.m_activity.kind == SlideLibrary::Activity::Kind::loading)
+            m_library.m_activity = SlideLibrary::Activity::idle();
+        if (std::exchange(m_passAfterLoad, false)) {
+            m_running = false;
+            m_store.releaseLock();
+        }
+    }
+    m_store.forgetAll();
+    m_store.setWipePending();
+    if (m_running || m_store.lockHeld()) {
+        m_store.wipeStore();
+    } else if (m_store.ensureLock()) {
+        m_store.releaseLock();
+    }
+    // Held by the other process: the wipe waits for the next run that holds the lock.
+    if (m_running) {
+        m_rerun = true;
+        if (m_pass && m_pass->waitingForImages)
+            passDone();
+    }
+    scheduleRefresh(requestDelay);
 }

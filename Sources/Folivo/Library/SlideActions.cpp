@@ -1,7 +1,7 @@
-// The slide library's services to the search window: pictures, pages, the clipboard, opening,
-// adding, revealing, dragging and where words stand on a page.
+#include "SlideActions.h"
 
-#include "SlideLibrary.h"
+#include "PassScheduler.h"
+#include "SlideStore.h"
 
 #include "DeckIndexer.h"
 #include "KeynoteBridge.h"
@@ -21,6 +21,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr int pdfCacheLimit = 6;
+constexpr int thumbnailCostLimit = 64 * 1024 * 1024;
 constexpr double copyWidth = 1920;
 
 std::optional<QByteArray> pngOf(const QImage &image)
@@ -63,15 +64,37 @@ QString fileName(const QString &path)
 
 } // namespace
 
-QString SlideLibrary::thumbnailFile(const SlideRef &ref) const
+SlideActions::SlideActions(SlideLibrary &library) : m_library(library), m_thumbnails(thumbnailCostLimit) {}
+
+SlideActions::~SlideActions() = default;
+
+void SlideActions::forgetPictures()
+{
+    std::lock_guard lock(m_thumbnailsMutex);
+    m_thumbnails.clear();
+}
+
+void SlideActions::forgetDocument(const QString &id)
+{
+    m_pdfCache.remove(id);
+}
+
+void SlideActions::forgetAll()
+{
+    forgetPictures();
+    m_pdfCache.clear();
+    m_pdfCacheOrder.clear();
+}
+
+QString SlideActions::thumbnailFile(const SlideRef &ref) const
 {
     // Only an id's own folder: no path is made from anything else.
     if (!DeckRecord::isValidId(ref.deckID) || ref.number < 1)
         return {};
-    return deckFolder(ref.deckID) + u"/thumbs/"_s + QString::number(ref.number) + u".jpg"_s;
+    return m_library.deckFolder(ref.deckID) + u"/thumbs/"_s + QString::number(ref.number) + u".jpg"_s;
 }
 
-QImage SlideLibrary::thumbnail(const SlideRef &ref) const
+QImage SlideActions::thumbnail(const SlideRef &ref) const
 {
     const QString key = ref.identity();
     {
@@ -90,14 +113,14 @@ QImage SlideLibrary::thumbnail(const SlideRef &ref) const
     return image;
 }
 
-std::optional<SlideLibrary::Page> SlideLibrary::page(const SlideRef &ref)
+std::optional<SlideLibrary::Page> SlideActions::page(const SlideRef &ref)
 {
-    const auto deck = m_decks.constFind(ref.deckID);
-    if (deck == m_decks.cend() || deck->quality != DeckQuality::full)
+    const auto deck = m_library.decks().constFind(ref.deckID);
+    if (deck == m_library.decks().cend() || deck->quality != DeckQuality::full)
         return std::nullopt;
     std::shared_ptr<PdfDocument> document = m_pdfCache.value(ref.deckID);
     if (!document) {
-        document = PdfDocument::open(pdfURL(*deck));
+        document = PdfDocument::open(m_library.pdfURL(*deck));
         if (!document)
             return std::nullopt;
         m_pdfCache.insert(ref.deckID, document);
@@ -110,19 +133,19 @@ std::optional<SlideLibrary::Page> SlideLibrary::page(const SlideRef &ref)
     const int index = int(ref.number - 1);
     if (ref.number < 1 || index >= document->pageCount() || !document->hasPage(index))
         return std::nullopt;
-    return Page{document, index};
+    return SlideLibrary::Page{document, index};
 }
 
-void SlideLibrary::copy(const SlideRef &ref, std::function<void(bool)> done)
+void SlideActions::copy(const SlideRef &ref, std::function<void(bool)> done)
 {
     // What the worker needs, taken here: it sees neither the library nor its open documents,
     // which belong to the GUI thread, so a library gone meanwhile costs nothing.
     QString pdf;
     QString deckName;
-    if (const auto deck = m_decks.constFind(ref.deckID); deck != m_decks.cend()) {
+    if (const auto deck = m_library.decks().constFind(ref.deckID); deck != m_library.decks().cend()) {
         deckName = DeckIndexer::deckName(deck->path);
         if (deck->quality == DeckQuality::full)
-            pdf = pdfURL(*deck);
+            pdf = m_library.pdfURL(*deck);
     }
     const QString picture = thumbnailFile(ref);
     const quint64 asked = ++m_copies;
@@ -131,11 +154,11 @@ void SlideLibrary::copy(const SlideRef &ref, std::function<void(bool)> done)
         if (asked != m_copies) {
             // A later copy was asked for: the clipboard is that one's.
         } else if (!copied) {
-            setNotice(Notice{u"Couldn't copy this slide"_s, true});
+            m_library.setNotice(SlideLibrary::Notice{u"Couldn't copy this slide"_s, true});
         } else {
-            m_platform.pasteboard().write(item);
+            m_library.m_platform.pasteboard().write(item);
             if (!deckName.isEmpty())
-                setNotice(Notice{u"Copied slide %1 of %2"_s.arg(number).arg(deckName), false});
+                m_library.setNotice(SlideLibrary::Notice{u"Copied slide %1 of %2"_s.arg(number).arg(deckName), false});
         }
         if (done)
             done(copied && asked == m_copies);
@@ -150,71 +173,71 @@ void SlideLibrary::copy(const SlideRef &ref, std::function<void(bool)> done)
         return item;
     };
     // Drawn beside a pass, which may be busy with one deck for minutes.
-    onWorker<PasteboardItem>(draw, finish, true);
+    m_library.onWorker<PasteboardItem>(draw, finish, true);
 }
 
-void SlideLibrary::open(const SlideRef &ref, std::function<void()> done)
+void SlideActions::open(const SlideRef &ref, std::function<void()> done)
 {
     const auto finish = [done] {
         if (done)
             done();
     };
-    const auto deck = m_decks.constFind(ref.deckID);
-    if (deck == m_decks.cend())
+    const auto deck = m_library.decks().constFind(ref.deckID);
+    if (deck == m_library.decks().cend())
         return finish();
     const QString path = deck->path;
     if (!QFileInfo::exists(path)) {
-        setNotice(Notice{fileName(path) + u" isn't there any more"_s, true});
+        m_library.setNotice(SlideLibrary::Notice{fileName(path) + u" isn't there any more"_s, true});
         return finish();
     }
-    const bool throughBridge = m_keynote->installed()
+    const bool throughBridge = m_library.m_keynote->installed()
         && (deck->kind == DeckKind::keynote
-            || (deck->kind == DeckKind::powerpoint && m_platform.workspace().defaultApp(path) == KeynoteBridge::appId()));
+            || (deck->kind == DeckKind::powerpoint && m_library.m_platform.workspace().defaultApp(path) == KeynoteBridge::appId()));
     if (!throughBridge) {
-        m_platform.workspace().open(path);
+        m_library.m_platform.workspace().open(path);
         return finish();
     }
     // The bridge opens the deck in the desktop's app at once: nothing here waits on a process.
-    withKeynote([this, path, number = int(ref.number), finish](std::function<void()> release) {
-        const std::optional<KeynoteBridge::Failure> failure = m_keynote->open(path, number);
+    m_library.withKeynote([this, path, number = int(ref.number), finish](std::function<void()> release) {
+        const std::optional<KeynoteBridge::Failure> failure = m_library.m_keynote->open(path, number);
         release();
         if (!failure) {
-            clearNotice();
+            m_library.clearNotice();
             return finish();
         }
         if (failure->kind == KeynoteBridge::Failure::Kind::notAuthorized)
-            setBlocker(Blocker::notAuthorized());
-        m_platform.workspace().open(path);
+            m_library.setBlocker(SlideLibrary::Blocker::notAuthorized());
+        m_library.m_platform.workspace().open(path);
         finish();
     });
 }
 
-void SlideLibrary::insert(const SlideRef &ref, std::function<void(bool)> done)
+void SlideActions::insert(const SlideRef &ref, std::function<void(bool)> done)
 {
-    const auto deck = m_decks.constFind(ref.deckID);
-    if (deck == m_decks.cend() || deck->kind == DeckKind::pdf) {
+    const auto deck = m_library.decks().constFind(ref.deckID);
+    if (deck == m_library.decks().cend() || deck->kind == DeckKind::pdf) {
         if (done)
             done(false);
         return;
     }
     const QString path = deck->path;
-    withKeynote([this, path, number = int(ref.number), done](std::function<void()> release) {
-        const auto result = m_keynote->insert(path, number);
+    m_library.withKeynote([this, path, number = int(ref.number), done](std::function<void()> release) {
+        const auto result = m_library.m_keynote->insert(path, number);
         release();
         const QString app = KeynoteBridge::appName();
         bool added = false;
         if (const QString *front = std::get_if<QString>(&result)) {
-            setNotice(Notice{u"Added slide %1 of %2 to %3"_s.arg(number).arg(DeckIndexer::deckName(path), *front), false});
+            m_library.setNotice(SlideLibrary::Notice{u"Added slide %1 of %2 to %3"_s.arg(number).arg(DeckIndexer::deckName(path), *front), false});
             added = true;
         } else {
             const auto &failure = std::get<KeynoteBridge::Failure>(result);
             if (failure.kind == KeynoteBridge::Failure::Kind::notAuthorized) {
-                setBlocker(Blocker::notAuthorized());
-                setNotice(Notice{u"Allow Folivo to use "_s + app + u" first"_s, true});
+                m_library.setBlocker(SlideLibrary::Blocker::notAuthorized());
+                m_library.setNotice(SlideLibrary::Notice{u"Allow Folivo to use "_s + app + u" first"_s, true});
             } else if (failure.kind == KeynoteBridge::Failure::Kind::failed && failure.message == u"NO_DECK"_s) {
-                setNotice(Notice{u"Open the deck you're working on in "_s + app + u" first"_s, true});
+                m_library.setNotice(SlideLibrary::Notice{u"Open the deck you're working on in "_s + app + u" first"_s, true});
             } else {
-                setNotice(Notice{app + u" couldn't add the slide. Copy it instead (Ctrl+C)."_s, true});
+                m_library.setNotice(SlideLibrary::Notice{app + u" couldn't add the slide. Copy it instead (Ctrl+C)."_s, true});
             }
         }
         if (done)
@@ -222,26 +245,26 @@ void SlideLibrary::insert(const SlideRef &ref, std::function<void(bool)> done)
     });
 }
 
-void SlideLibrary::reveal(const SlideRef &ref)
+void SlideActions::reveal(const SlideRef &ref)
 {
-    if (const auto deck = m_decks.constFind(ref.deckID); deck != m_decks.cend())
-        m_platform.workspace().reveal({deck->path});
+    if (const auto deck = m_library.decks().constFind(ref.deckID); deck != m_library.decks().cend())
+        m_library.m_platform.workspace().reveal({deck->path});
 }
 
-void SlideLibrary::dragFile(const SlideRef &ref, std::function<void(std::optional<SlideDragFile>)> done)
+void SlideActions::dragFile(const SlideRef &ref, std::function<void(std::optional<SlideDragFile>)> done)
 {
-    const auto deck = m_decks.constFind(ref.deckID);
-    if (deck == m_decks.cend()) {
+    const auto deck = m_library.decks().constFind(ref.deckID);
+    if (deck == m_library.decks().cend()) {
         done(std::nullopt);
         return;
     }
-    const QString folder = m_supportDirectory + u"/Drag"_s;
+    const QString folder = m_library.m_supportDirectory + u"/Drag"_s;
     const QString path = folder + u'/' + DeckIndexer::deckName(deck->path) + u" \u2013 slide "_s + QString::number(ref.number)
         + u".png"_s;
-    const QString pdf = deck->quality == DeckQuality::full ? pdfURL(*deck) : QString();
+    const QString pdf = deck->quality == DeckQuality::full ? m_library.pdfURL(*deck) : QString();
     const QString picture = thumbnailFile(ref);
     // Drawn beside a pass, as a copy is: the drag starts once the file is there.
-    onWorker<std::optional<SlideDragFile>>(
+    m_library.onWorker<std::optional<SlideDragFile>>(
         [folder, path, pdf, picture, index = int(ref.number - 1)]() -> std::optional<SlideDragFile> {
             const std::optional<QByteArray> png = drawSlide(pdf, picture, index, false).png;
             if (!png || !QDir().mkpath(folder) || !DeckIndexer::writeFile(path, *png))
@@ -251,10 +274,10 @@ void SlideLibrary::dragFile(const SlideRef &ref, std::function<void(std::optiona
         std::move(done), true);
 }
 
-std::optional<SlideRecord> SlideLibrary::slide(const SlideRef &ref) const
+std::optional<SlideRecord> SlideActions::slide(const SlideRef &ref) const
 {
-    const auto deck = m_decks.constFind(ref.deckID);
-    if (deck == m_decks.cend())
+    const auto deck = m_library.decks().constFind(ref.deckID);
+    if (deck == m_library.decks().cend())
         return std::nullopt;
     for (const SlideRecord &slide : deck->slides) {
         if (slide.number == ref.number)
@@ -263,7 +286,7 @@ std::optional<SlideRecord> SlideLibrary::slide(const SlideRef &ref) const
     return std::nullopt;
 }
 
-const SlideLibrary::PageWords *SlideLibrary::pageWords(const Page &page)
+const SlideActions::PageWords *SlideActions::pageWords(const SlideLibrary::Page &page)
 {
     if (m_pageWords && m_pageWords->index == page.index && m_pageWords->document.lock() == page.document)
         return m_pageWords.get();
@@ -297,12 +320,12 @@ const SlideLibrary::PageWords *SlideLibrary::pageWords(const Page &page)
     return m_pageWords.get();
 }
 
-QList<QRectF> SlideLibrary::highlights(const SlideRef &ref, const QStringList &words)
+QList<QRectF> SlideActions::highlights(const SlideRef &ref, const QStringList &words)
 {
     QList<QRectF> out;
     if (words.isEmpty())
         return out;
-    const std::optional<Page> found = page(ref);
+    const std::optional<SlideLibrary::Page> found = page(ref);
     if (!found)
         return out;
     const PageWords *page = pageWords(*found);
