@@ -11,8 +11,15 @@
 # compiled with their own instruction-set options set SKIP_PRECOMPILE_HEADERS. QUILLO_PCH (the top-level CMakeLists.txt) turns them on and off.
 
 # Further compile options of the test programs' own code (Tests/CMakeLists.txt), which their
-# precompiled headers share: -O0 compiles a test file in about 60% of the time.
-set(QUILLO_TEST_CODE_OPTIONS "" CACHE STRING "Further compile options of the test programs' own code")
+# precompiled headers share. Unoptimised and with line tables only (a backtrace still names file and
+# line), a test file compiles in about 40% of the time; the code under test keeps its own options.
+# A Debug build keeps its full debug information in the tests too.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    set(quillo_test_code_default "")
+else()
+    set(quillo_test_code_default "-O0;-g1")
+endif()
+set(QUILLO_TEST_CODE_OPTIONS "${quillo_test_code_default}" CACHE STRING "Further compile options of the test programs' own code")
 
 set(quillo_pch_core
     <algorithm> <array> <atomic> <cmath> <functional> <map> <memory> <mutex> <optional> <utility> <vector>
@@ -53,13 +60,65 @@ endif()
 # alone, for a target whose own compile options (such as a macro a library's flags define) differ
 # from the host's; worth it for a target of many files.
 function(quillo_precompile target kind)
+    get_target_property(qml_uri ${target} QT_QML_MODULE_URI)
+    if(qml_uri)
+        quillo_compile_qml_together(${target})
+    endif()
     if(NOT TARGET QuilloPch${kind})
         return()
     endif()
+    quillo_moc_without_pch(${target})
     if("OWN" IN_LIST ARGN)
         string(TOLOWER ${kind} headers)
         target_precompile_headers(${target} PRIVATE ${quillo_pch_${headers}})
     else()
         target_precompile_headers(${target} REUSE_FROM QuilloPch${kind})
     endif()
+endfunction()
+
+# A target's mocs_compilation.cpp (AUTOMOC) holds the meta-object code of its headers; for a
+# target without a header that declares a Q_OBJECT or Q_GADGET (most programs, tests and
+# benchmarks) it is empty, and loading the precompiled headers is then the whole of its compile
+# time. Those are compiled without them. A header that gains a Q_OBJECT later still builds, only
+# without the precompiled headers until CMake runs again.
+function(quillo_moc_without_pch target)
+    get_target_property(automoc ${target} AUTOMOC)
+    if(NOT automoc)
+        return()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+        # AUTOMOC reads the headers listed and those beside a listed source with its base name.
+        string(REGEX REPLACE "\\.(cpp|cxx|cc)$" ".h" header "${source}")
+        if(NOT header MATCHES "\\.(h|hpp)$")
+            continue()
+        endif()
+        if(NOT IS_ABSOLUTE "${header}")
+            set(header ${source_dir}/${header})
+        endif()
+        if(EXISTS "${header}")
+            file(STRINGS "${header}" meta REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+            if(meta)
+                return()
+            endif()
+        endif()
+    endforeach()
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
+# The C++ that qmlcachegen writes for each QML file of a module is small beside the Qt headers it
+# includes; compiled one file at a time, those headers make up most of a QML module's build. The
+# module's QML files are therefore compiled as one unit (each file's code lies in a namespace of its
+# own, so they do not clash). The module's own C++ files are compiled one by one as before.
+function(quillo_compile_qml_together target)
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "/\\.rcc/qmlcache/${target}_.*\\.cpp$")
+    if(NOT sources)
+        return()
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    set_source_files_properties(${sources} PROPERTIES UNITY_GROUP qml)
 endfunction()
