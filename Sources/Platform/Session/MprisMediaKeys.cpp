@@ -1,5 +1,6 @@
 #include "MprisMediaKeys.h"
 
+#include "BusDaemonCall.h"
 #include "X11Connection.h"
 #include "X11ErrorTrap.h"
 
@@ -50,9 +51,7 @@ void MprisMediaKeys::press(MediaKey key)
         typeKey(key);
         return;
     }
-    const QDBusMessage list = QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
-                                                             u"org.freedesktop.DBus"_s, u"ListNames"_s);
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(list, 2000), this);
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(busDaemonCall(u"ListNames"_s), 2000), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, key, watcher] {
         watcher->deleteLater();
         const QDBusPendingReply<QStringList> reply = *watcher;

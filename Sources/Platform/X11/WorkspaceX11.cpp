@@ -1,6 +1,7 @@
 #include "WorkspaceX11.h"
 
 #include "AppCatalog.h"
+#include "BusDaemonCall.h"
 #include "DesktopEntry.h"
 #include "FileManager.h"
 
@@ -26,7 +27,6 @@
 
 namespace {
 constexpr int busTimeoutMs = 1000;
-const QString dbusService = QStringLiteral("org.freedesktop.DBus");
 
 // A process held by a pidfd: signals go to the process the descriptor was opened on, even after
 // its number has been given to another one.
@@ -57,10 +57,7 @@ private:
 
 QDBusMessage ownerPidCall(const QString &name)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(dbusService, QStringLiteral("/org/freedesktop/DBus"), dbusService,
-                                                       QStringLiteral("GetConnectionUnixProcessID"));
-    call << name;
-    return call;
+    return busDaemonCall(QStringLiteral("GetConnectionUnixProcessID"), {name});
 }
 
 // The process that owns a bus name, or nothing.

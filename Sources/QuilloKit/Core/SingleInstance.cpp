@@ -1,5 +1,6 @@
 #include "SingleInstance.h"
 
+#include "BusDaemonCall.h"
 #include "Worker.h"
 
 #include <QCoreApplication>
@@ -10,14 +11,6 @@
 namespace {
 const QString objectPath = QStringLiteral("/org/quillo/Application");
 const QString interfaceName = QStringLiteral("org.quillo.Application");
-
-QDBusMessage busCall(const QString &method, const QString &name)
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                                       QStringLiteral("org.freedesktop.DBus"), method);
-    call << name;
-    return call;
-}
 
 // RequestName's flag and answers.
 constexpr uint doNotQueue = 4;
@@ -38,7 +31,7 @@ SingleInstance::~SingleInstance()
     if (m_owned->load()) {
         QDBusConnection bus = QDBusConnection::sessionBus();
         bus.unregisterObject(objectPath);
-        bus.asyncCall(busCall(QStringLiteral("ReleaseName"), m_serviceName));
+        bus.asyncCall(busDaemonCall(QStringLiteral("ReleaseName"), {m_serviceName}));
     }
 }
 
@@ -52,9 +45,7 @@ void SingleInstance::claim()
             if (!bus.isConnected())
                 return Outcome::NoSessionBus;
             bus.registerObject(objectPath, self, QDBusConnection::ExportScriptableSlots);
-            QDBusMessage request = busCall(QStringLiteral("RequestName"), name);
-            request << doNotQueue;
-            const QDBusMessage reply = bus.call(request);
+            const QDBusMessage reply = bus.call(busDaemonCall(QStringLiteral("RequestName"), {name, doNotQueue}));
             const QList<QVariant> answer = reply.arguments();
             if (reply.type() == QDBusMessage::ReplyMessage && !answer.isEmpty()
                 && (answer.constFirst().toUInt() == primaryOwner || answer.constFirst().toUInt() == alreadyOwner)) {

@@ -1,5 +1,7 @@
 #include "TrayIconColors.h"
 
+#include "BusDaemonCall.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -130,11 +132,8 @@ void TrayIconColors::askForStatusNotifierHost()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
-    call << QStringLiteral("org.kde.StatusNotifierWatcher");
     const quint64 asked = ++m_hostQuestions;
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(busDaemonCall(QStringLiteral("NameHasOwner"), {QStringLiteral("org.kde.StatusNotifierWatcher")})), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, asked](QDBusPendingCallWatcher *self) {
         self->deleteLater();
         // Only the latest question counts: an earlier answer may be out of date.
