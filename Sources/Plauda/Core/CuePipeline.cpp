@@ -142,20 +142,18 @@ size_t CuePipeline::soundStart(size_t first, size_t last) const
     // as it does in a quiet room, not in two steps (the music, then the clap), which is a knock's
     // rise.
     const size_t block = std::max<size_t>(1, size_t(std::lround(m_sampleRate * 0.001)));
+    const auto power = [&](size_t at) {
+        double sum = 0;
+        for (size_t i = at; i <= std::min(last, at + block - 1); ++i)
+            sum += double(m_heard[i]) * m_heard[i];
+        return sum;
+    };
     double loudest = 0;
-    for (size_t at = first; at <= last; at += block) {
-        double sum = 0;
-        for (size_t i = at; i <= std::min(last, at + block - 1); ++i)
-            sum += double(m_heard[i]) * m_heard[i];
-        loudest = std::max(loudest, sum);
-    }
-    for (size_t at = first; at <= last; at += block) {
-        double sum = 0;
-        for (size_t i = at; i <= std::min(last, at + block - 1); ++i)
-            sum += double(m_heard[i]) * m_heard[i];
-        if (sum * 10 >= loudest)
+    for (size_t at = first; at <= last; at += block)
+        loudest = std::max(loudest, power(at));
+    for (size_t at = first; at <= last; at += block)
+        if (power(at) * 10 >= loudest)
             return at;
-    }
     return first;
 }
 
