@@ -4,6 +4,7 @@
 // and whose desktop portal answers each call after 1 s; with no sound server; and with a sound
 // server that takes the connection and never answers. Run inside scripts/with-test-session: the
 // benchmark starts a session bus of its own, so that it can hold that one back.
+#include "AfterWaitingEvents.h"
 #include "GuiStall.h"
 #include "Platform.h"
 #include "PlatformLoader.h"
@@ -11,6 +12,7 @@
 #include "SingleInstance.h"
 #include "SuiteDesktop.h"
 #include "ToolDescriptor.h"
+#include "TrayPanel.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -179,6 +181,8 @@ struct StartFigures
     // and making the platform's services.
     double claimMs = 0;
     double platformMs = 0;
+    // From the start until the panel's page is made, in the background after the icon.
+    double panelLoadedMs = 0;
 };
 
 // One start of the suite as its main does it, from the event loop: the figures are taken from
@@ -215,22 +219,26 @@ StartFigures startSuite(bool slowBus)
             platform = makePlatform();
             figures.platformMs = double(clock.nsecsElapsed()) / 1e6 - figures.claimMs;
             app = std::make_unique<QuilloSuiteApp>(*platform);
-            desktop = std::make_unique<SuiteDesktop>(*app);
-            QObject::connect(app.get(), &QuilloSuiteApp::didFinishLaunching, &loop, [&] { toolsStarted = clock.nsecsElapsed(); });
-            QObject::connect(app.get(), &QuilloSuiteApp::didFinishLaunching, desktop.get(), &SuiteDesktop::didFinishLaunching);
-            // As the suite's launch() does: the tools start from the event loop.
-            QMetaObject::invokeMethod(app.get(), [&] {
-                const qint64 launching = clock.nsecsElapsed();
-                app->applicationDidFinishLaunching();
-                figures.toolsStartMs = double(toolsStarted - launching) / 1e6;
-                figures.panelShowMs = double(clock.nsecsElapsed() - toolsStarted) / 1e6;
-            }, Qt::QueuedConnection);
-            QMetaObject::invokeMethod(&loop, [&] {
+            // The windows once the events waiting meanwhile are handled; the tray icon is set as
+            // they are made.
+            afterWaitingEvents(app.get(), [&] {
+                desktop = std::make_unique<SuiteDesktop>(*app);
                 figures.toTrayMs = double(clock.nsecsElapsed()) / 1e6;
+                QObject::connect(&desktop->tray(), &TrayPanel::loaded, &loop,
+                                 [&] { figures.panelLoadedMs = double(clock.nsecsElapsed()) / 1e6; });
+                QObject::connect(app.get(), &QuilloSuiteApp::didFinishLaunching, &loop, [&] { toolsStarted = clock.nsecsElapsed(); });
+                QObject::connect(app.get(), &QuilloSuiteApp::didFinishLaunching, desktop.get(), &SuiteDesktop::didFinishLaunching);
+                // As the suite's launch() does: the tools start after the events waiting meanwhile.
+                afterWaitingEvents(app.get(), [&] {
+                    const qint64 launching = clock.nsecsElapsed();
+                    app->applicationDidFinishLaunching();
+                    figures.toolsStartMs = double(toolsStarted - launching) / 1e6;
+                    figures.panelShowMs = double(clock.nsecsElapsed() - toolsStarted) / 1e6;
+                });
                 before.stop();
                 meter.start();
                 QTimer::singleShot(settleMs, &loop, &QEventLoop::quit);
-            }, Qt::QueuedConnection);
+            });
         });
         instance->claim();
     });
@@ -264,12 +272,14 @@ void report(benchmark::State &state, bool slowBus)
         worst.panelShowMs = std::max(worst.panelShowMs, figures.panelShowMs);
         worst.claimMs = std::max(worst.claimMs, figures.claimMs);
         worst.platformMs = std::max(worst.platformMs, figures.platformMs);
+        worst.panelLoadedMs = std::max(worst.panelLoadedMs, figures.panelLoadedMs);
     }
     state.counters["claim_ms"] = worst.claimMs;
     state.counters["platform_ms"] = worst.platformMs;
     state.counters["tools_start_ms"] = worst.toolsStartMs;
     state.counters["panel_show_ms"] = worst.panelShowMs;
     state.counters["start_to_tray_ms"] = worst.toTrayMs;
+    state.counters["start_to_panel_made_ms"] = worst.panelLoadedMs;
     state.counters["longest_stall_after_tray_ms"] = worst.longestStallMs;
     state.counters["longest_stall_before_tray_ms"] = worst.longestStallBeforeTrayMs;
 }

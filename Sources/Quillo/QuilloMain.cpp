@@ -1,3 +1,4 @@
+#include "AfterWaitingEvents.h"
 #include "Platform.h"
 #include "PlatformLoader.h"
 #include "QuilloSuiteApp.h"
@@ -32,12 +33,17 @@ int main(int argc, char *argv[])
     const int code = instance.exec([&] {
         platform = makePlatform();
         suiteApp = std::make_unique<QuilloSuiteApp>(*platform);
-        desktop = std::make_unique<SuiteDesktop>(*suiteApp);
-        QObject::connect(&instance, &SingleInstance::reopenRequested, suiteApp.get(),
-                         &QuilloSuiteApp::applicationShouldHandleReopen);
-        QObject::connect(suiteApp.get(), &QuilloSuiteApp::reopenRequested, desktop.get(), &SuiteDesktop::reopen);
-        QObject::connect(suiteApp.get(), &QuilloSuiteApp::didFinishLaunching, desktop.get(), &SuiteDesktop::didFinishLaunching);
-        suiteApp->launch();
+        // The windows once the events waiting meanwhile are handled, so that the desktop hears
+        // from us between the two.
+        afterWaitingEvents(suiteApp.get(), [&] {
+            desktop = std::make_unique<SuiteDesktop>(*suiteApp);
+            QObject::connect(&instance, &SingleInstance::reopenRequested, suiteApp.get(),
+                             &QuilloSuiteApp::applicationShouldHandleReopen);
+            QObject::connect(suiteApp.get(), &QuilloSuiteApp::reopenRequested, desktop.get(), &SuiteDesktop::reopen);
+            QObject::connect(suiteApp.get(), &QuilloSuiteApp::didFinishLaunching, desktop.get(),
+                             &SuiteDesktop::didFinishLaunching);
+            suiteApp->launch();
+        });
     });
     if (suiteApp)
         suiteApp->applicationWillTerminate();

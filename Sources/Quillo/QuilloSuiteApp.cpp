@@ -1,5 +1,7 @@
 #include "QuilloSuiteApp.h"
 
+#include "AfterWaitingEvents.h"
+
 #include "Platform.h"
 #include "QuilloApp.h"
 #include "SettingsStore.h"
@@ -61,5 +63,5 @@ void QuilloSuiteApp::launch()
 {
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &QuilloSuiteApp::applicationWillTerminate,
             Qt::UniqueConnection);
-    QMetaObject::invokeMethod(this, &QuilloSuiteApp::applicationDidFinishLaunching, Qt::QueuedConnection);
+    afterWaitingEvents(this, [this] { applicationDidFinishLaunching(); });
 }

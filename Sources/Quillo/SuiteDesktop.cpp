@@ -10,6 +10,7 @@
 #include "Suite.h"
 #include "ToolModule.h"
 #include "ToolViews.h"
+#include "TrayPanel.h"
 
 #include <QQuickItem>
 #include <QQuickView>
@@ -35,11 +36,14 @@ SuiteDesktop::SuiteDesktop(QuilloSuiteApp &app, QObject *parent) : QObject(paren
                            {QStringLiteral("reduceMotion"), Palette::desktopReducesMotion()}}},
         app.platform(), app.standardStore());
     m_keys = std::make_unique<KeyboardNavigation>(suite, *tray().panel());
-    // The desktop's answer on motion comes after start; the panel follows it.
-    Palette::whenMotionKnown(this, [this] {
+    // The desktop's answer on motion comes after start, before or after the panel's page is made;
+    // the panel follows it.
+    const auto followMotion = [this] {
         if (QObject *panel = tray().panel()->rootObject())
             panel->setProperty("reduceMotion", Palette::desktopReducesMotion());
-    });
+    };
+    Palette::whenMotionKnown(this, followMotion);
+    connect(&tray(), &TrayPanel::loaded, this, followMotion);
     connect(&suite, &Suite::changed, this, &SuiteDesktop::updateIcon);
     updateIcon();
 }

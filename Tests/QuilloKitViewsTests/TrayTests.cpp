@@ -1,10 +1,16 @@
+#include "EventWait.h"
 #include "QtPrinters.h"
 #include "Symbols.h"
 #include "TrayIconColors.h"
 #include "TrayPanel.h"
 
+#include <QFile>
 #include <QPainter>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QRect>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +117,82 @@ TEST(TrayIconColorsTest, ReadsTheForegroundOfThePublishedColours)
     EXPECT_EQ(TrayIconColors::foregroundOf({0, 0, 0}), QColor(0, 0, 0));
     EXPECT_EQ(TrayIconColors::foregroundOf({65535, 65535}), std::nullopt); // too short to hold a colour
     EXPECT_EQ(TrayIconColors::foregroundOf({}), std::nullopt);
+}
+
+// A panel whose page is in a file of its own, and the engine that makes it.
+struct PanelPage
+{
+    QTemporaryDir dir;
+    QQmlEngine engine;
+    QUrl write(const QByteArray &qml)
+    {
+        QFile file(dir.filePath(QStringLiteral("Page.qml")));
+        file.open(QIODevice::WriteOnly);
+        file.write(qml);
+        return QUrl::fromLocalFile(file.fileName());
+    }
+};
+
+const QByteArray page = "import QtQuick\nItem { required property string word; width: 120; height: 90 }\n";
+
+// The page is made after the constructor has returned; a panel asked to open meanwhile opens
+// once its page is there, and one closed again before then stays shut.
+TEST(TrayPanelLoading, OpensOnceItsPageIsMadeUnlessClosedMeanwhile)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(TrayPanel &)> act;
+        bool open;
+    } cases[] = {
+        {"nothing asked", [](TrayPanel &) {}, false},
+        {"shown", [](TrayPanel &tray) { tray.showPanel(TrayPanel::Focus::Leave); }, true},
+        {"shown, then hidden", [](TrayPanel &tray) { tray.showPanel(); tray.hidePanel(); }, false},
+        {"icon clicked", [](TrayPanel &tray) { tray.togglePanel(); }, true},
+        {"icon clicked twice", [](TrayPanel &tray) { tray.togglePanel(); tray.togglePanel(); }, false},
+    };
+    for (const auto &c : cases) {
+        PanelPage files;
+        TrayPanel tray(files.engine, QStringLiteral("Panel"), files.write(page), {{QStringLiteral("word"), QStringLiteral("hello")}});
+        bool announced = false;
+        QObject::connect(&tray, &TrayPanel::loaded, [&] { announced = true; });
+        EXPECT_FALSE(tray.isLoaded()) << c.what;
+        c.act(tray);
+        ASSERT_TRUE(EventWait::until([&] { return tray.isLoaded(); }, 20000)) << c.what;
+        EXPECT_TRUE(announced) << c.what;
+        QQuickItem *root = tray.panel()->rootObject();
+        ASSERT_TRUE(root) << c.what;
+        EXPECT_EQ(root->property("word").toString(), QStringLiteral("hello")) << c.what;
+        EXPECT_EQ(tray.panel()->size(), QSize(120, 90)) << c.what;
+        EXPECT_EQ(tray.panel()->isVisible(), c.open) << c.what;
+    }
+}
+
+// A page that does not load leaves an empty panel that still opens and closes; a panel gone
+// before its page was made takes the half-made page with it.
+TEST(TrayPanelLoading, ABrokenPageOrAnEarlyEndIsNoCrash)
+{
+    for (const QByteArray &broken : {QByteArray("import QtQuick\nItem { width: }\n"), QByteArray("import QtQuick\nItem {}\n"),
+                                     QByteArray("import NoSuchModule\nItem {}\n")}) {
+        PanelPage files;
+        // The second page has no `word`, which it is given: the page is not made.
+        TrayPanel tray(files.engine, QStringLiteral("Panel"), files.write(broken), {{QStringLiteral("word"), QStringLiteral("x")}});
+        tray.showPanel(TrayPanel::Focus::Leave);
+        ASSERT_TRUE(EventWait::until([&] { return tray.isLoaded(); }, 20000)) << broken.toStdString();
+        EXPECT_EQ(tray.panel()->rootObject(), nullptr) << broken.toStdString();
+        tray.togglePanel();
+        tray.togglePanel();
+    }
+    PanelPage files;
+    const QUrl url = files.write(page);
+    for (int events = 0; events < 4; ++events) {
+        auto tray = std::make_unique<TrayPanel>(files.engine, QStringLiteral("Panel"), url,
+                                                QVariantMap{{QStringLiteral("word"), QStringLiteral("x")}});
+        for (int i = 0; i < events; ++i)
+            QCoreApplication::processEvents();
+        tray.reset();
+    }
+    QCoreApplication::processEvents();
 }
 
 } // namespace

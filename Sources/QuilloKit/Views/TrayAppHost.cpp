@@ -1,5 +1,6 @@
 #include "TrayAppHost.h"
 
+#include "AfterWaitingEvents.h"
 #include "AppDesktop.h"
 #include "Platform.h"
 #include "PlatformLoader.h"
@@ -50,30 +51,31 @@ int runTrayApp(const ToolDescriptor &tool, int argc, char *argv[], ToolViewsHook
         app = tool.standAlone.makeApp(*platform);
         if (attachViews)
             attachViews(*app, *platform);
-        desktop = std::make_unique<AppDesktop>(AppDesktop::Setup{tool.standAloneRecord(), tool.standardDomain(),
-                                                                 tool.standAlone.iconDescription, QUrl(tool.standAlone.panel),
-                                                                 app->panelProperties()},
-                                               *platform, app->standardStore());
-        // The icon follows what the app shows there (a pause, a text, a picture of its own), and the desktop's colours.
-        const auto showTray = [app = app.get(), desktop = desktop.get()] {
-            if (const QImage picture = app->trayPicture(); !picture.isNull())
-                desktop->setTrayPicture(picture, app->trayLabel());
-            else
-                desktop->setTrayIcon(app->traySymbol(), app->trayLabel(), app->trayText());
-        };
-        showTray();
-        QObject::connect(app.get(), &TrayApp::trayChanged, desktop.get(), showTray);
-        QObject::connect(&instance, &SingleInstance::reopenRequested, desktop.get(), [app = app.get(), desktop = desktop.get()] {
-            if (!app->reopen())
-                desktop->reopen();
-        });
         QObject::connect(&application, &QCoreApplication::aboutToQuit, app.get(), &TrayApp::applicationWillTerminate);
-        QMetaObject::invokeMethod(
-            app.get(),
-            [app = app.get(), desktop = desktop.get()] {
+        // The windows once the events waiting meanwhile are handled, so that the desktop hears
+        // from us between the two.
+        afterWaitingEvents(app.get(), [&] {
+            desktop = std::make_unique<AppDesktop>(AppDesktop::Setup{tool.standAloneRecord(), tool.standardDomain(),
+                                                                     tool.standAlone.iconDescription, QUrl(tool.standAlone.panel),
+                                                                     app->panelProperties()},
+                                                   *platform, app->standardStore());
+            // The icon follows what the app shows there (a pause, a text, a picture of its own), and the desktop's colours.
+            const auto showTray = [app = app.get(), desktop = desktop.get()] {
+                if (const QImage picture = app->trayPicture(); !picture.isNull())
+                    desktop->setTrayPicture(picture, app->trayLabel());
+                else
+                    desktop->setTrayIcon(app->traySymbol(), app->trayLabel(), app->trayText());
+            };
+            showTray();
+            QObject::connect(app.get(), &TrayApp::trayChanged, desktop.get(), showTray);
+            QObject::connect(&instance, &SingleInstance::reopenRequested, desktop.get(), [app = app.get(), desktop = desktop.get()] {
+                if (!app->reopen())
+                    desktop->reopen();
+            });
+            afterWaitingEvents(app.get(), [app = app.get(), desktop = desktop.get()] {
                 app->didFinishLaunching();
                 desktop->didFinishLaunching();
-            },
-            Qt::QueuedConnection);
+            });
+        });
     });
 }

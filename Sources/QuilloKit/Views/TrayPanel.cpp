@@ -1,12 +1,33 @@
 #include "TrayPanel.h"
 
+#include <QDebug>
 #include <QGuiApplication>
 #include <QImage>
+#include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlIncubator>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QScreen>
 #include <QSystemTrayIcon>
+
+// Made by the engine's incubation controller between other events; says when it is done, from the
+// event loop, so that loaded() never comes before the constructor has returned.
+class TrayPanel::Incubator : public QQmlIncubator
+{
+public:
+    explicit Incubator(TrayPanel &panel) : QQmlIncubator(Asynchronous), m_panel(panel) {}
+
+protected:
+    void statusChanged(Status status) override
+    {
+        if (status == Ready || status == Error)
+            QMetaObject::invokeMethod(&m_panel, &TrayPanel::finish, Qt::QueuedConnection);
+    }
+
+private:
+    TrayPanel &m_panel;
+};
 
 TrayPanel::TrayPanel(QQmlEngine &engine, const QString &title, const QUrl &source, const QVariantMap &properties,
                      QObject *parent)
@@ -17,8 +38,6 @@ TrayPanel::TrayPanel(QQmlEngine &engine, const QString &title, const QUrl &sourc
     m_panel->setTitle(title);
     m_panel->setColor(Qt::transparent);
     m_panel->setResizeMode(QQuickView::SizeViewToRootObject);
-    m_panel->setInitialProperties(properties);
-    m_panel->setSource(source);
     // A page that grows or shrinks while the panel is open keeps it in its place: under the icon,
     // or ending just above it.
     connect(m_panel.get(), &QWindow::heightChanged, this, [this] {
@@ -36,9 +55,51 @@ TrayPanel::TrayPanel(QQmlEngine &engine, const QString &title, const QUrl &sourc
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
             togglePanel();
     });
+
+    // The window owns the component, as it would one it loaded itself; its types load on the
+    // engine's loader thread.
+    m_component = new QQmlComponent(&engine, source, QQmlComponent::Asynchronous, m_panel.get());
+    if (m_component->isLoading())
+        connect(m_component, &QQmlComponent::statusChanged, this, [this, properties](QQmlComponent::Status status) {
+            if (status != QQmlComponent::Loading)
+                create(properties);
+        });
+    else
+        create(properties);
 }
 
-TrayPanel::~TrayPanel() = default;
+TrayPanel::~TrayPanel()
+{
+    // A page half made goes with its incubator, before the window and the engine it lives in.
+    if (m_incubator)
+        m_incubator->clear();
+}
+
+void TrayPanel::create(const QVariantMap &properties)
+{
+    m_incubator = std::make_unique<Incubator>(*this);
+    if (m_component->isError()) {
+        QMetaObject::invokeMethod(this, &TrayPanel::finish, Qt::QueuedConnection);
+        return;
+    }
+    m_incubator->setInitialProperties(properties);
+    m_component->create(*m_incubator);
+}
+
+void TrayPanel::finish()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    QObject *root = m_incubator->isReady() ? m_incubator->object() : nullptr;
+    for (const QQmlError &error : m_incubator->errors())
+        qWarning().noquote() << error.toString();
+    // The window prints the component's own errors and takes the page as its root.
+    m_panel->setContent(m_component->url(), m_component, root);
+    Q_EMIT loaded();
+    if (const std::optional<Focus> focus = std::exchange(m_openWhenLoaded, std::nullopt))
+        showPanel(*focus);
+}
 
 void TrayPanel::setIcon(const QImage &picture, const QString &toolTip)
 {
@@ -113,18 +174,23 @@ void TrayPanel::show(QQuickView &panel, Focus focus)
 
 void TrayPanel::showPanel(Focus focus)
 {
+    if (!m_loaded) {
+        m_openWhenLoaded = focus;
+        return;
+    }
     placePanel();
     show(*m_panel, focus);
 }
 
 void TrayPanel::hidePanel()
 {
+    m_openWhenLoaded.reset();
     m_panel->hide();
 }
 
 void TrayPanel::togglePanel()
 {
-    if (m_panel->isVisible())
+    if (m_panel->isVisible() || m_openWhenLoaded)
         hidePanel();
     else
         showPanel();

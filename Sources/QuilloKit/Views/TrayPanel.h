@@ -5,8 +5,10 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
 
 class QImage;
+class QQmlComponent;
 class QQmlEngine;
 class QRect;
 class QQuickView;
@@ -18,12 +20,17 @@ class QSystemTrayIcon;
 // panel closes when the user turns to another window. The panel is never taller than the room
 // the screen leaves it: a panel window's root component with a `maximumHeight` property is told
 // that room each time the panel opens, and scrolls what does not fit.
+//
+// The panel's page is made in the background, a few milliseconds at a time, so that the icon
+// shows and the desktop stays answering while the engine loads; asked to open before then, the
+// panel opens as soon as its page is made.
 class TrayPanel : public QObject
 {
     Q_OBJECT
 
 public:
-    // `source` is the panel window's root component, made with `properties`.
+    // `source` is the panel window's root component, made with `properties` after the constructor
+    // returns; loaded() says when.
     TrayPanel(QQmlEngine &engine, const QString &title, const QUrl &source, const QVariantMap &properties,
               QObject *parent = nullptr);
     ~TrayPanel() override;
@@ -38,6 +45,8 @@ public:
     void hidePanel();
     void togglePanel();
     QQuickView *panel() const { return m_panel.get(); }
+    // Whether the page has been made (or failed to be); until then the panel has no root object.
+    bool isLoaded() const { return m_loaded; }
 
     // The most height a panel opened for the tray icon at `icon` may take on a screen whose free
     // area is `area`: from under the icon (or above it) to the area's edge, less a margin; the
@@ -50,9 +59,19 @@ public:
     // Shows a placed panel window, on top, with or without the keyboard.
     static void show(QQuickView &panel, Focus focus);
 
+Q_SIGNALS:
+    void loaded();
+
 private:
+    class Incubator;
+    void create(const QVariantMap &properties);
+    void finish();
     void placePanel();
 
     std::unique_ptr<QQuickView> m_panel;
     std::unique_ptr<QSystemTrayIcon> m_tray;
+    QQmlComponent *m_component = nullptr; // owned by the panel window once its page is made
+    std::unique_ptr<Incubator> m_incubator;
+    bool m_loaded = false;
+    std::optional<Focus> m_openWhenLoaded;
 };
