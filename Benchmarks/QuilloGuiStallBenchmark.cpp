@@ -4,13 +4,11 @@
 // and whose desktop portal answers each call after 1 s; with no sound server; and with a sound
 // server that takes the connection and never answers. Run inside scripts/with-test-session: the
 // benchmark starts a session bus of its own, so that it can hold that one back.
-#include "AfterWaitingEvents.h"
 #include "GuiStall.h"
-#include "Platform.h"
-#include "PlatformLoader.h"
 #include "QuilloSuiteApp.h"
 #include "SingleInstance.h"
 #include "SuiteDesktop.h"
+#include "SuiteStart.h"
 #include "ToolDescriptor.h"
 #include "TrayPanel.h"
 
@@ -171,17 +169,14 @@ struct StartFigures
 {
     double toTrayMs = 0;
     double longestStallMs = 0;
-    // Within the stall: the tools the user had on starting, then the panel shown where the
-    // desktop has no tray (as under Xvfb).
-    double toolsStartMs = 0;
-    double panelShowMs = 0;
     // The longest stall from the start to the tray icon.
     double longestStallBeforeTrayMs = 0;
-    // Within the time to the icon: the wait for the bus name (the event loop turns meanwhile),
-    // and making the platform's services.
+    // Within the time to the icon: the wait for the bus name (the event loop turns meanwhile), and
+    // making the platform's services and the suite's tools.
     double claimMs = 0;
     double platformMs = 0;
-    // From the start until the panel's page is made, in the background after the icon.
+    // After the icon, from the start: the tools the user had on are on; the panel's page is made.
+    double toolsStartedMs = 0;
     double panelLoadedMs = 0;
 };
 
@@ -196,11 +191,8 @@ StartFigures startSuite(bool slowBus)
     QElapsedTimer clock;
     QEventLoop loop;
     std::unique_ptr<SingleInstance> instance;
-    std::unique_ptr<Platform> platform;
-    std::unique_ptr<QuilloSuiteApp> app;
-    std::unique_ptr<SuiteDesktop> desktop;
+    std::unique_ptr<SuiteStart> start;
     std::thread resume;
-    qint64 toolsStarted = 0;
     if (slowBus) {
         // The bus answers nothing in the first second: every call made then waits for it.
         ::kill(pid_t(session().busPid), SIGSTOP);
@@ -209,32 +201,22 @@ StartFigures startSuite(bool slowBus)
             ::kill(pid_t(session().busPid), SIGCONT);
         });
     }
+    const auto sinceStart = [&] { return double(clock.nsecsElapsed()) / 1e6; };
     QTimer::singleShot(0, &loop, [&] {
         clock.start();
         before.start();
         // As the suite's main does: everything is made once the bus has said the name is ours.
         instance = std::make_unique<SingleInstance>(QStringLiteral("org.quillo.quillo"));
         QObject::connect(instance.get(), &SingleInstance::claimed, &loop, [&] {
-            figures.claimMs = double(clock.nsecsElapsed()) / 1e6;
-            platform = makePlatform();
-            figures.platformMs = double(clock.nsecsElapsed()) / 1e6 - figures.claimMs;
-            app = std::make_unique<QuilloSuiteApp>(*platform);
-            // The windows once the events waiting meanwhile are handled; the tray icon is set as
-            // they are made.
-            afterWaitingEvents(app.get(), [&] {
-                desktop = std::make_unique<SuiteDesktop>(*app);
-                figures.toTrayMs = double(clock.nsecsElapsed()) / 1e6;
-                QObject::connect(&desktop->tray(), &TrayPanel::loaded, &loop,
-                                 [&] { figures.panelLoadedMs = double(clock.nsecsElapsed()) / 1e6; });
-                QObject::connect(app.get(), &QuilloSuiteApp::didFinishLaunching, &loop, [&] { toolsStarted = clock.nsecsElapsed(); });
-                QObject::connect(app.get(), &QuilloSuiteApp::didFinishLaunching, desktop.get(), &SuiteDesktop::didFinishLaunching);
-                // As the suite's launch() does: the tools start after the events waiting meanwhile.
-                afterWaitingEvents(app.get(), [&] {
-                    const qint64 launching = clock.nsecsElapsed();
-                    app->applicationDidFinishLaunching();
-                    figures.toolsStartMs = double(toolsStarted - launching) / 1e6;
-                    figures.panelShowMs = double(clock.nsecsElapsed() - toolsStarted) / 1e6;
-                });
+            figures.claimMs = sinceStart();
+            start = std::make_unique<SuiteStart>(*instance);
+            figures.platformMs = sinceStart() - figures.claimMs;
+            QObject::connect(&start->app(), &QuilloSuiteApp::didFinishLaunching, &loop,
+                             [&] { figures.toolsStartedMs = sinceStart(); });
+            QObject::connect(start.get(), &SuiteStart::windowsMade, &loop, [&] {
+                figures.toTrayMs = sinceStart();
+                QObject::connect(&start->desktop()->tray(), &TrayPanel::loaded, &loop,
+                                 [&] { figures.panelLoadedMs = sinceStart(); });
                 before.stop();
                 meter.start();
                 QTimer::singleShot(settleMs, &loop, &QEventLoop::quit);
@@ -248,10 +230,8 @@ StartFigures startSuite(bool slowBus)
     figures.longestStallBeforeTrayMs = before.longestMs();
     if (resume.joinable())
         resume.join();
-    app->applicationWillTerminate();
-    desktop.reset();
-    app.reset();
-    platform.reset();
+    start->app().applicationWillTerminate();
+    start.reset();
     instance.reset();
     return figures;
 }
@@ -265,20 +245,15 @@ void report(benchmark::State &state, bool slowBus)
     StartFigures worst;
     for (auto _ : state) {
         const StartFigures figures = startSuite(slowBus);
-        worst.toTrayMs = std::max(worst.toTrayMs, figures.toTrayMs);
-        worst.longestStallMs = std::max(worst.longestStallMs, figures.longestStallMs);
-        worst.longestStallBeforeTrayMs = std::max(worst.longestStallBeforeTrayMs, figures.longestStallBeforeTrayMs);
-        worst.toolsStartMs = std::max(worst.toolsStartMs, figures.toolsStartMs);
-        worst.panelShowMs = std::max(worst.panelShowMs, figures.panelShowMs);
-        worst.claimMs = std::max(worst.claimMs, figures.claimMs);
-        worst.platformMs = std::max(worst.platformMs, figures.platformMs);
-        worst.panelLoadedMs = std::max(worst.panelLoadedMs, figures.panelLoadedMs);
+        for (auto field : {&StartFigures::toTrayMs, &StartFigures::longestStallMs, &StartFigures::longestStallBeforeTrayMs,
+                           &StartFigures::claimMs, &StartFigures::platformMs, &StartFigures::toolsStartedMs,
+                           &StartFigures::panelLoadedMs})
+            worst.*field = std::max(worst.*field, figures.*field);
     }
     state.counters["claim_ms"] = worst.claimMs;
-    state.counters["platform_ms"] = worst.platformMs;
-    state.counters["tools_start_ms"] = worst.toolsStartMs;
-    state.counters["panel_show_ms"] = worst.panelShowMs;
+    state.counters["platform_and_tools_made_ms"] = worst.platformMs;
     state.counters["start_to_tray_ms"] = worst.toTrayMs;
+    state.counters["start_to_tools_on_ms"] = worst.toolsStartedMs;
     state.counters["start_to_panel_made_ms"] = worst.panelLoadedMs;
     state.counters["longest_stall_after_tray_ms"] = worst.longestStallMs;
     state.counters["longest_stall_before_tray_ms"] = worst.longestStallBeforeTrayMs;

@@ -1,9 +1,7 @@
-#include "AfterWaitingEvents.h"
-#include "Platform.h"
 #include "PlatformLoader.h"
 #include "QuilloSuiteApp.h"
 #include "SingleInstance.h"
-#include "SuiteDesktop.h"
+#include "SuiteStart.h"
 
 #include <QApplication>
 #include "QuilloQmlPlugins.h"
@@ -25,27 +23,11 @@ int main(int argc, char *argv[])
     // A tray application: closing a window never ends it; only Quit does.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // Made once this copy knows it is the one to run; gone in the reverse order.
-    std::unique_ptr<Platform> platform;
-    std::unique_ptr<QuilloSuiteApp> suiteApp;
-    std::unique_ptr<SuiteDesktop> desktop;
+    // Made once this copy knows it is the one to run.
     SingleInstance instance(QStringLiteral("org.quillo.quillo"));
-    const int code = instance.exec([&] {
-        platform = makePlatform();
-        suiteApp = std::make_unique<QuilloSuiteApp>(*platform);
-        // The windows once the events waiting meanwhile are handled, so that the desktop hears
-        // from us between the two.
-        afterWaitingEvents(suiteApp.get(), [&] {
-            desktop = std::make_unique<SuiteDesktop>(*suiteApp);
-            QObject::connect(&instance, &SingleInstance::reopenRequested, suiteApp.get(),
-                             &QuilloSuiteApp::applicationShouldHandleReopen);
-            QObject::connect(suiteApp.get(), &QuilloSuiteApp::reopenRequested, desktop.get(), &SuiteDesktop::reopen);
-            QObject::connect(suiteApp.get(), &QuilloSuiteApp::didFinishLaunching, desktop.get(),
-                             &SuiteDesktop::didFinishLaunching);
-            suiteApp->launch();
-        });
-    });
-    if (suiteApp)
-        suiteApp->applicationWillTerminate();
+    std::unique_ptr<SuiteStart> start;
+    const int code = instance.exec([&] { start = std::make_unique<SuiteStart>(instance); });
+    if (start)
+        start->app().applicationWillTerminate();
     return code;
 }

@@ -1,7 +1,6 @@
 #include "QuilloSuiteApp.h"
 
 #include "AfterWaitingEvents.h"
-
 #include "Platform.h"
 #include "QuilloApp.h"
 #include "SettingsStore.h"
@@ -63,5 +62,20 @@ void QuilloSuiteApp::launch()
 {
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &QuilloSuiteApp::applicationWillTerminate,
             Qt::UniqueConnection);
-    afterWaitingEvents(this, [this] { applicationDidFinishLaunching(); });
+    startFrom(0);
+}
+
+void QuilloSuiteApp::startFrom(std::size_t index)
+{
+    afterWaitingEvents(this, [this, index] {
+        if (m_terminated)
+            return;
+        const std::vector<ToolModule *> on = m_suite->onTools();
+        if (index >= on.size()) {
+            applicationDidFinishLaunching();
+            return;
+        }
+        on[index]->activate();
+        startFrom(index + 1);
+    });
 }

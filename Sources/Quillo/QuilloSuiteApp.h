@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -42,7 +43,8 @@ public:
     // or SIGINT, then lets every tool stop. Returns the event loop's exit code.
     int exec();
     // The same inside an event loop that already runs: launching finishes from it, and every tool
-    // stops as it ends.
+    // stops as it ends. The tools start one by one, each after the events waiting meanwhile, so
+    // that the desktop hears from us between them; then launching has finished.
     void launch();
 
 Q_SIGNALS:
@@ -51,6 +53,8 @@ Q_SIGNALS:
     void didFinishLaunching();
 
 private:
+    void startFrom(std::size_t index);
+
     Platform &m_platform;
     std::unique_ptr<SettingsStore> m_standardStore;
     std::unique_ptr<UnixSignals> m_unixSignals;

@@ -1,3 +1,5 @@
+#include "AfterWaitingEvents.h"
+#include "EventWait.h"
 #include "FakePlatform.h"
 #include "FakeTool.h"
 #include "QtPrinters.h"
@@ -9,6 +11,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +58,42 @@ TEST_F(QuilloSuiteAppTest, QuitReachesEveryToolOnce)
     app.applicationWillTerminate();
     EXPECT_EQ(log, (QStringList{QStringLiteral("tabulo.willTerminate"), QStringLiteral("pristo.willTerminate"),
                                 QStringLiteral("pristo.stop"), QStringLiteral("plauda.willTerminate")}));
+}
+
+// Launching from a running loop starts the tools one by one, each in a turn of the loop of its
+// own, and says it has finished once all are on; a quit in between starts no more.
+TEST_F(QuilloSuiteAppTest, LaunchStartsTheToolsOneByOneAndNoneAfterQuit)
+{
+    saveEnabled({QStringLiteral("tabulo"), QStringLiteral("pristo"), QStringLiteral("plauda")});
+    const QStringList all{QStringLiteral("tabulo.start"), QStringLiteral("pristo.start"), QStringLiteral("plauda.start")};
+    {
+        QuilloSuiteApp app(platform, factory());
+        std::optional<QStringList> onAtFinish;
+        QObject::connect(&app, &QuilloSuiteApp::didFinishLaunching, [&] { onAtFinish = log; });
+        app.launch();
+        EXPECT_TRUE(log.isEmpty());
+        ASSERT_TRUE(EventWait::until([&] { return onAtFinish.has_value(); }, 20000));
+        EXPECT_EQ(*onAtFinish, all);
+    }
+    log.clear();
+    QuilloSuiteApp app(platform, factory());
+    bool finished = false;
+    QObject::connect(&app, &QuilloSuiteApp::didFinishLaunching, [&] { finished = true; });
+    QObject::connect(&app.suite(), &Suite::changed, [&] {
+        if (log == QStringList{all.first()})
+            app.applicationWillTerminate();
+    });
+    app.launch();
+    // Turns of the loop after the one that would have started the next tool.
+    int turns = 0;
+    std::function<void()> turn = [&] {
+        if (++turns < 4)
+            afterWaitingEvents(&app, turn);
+    };
+    afterWaitingEvents(&app, turn);
+    ASSERT_TRUE(EventWait::until([&] { return turns == 4; }, 20000));
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(log.filter(QStringLiteral(".start")), QStringList{all.first()});
 }
 
 class SignalQuitTable : public QuilloSuiteAppTest, public ::testing::WithParamInterface<int>
