@@ -227,9 +227,9 @@ double gainOver(const std::vector<float> &audio, const std::vector<float> &heard
     return 10 * std::log10(out / in);
 }
 
-// While the music is heard, the classifier is handed the claps whole and the music between them
-// 30 dB down, so that its windows are not all music; with no other app playing, or before the
-// music is heard in the microphone, it hears the microphone as it was.
+// While another app plays, the classifier is handed the claps whole and the music between them
+// 30 dB down, so that its windows are not all music, also before the detector finds the music
+// audible; with no other app playing, it hears the microphone as it was.
 TEST(CuePipelineTest, WhileMusicIsHeardTheClassifierHearsTheClapsAndLittleOfTheMusic)
 {
     const std::vector<float> audio = clapsOverMusic({3.0, 3.3}, 5.0);
@@ -237,7 +237,7 @@ TEST(CuePipelineTest, WhileMusicIsHeardTheClassifierHearsTheClapsAndLittleOfTheM
         const std::vector<float> heard = handedToTheClassifier(audio, playing);
         ASSERT_EQ(heard.size(), audio.size());
         const auto gainAt = [&](double second, double length) { return gainOver(audio, heard, second, length); };
-        EXPECT_NEAR(gainAt(0.2, 0.5), 0, 0.01) << playing;  // before the music
+        EXPECT_NEAR(gainAt(0.2, 0.5), playing ? -30 : 0, 0.1) << playing; // before the music
         EXPECT_NEAR(gainAt(3.0, 0.005), 0, 0.01) << playing; // each clap from its first sample
         EXPECT_NEAR(gainAt(3.3, 0.005), 0, 0.01) << playing;
         EXPECT_NEAR(gainAt(2.3, 0.6), playing ? -30 : 0, 0.1) << playing; // the music alone
@@ -258,6 +258,25 @@ TEST(CuePipelineTest, TheMusicBeforeAClapInItsOwnFrameStaysDown)
         EXPECT_NEAR(gainOver(audio, heard, clap - 0.004, 0.004), -30, 0.1) << clap;
         EXPECT_NEAR(gainOver(audio, heard, clap, 0.005), 0, 0.01) << clap;
     }
+}
+
+// Music with loud bass, which the detector does not measure (it lies under 3 kHz): a clap is heard
+// whole but without the music's bass, so that its window is the clap's; a thump that brings bass
+// of its own (a drum, a knock) is heard with it, so that the classifier can still tell it from a
+// clap.
+TEST(CuePipelineTest, ASoundThatStandsOutIsHeardWithoutTheMusicsBassButWithItsOwn)
+{
+    const auto bass = [](size_t i) { return float(std::sin(2 * std::numbers::pi * 100 * double(i) / 16000)); };
+    std::vector<float> audio = clapsOverMusic({3.0, 4.2}, 5.0);
+    for (size_t i = 16000; i < audio.size(); ++i)
+        audio[i] += 0.1f * bass(i);
+    for (auto i = size_t(4.2 * 16000); i < size_t(4.26 * 16000); ++i)
+        audio[i] += 0.5f * bass(i); // the thump's own
+    const std::vector<float> heard = handedToTheClassifier(audio, true);
+    ASSERT_EQ(heard.size(), audio.size());
+    EXPECT_NEAR(gainOver(audio, heard, 3.0, 0.005), 0, 1);     // the clap
+    EXPECT_LT(gainOver(audio, heard, 3.005, 0.005), -10);      // the music's bass in its frame
+    EXPECT_NEAR(gainOver(audio, heard, 4.205, 0.005), 0, 0.5); // the thump's bass in its frame
 }
 
 // While the music is heard, its beat (a drum hit keeping an even series with the three before it)

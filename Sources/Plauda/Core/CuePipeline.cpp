@@ -13,22 +13,27 @@ namespace {
 constexpr float musicGain = 0.0316f;
 }
 
-HighPass::HighPass(double sampleRate, double cutoff)
+CookbookFilter::CookbookFilter(Kind kind, double sampleRate, double cutoff)
 {
     const double f = std::min(0.4 * sampleRate, cutoff);
     const double w = 2 * std::numbers::pi * f / sampleRate;
     const double alpha = std::sin(w) / std::numbers::sqrt2;
     const double a0 = 1 + alpha;
     Section section;
-    section.b0 = float((1 + std::cos(w)) / 2 / a0);
-    section.b1 = float(-(1 + std::cos(w)) / a0);
+    if (kind == Kind::HighPass) {
+        section.b0 = float((1 + std::cos(w)) / 2 / a0);
+        section.b1 = float(-(1 + std::cos(w)) / a0);
+    } else {
+        section.b0 = float((1 - std::cos(w)) / 2 / a0);
+        section.b1 = float((1 - std::cos(w)) / a0);
+    }
     section.b2 = section.b0;
     section.a1 = float(-2 * std::cos(w) / a0);
     section.a2 = float((1 - alpha) / a0);
     m_sections = {section, section};
 }
 
-void HighPass::run(std::span<float> samples)
+void CookbookFilter::run(std::span<float> samples)
 {
     for (float &sample : samples) {
         float x = sample;
@@ -97,7 +102,10 @@ CuePipeline::CuePipeline(double sampleRate, Sensitivity sensitivity, CueSound so
     , m_meter(sampleRate)
     , m_blocks(sampleRate)
     , m_highPass(sampleRate, playingCutoff)
+    , m_bassCutter(sampleRate, bassCutoff)
+    , m_bassMeter(sampleRate, bassBand)
 {
+    m_bassBefore.fill(-180);
     if (classifier)
         m_classifier = std::make_unique<StreamClassifier>(*classifier, sampleRate);
 }
@@ -112,7 +120,7 @@ void CuePipeline::setMacIsPlaying(bool playing)
     detector.pattern.setMacIsPlaying(playing);
 }
 
-void CuePipeline::expandFrame(float level, size_t last)
+void CuePipeline::expandFrame(float level, float bass, size_t last)
 {
     const TransientPattern &pattern = detector.pattern;
     // A beat of the music stands out too, but is the music: heard down with it, so that drums
@@ -133,6 +141,19 @@ void CuePipeline::expandFrame(float level, size_t last)
     for (size_t i = first; i <= last; ++i)
         m_heard[i] *= standsOut ? (i >= from ? 1.0f : m_gain) : m_gain + (gain - m_gain) * float(i - first + 1) / count;
     m_gain = gain;
+    // Bass as loud as in the frames just before the sound is the music's; bass that rises with the
+    // sound (a drum, a knock on a door) is its own and is heard with it.
+    if (m_open && !wasOpen) {
+        m_bassAtOpen = *std::max_element(m_bassBefore.begin(), m_bassBefore.end());
+        m_ownBass = false;
+    }
+    if (m_open) {
+        m_ownBass = m_ownBass || bass > m_bassAtOpen + ownBassDB;
+        if (!m_ownBass)
+            m_bassCut.push_back({first, last});
+    }
+    std::rotate(m_bassBefore.begin(), m_bassBefore.begin() + 1, m_bassBefore.end());
+    m_bassBefore.back() = bass;
 }
 
 size_t CuePipeline::soundStart(size_t first, size_t last) const
@@ -172,16 +193,28 @@ std::vector<CueEvent> CuePipeline::process(std::span<const float> buffer)
         m_highPass.run(m_filtered);
         measured = m_filtered;
     }
-    const bool expand = m_macIsPlaying && detector.pattern.isPlaying();
+    const bool expand = m_macIsPlaying;
     if (expand) {
+        if (!m_expanding) {
+            m_bassCutter = HighPass(m_sampleRate, bassCutoff);
+            m_bassMeter = LowPass(m_sampleRate, bassBand);
+            m_bassSum = 0;
+            m_bassBefore.fill(-180);
+        }
         m_heard.assign(buffer.begin(), buffer.end());
+        m_withoutBass.assign(buffer.begin(), buffer.end());
+        m_bassMeter.run(m_withoutBass);
+        m_bassCut.clear();
     } else {
         m_open = false;
         m_gain = 1.0f;
     }
+    m_expanding = expand;
     for (size_t at = 0; at < measured.size(); ++at) {
         if (m_macIsPlaying)
             m_blocks.add(measured[at]);
+        if (expand)
+            m_bassSum += double(m_withoutBass[at]) * m_withoutBass[at];
         std::optional<float> level = m_meter.add(measured[at]);
         if (!level)
             continue;
@@ -189,8 +222,11 @@ std::vector<CueEvent> CuePipeline::process(std::span<const float> buffer)
             level = m_blocks.take();
         // The detector first, so that the classifier's gain knows whether this frame began a beat.
         std::vector<TransientPattern::Event> fed = detector.pattern.feed(*level);
-        if (expand)
-            expandFrame(*level, at);
+        if (expand) {
+            const double power = m_bassSum / m_meter.frameLength;
+            m_bassSum = 0;
+            expandFrame(*level, power > 1e-18 ? 10.0f * float(std::log10(power)) : -180.0f, at);
+        }
         for (TransientPattern::Event &event : fed) {
             if (auto *transient = std::get_if<TransientPattern::Transient>(&event)) {
                 events.push_back(CueTransient{transient->time, transient->peakDB});
@@ -206,8 +242,18 @@ std::vector<CueEvent> CuePipeline::process(std::span<const float> buffer)
     }
     if (expand) {
         // The samples of a frame that ends in the next buffer keep the gain the last frame ended on.
-        for (size_t i = m_heard.size() - std::min(m_heard.size(), size_t(m_meter.count)); i < m_heard.size(); ++i)
+        const size_t begun = m_heard.size() - std::min(m_heard.size(), size_t(m_meter.count));
+        for (size_t i = begun; i < m_heard.size(); ++i)
             m_heard[i] *= m_gain;
+        if (m_open && !m_ownBass && begun < m_heard.size())
+            m_bassCut.push_back({begun, m_heard.size() - 1});
+        // The bass cutter hears everything the classifier hears, so that it is settled wherever a
+        // stretch is taken from it.
+        m_withoutBass.assign(m_heard.begin(), m_heard.end());
+        m_bassCutter.run(m_withoutBass);
+        for (const auto &[first, last] : m_bassCut)
+            std::copy(m_withoutBass.begin() + std::ptrdiff_t(first), m_withoutBass.begin() + std::ptrdiff_t(last) + 1,
+                      m_heard.begin() + std::ptrdiff_t(first));
     }
     if (m_classifier)
         m_classifier->analyze(expand ? std::span<const float>(m_heard) : buffer);
