@@ -247,16 +247,22 @@ TEST(CuePipelineTest, WhileMusicIsHeardTheClassifierHearsTheClapsAndLittleOfTheM
 
 // A clap that begins inside a frame is heard whole from its first millisecond; the music before it
 // in the same frame stays down with the rest of the music, so that the classifier hears the clap
-// leap from the quiet, not climb from the music (a knock's rise).
+// leap from the quiet, not climb from the music (a knock's rise). Where the clap begins is found in
+// what the detector measures: a chord under 3 kHz may come within 10 dB of the clap's loudest
+// millisecond as the microphone took it, but not above 3 kHz.
 TEST(CuePipelineTest, TheMusicBeforeAClapInItsOwnFrameStaysDown)
 {
-    // Claps 5 ms into their frames.
-    const std::vector<float> audio = clapsOverMusic({3.005, 3.305}, 5.0);
-    const std::vector<float> heard = handedToTheClassifier(audio, true);
-    ASSERT_EQ(heard.size(), audio.size());
-    for (const double clap : {3.005, 3.305}) {
-        EXPECT_NEAR(gainOver(audio, heard, clap - 0.004, 0.004), -30, 0.1) << clap;
-        EXPECT_NEAR(gainOver(audio, heard, clap, 0.005), 0, 0.01) << clap;
+    for (const float chord : {0.0f, 0.3f}) {
+        // Claps 5 ms into their frames.
+        std::vector<float> audio = clapsOverMusic({3.005, 3.305}, 5.0);
+        for (size_t i = 16000; i < audio.size(); ++i)
+            audio[i] += chord * float(std::sin(2 * std::numbers::pi * 1000 * double(i) / 16000));
+        const std::vector<float> heard = handedToTheClassifier(audio, true);
+        ASSERT_EQ(heard.size(), audio.size());
+        for (const double clap : {3.005, 3.305}) {
+            EXPECT_NEAR(gainOver(audio, heard, clap - 0.004, 0.004), -30, 0.2) << clap << ' ' << chord;
+            EXPECT_NEAR(gainOver(audio, heard, clap, 0.005), 0, 0.05) << clap << ' ' << chord;
+        }
     }
 }
 

@@ -161,12 +161,13 @@ size_t CuePipeline::soundStart(size_t first, size_t last) const
     // The first millisecond within 10 dB of the frame's loudest: the music before it in the same
     // frame stays down with the rest of the music, so that the sound rises from the quiet at once
     // as it does in a quiet room, not in two steps (the music, then the clap), which is a knock's
-    // rise.
+    // rise. Measured as the detector measures, above 3 kHz: as the microphone took it, a chord
+    // may come within 10 dB of a clap's loudest millisecond and be taken for its start.
     const size_t block = std::max<size_t>(1, size_t(std::lround(m_sampleRate * 0.001)));
     const auto power = [&](size_t at) {
         double sum = 0;
         for (size_t i = at; i <= std::min(last, at + block - 1); ++i)
-            sum += double(m_heard[i]) * m_heard[i];
+            sum += double(m_filtered[i]) * m_filtered[i];
         return sum;
     };
     double loudest = 0;
