@@ -203,8 +203,8 @@ std::vector<CueEvent> CuePipeline::process(std::span<const float> buffer)
             m_bassBefore.fill(-180);
         }
         m_heard.assign(buffer.begin(), buffer.end());
-        m_withoutBass.assign(buffer.begin(), buffer.end());
-        m_bassMeter.run(m_withoutBass);
+        m_bass.assign(buffer.begin(), buffer.end());
+        m_bassMeter.run(m_bass);
         m_bassCut.clear();
     } else {
         m_open = false;
@@ -215,7 +215,7 @@ std::vector<CueEvent> CuePipeline::process(std::span<const float> buffer)
         if (m_macIsPlaying)
             m_blocks.add(measured[at]);
         if (expand)
-            m_bassSum += double(m_withoutBass[at]) * m_withoutBass[at];
+            m_bassSum += double(m_bass[at]) * m_bass[at];
         std::optional<float> level = m_meter.add(measured[at]);
         if (!level)
             continue;

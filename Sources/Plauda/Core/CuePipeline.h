@@ -207,6 +207,7 @@ private:
     std::vector<float> m_filtered; // the measured copy while another app plays
     std::vector<float> m_heard;    // what the classifier hears while the music is heard too
     std::vector<float> m_withoutBass; // the same without the music's bass
+    std::vector<float> m_bass;     // the bass band of the buffer as the microphone took it
     std::vector<std::pair<size_t, size_t>> m_bassCut; // stretches [first, last] of this buffer heard without it
     HighPass m_bassCutter;
     LowPass m_bassMeter;
