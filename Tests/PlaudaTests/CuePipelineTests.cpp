@@ -266,6 +266,22 @@ TEST(CuePipelineTest, TheMusicBeforeAClapInItsOwnFrameStaysDown)
     }
 }
 
+// A sound that stands out of the music without a transient's onset (a note swelling over 100 ms
+// to 30 dB above the music) is heard down with the music; only what could be a clap or a snap is
+// heard in full.
+TEST(CuePipelineTest, ASwellOfTheMusicIsHeardDownWithIt)
+{
+    std::vector<float> audio = clapsOverMusic({3.0}, 5.0);
+    for (auto i = size_t(4.0 * 16000); i < size_t(4.3 * 16000); ++i) {
+        const double ramp = std::min(1.0, (double(i) / 16000 - 4.0) / 0.1);
+        audio[i] += 0.3f * float(ramp * std::sin(double(i) * 2.7));
+    }
+    const std::vector<float> heard = handedToTheClassifier(audio, true);
+    ASSERT_EQ(heard.size(), audio.size());
+    EXPECT_NEAR(gainOver(audio, heard, 3.0, 0.005), 0, 0.05);
+    EXPECT_NEAR(gainOver(audio, heard, 4.0, 0.3), -30, 0.5);
+}
+
 // Music with loud bass, which the detector does not measure (it lies under 3 kHz): a clap is heard
 // whole but without the music's bass, so that its window is the clap's; a thump that brings bass
 // of its own (a drum, a knock) is heard with it, so that the classifier can still tell it from a

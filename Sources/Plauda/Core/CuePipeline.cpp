@@ -124,8 +124,11 @@ void CuePipeline::expandFrame(float level, float bass, size_t last)
 {
     const TransientPattern &pattern = detector.pattern;
     // A beat of the music stands out too, but is the music: heard down with it, so that drums
-    // around a clap do not fill the classifier's window.
-    const bool standsOut = level >= pattern.backgroundPeakDB() + pattern.tuning.standOutDB && !pattern.hearingBeat();
+    // around a clap do not fill the classifier's window. So is a sound that stands out without a
+    // transient's onset (a note that swells, a chord that climbs): only what could be a clap or a
+    // snap is heard in full.
+    const bool standsOut = level >= pattern.backgroundPeakDB() + pattern.tuning.standOutDB && !pattern.hearingBeat()
+        && pattern.rising();
     // Heard from the frame it stands out until it sinks back into the music (the margin at which
     // the detector stops calling a frame busy while playing).
     const bool wasOpen = m_open;

@@ -167,7 +167,8 @@ public:
     // end does not hide a clap; the classifier hears the buffer as the microphone took it, the
     // only way it learnt claps and snaps (high-passed they sound like typing to it). While another
     // app plays, the classifier gets only the sounds that stand out of what the microphone hears
-    // as the detector measures them, each until it sinks back into the music, and the music
+    // as the detector measures them and begin as a transient does, each from its onset until it
+    // sinks back into the music, and the music
     // between them 30 dB down (also before the detector has found the music audible, which takes
     // it seconds and never comes for music with little above 3 kHz that the classifier hears in
     // full):
