@@ -298,6 +298,8 @@ TEST(CuePipelineTest, ASoundThatStandsOutIsHeardWithoutTheMusicsBassButWithItsOw
     ASSERT_EQ(heard.size(), audio.size());
     EXPECT_NEAR(gainOver(audio, heard, 3.0, 0.005), 0, 1);     // the clap
     EXPECT_LT(gainOver(audio, heard, 3.005, 0.005), -10);      // the music's bass in its frame
+    for (const double frame : {3.01, 3.02, 3.03})                // ... and as the music fades back
+        EXPECT_LT(gainOver(audio, heard, frame, 0.01), -10) << frame;
     EXPECT_NEAR(gainOver(audio, heard, 4.205, 0.005), 0, 0.5); // the thump's bass in its frame
 }
 

@@ -134,6 +134,16 @@ void CuePipeline::expandFrame(float level, float bass, size_t last)
     const bool wasOpen = m_open;
     m_open = standsOut || (m_open && level >= pattern.backgroundPeakDB() + pattern.tuning.playingQuietDB);
     const float gain = m_open ? 1.0f : musicGain;
+    // Bass as loud as in the frames just before the sound is the music's; bass that rises with the
+    // sound (a drum, a knock on a door) is its own and is heard with it.
+    if (m_open && !wasOpen) {
+        m_bassAtOpen = *std::max_element(m_bassBefore.begin(), m_bassBefore.end());
+        m_ownBass = false;
+    }
+    const bool wasCut = wasOpen && !m_ownBass;
+    m_ownBass = m_open && (m_ownBass || bass > m_bassAtOpen + ownBassDB);
+    std::rotate(m_bassBefore.begin(), m_bassBefore.begin() + 1, m_bassBefore.end());
+    m_bassBefore.back() = bass;
     // The frame's samples in this buffer (the part of a frame begun in the previous one kept the
     // gain the frame before ended on).
     // A sound that stands out is heard from its first sample; the music fades back in or out
@@ -141,22 +151,14 @@ void CuePipeline::expandFrame(float level, float bass, size_t last)
     const size_t first = last + 1 >= size_t(m_meter.frameLength) ? last + 1 - size_t(m_meter.frameLength) : 0;
     const size_t from = standsOut && !wasOpen ? soundStart(first, last) : first;
     const auto count = float(last + 1 - first);
+    // The frame in which a sound heard without the music's bass fades back into the music is
+    // without it too.
+    m_cut = m_open ? !m_ownBass : wasCut;
+    const std::vector<float> &source = m_cut ? m_withoutBass : m_heard;
     for (size_t i = first; i <= last; ++i)
-        m_heard[i] *= standsOut ? (i >= from ? 1.0f : m_gain) : m_gain + (gain - m_gain) * float(i - first + 1) / count;
+        m_heard[i] = source[i]
+            * (standsOut ? (i >= from ? 1.0f : m_gain) : m_gain + (gain - m_gain) * float(i - first + 1) / count);
     m_gain = gain;
-    // Bass as loud as in the frames just before the sound is the music's; bass that rises with the
-    // sound (a drum, a knock on a door) is its own and is heard with it.
-    if (m_open && !wasOpen) {
-        m_bassAtOpen = *std::max_element(m_bassBefore.begin(), m_bassBefore.end());
-        m_ownBass = false;
-    }
-    if (m_open) {
-        m_ownBass = m_ownBass || bass > m_bassAtOpen + ownBassDB;
-        if (!m_ownBass)
-            m_bassCut.push_back({first, last});
-    }
-    std::rotate(m_bassBefore.begin(), m_bassBefore.begin() + 1, m_bassBefore.end());
-    m_bassBefore.back() = bass;
 }
 
 size_t CuePipeline::soundStart(size_t first, size_t last) const
@@ -208,7 +210,10 @@ std::vector<CueEvent> CuePipeline::process(std::span<const float> buffer)
         m_heard.assign(buffer.begin(), buffer.end());
         m_bass.assign(buffer.begin(), buffer.end());
         m_bassMeter.run(m_bass);
-        m_bassCut.clear();
+        // Cut from the microphone's whole stream, so that the cutter is settled wherever a sound
+        // is taken from it.
+        m_withoutBass.assign(buffer.begin(), buffer.end());
+        m_bassCutter.run(m_withoutBass);
     } else {
         m_open = false;
         m_gain = 1.0f;
@@ -246,18 +251,9 @@ std::vector<CueEvent> CuePipeline::process(std::span<const float> buffer)
     }
     if (expand) {
         // The samples of a frame that ends in the next buffer keep the gain the last frame ended on.
-        const size_t begun = m_heard.size() - std::min(m_heard.size(), size_t(m_meter.count));
-        for (size_t i = begun; i < m_heard.size(); ++i)
-            m_heard[i] *= m_gain;
-        if (m_open && !m_ownBass && begun < m_heard.size())
-            m_bassCut.push_back({begun, m_heard.size() - 1});
-        // The bass cutter hears everything the classifier hears, so that it is settled wherever a
-        // stretch is taken from it.
-        m_withoutBass.assign(m_heard.begin(), m_heard.end());
-        m_bassCutter.run(m_withoutBass);
-        for (const auto &[first, last] : m_bassCut)
-            std::copy(m_withoutBass.begin() + std::ptrdiff_t(first), m_withoutBass.begin() + std::ptrdiff_t(last) + 1,
-                      m_heard.begin() + std::ptrdiff_t(first));
+        const std::vector<float> &source = m_cut ? m_withoutBass : m_heard;
+        for (size_t i = m_heard.size() - std::min(m_heard.size(), size_t(m_meter.count)); i < m_heard.size(); ++i)
+            m_heard[i] = source[i] * m_gain;
     }
     if (m_classifier)
         m_classifier->analyze(expand ? std::span<const float>(m_heard) : buffer);

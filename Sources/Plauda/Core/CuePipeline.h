@@ -207,15 +207,15 @@ private:
     HighPass m_highPass;
     std::vector<float> m_filtered; // the measured copy while another app plays
     std::vector<float> m_heard;    // what the classifier hears while the music is heard too
-    std::vector<float> m_withoutBass; // the same without the music's bass
+    std::vector<float> m_withoutBass; // the buffer as the microphone took it, without the bass
     std::vector<float> m_bass;     // the bass band of the buffer as the microphone took it
-    std::vector<std::pair<size_t, size_t>> m_bassCut; // stretches [first, last] of this buffer heard without it
     HighPass m_bassCutter;
     LowPass m_bassMeter;
     double m_bassSum = 0;          // of the frame being measured, in the bass band
     std::array<float, bassFramesBefore> m_bassBefore{}; // bass levels of the latest frames, dB
     float m_bassAtOpen = -180;     // the loudest of them when the sound that is heard began
-    bool m_ownBass = false;        // the sound heard brings bass of its own
+    bool m_ownBass = false;        // the sound heard in full brings bass of its own
+    bool m_cut = false;            // the last frame was heard without the bass
     bool m_expanding = false;
     bool m_open = false;           // the classifier hears the sound in full
     float m_gain = 1.0f;           // at the end of the last frame
