@@ -227,9 +227,9 @@ double gainOver(const std::vector<float> &audio, const std::vector<float> &heard
     return 10 * std::log10(out / in);
 }
 
-// While the music is heard, the classifier is handed the claps whole and the music between them
-// 30 dB down, so that its windows are not all music; with no other app playing, or before the
-// music is heard in the microphone, it hears the microphone as it was.
+// While another app plays, the classifier is handed the claps whole and the music between them
+// 30 dB down, so that its windows are not all music, also before the detector finds the music
+// audible; with no other app playing, it hears the microphone as it was.
 TEST(CuePipelineTest, WhileMusicIsHeardTheClassifierHearsTheClapsAndLittleOfTheMusic)
 {
     const std::vector<float> audio = clapsOverMusic({3.0, 3.3}, 5.0);
@@ -237,7 +237,7 @@ TEST(CuePipelineTest, WhileMusicIsHeardTheClassifierHearsTheClapsAndLittleOfTheM
         const std::vector<float> heard = handedToTheClassifier(audio, playing);
         ASSERT_EQ(heard.size(), audio.size());
         const auto gainAt = [&](double second, double length) { return gainOver(audio, heard, second, length); };
-        EXPECT_NEAR(gainAt(0.2, 0.5), 0, 0.01) << playing;  // before the music
+        EXPECT_NEAR(gainAt(0.2, 0.5), playing ? -30 : 0, 0.1) << playing; // before the music
         EXPECT_NEAR(gainAt(3.0, 0.005), 0, 0.01) << playing; // each clap from its first sample
         EXPECT_NEAR(gainAt(3.3, 0.005), 0, 0.01) << playing;
         EXPECT_NEAR(gainAt(2.3, 0.6), playing ? -30 : 0, 0.1) << playing; // the music alone
@@ -247,17 +247,60 @@ TEST(CuePipelineTest, WhileMusicIsHeardTheClassifierHearsTheClapsAndLittleOfTheM
 
 // A clap that begins inside a frame is heard whole from its first millisecond; the music before it
 // in the same frame stays down with the rest of the music, so that the classifier hears the clap
-// leap from the quiet, not climb from the music (a knock's rise).
+// leap from the quiet, not climb from the music (a knock's rise). Where the clap begins is found in
+// what the detector measures: a chord under 3 kHz may come within 10 dB of the clap's loudest
+// millisecond as the microphone took it, but not above 3 kHz.
 TEST(CuePipelineTest, TheMusicBeforeAClapInItsOwnFrameStaysDown)
 {
-    // Claps 5 ms into their frames.
-    const std::vector<float> audio = clapsOverMusic({3.005, 3.305}, 5.0);
+    for (const float chord : {0.0f, 0.3f}) {
+        // Claps 5 ms into their frames.
+        std::vector<float> audio = clapsOverMusic({3.005, 3.305}, 5.0);
+        for (size_t i = 16000; i < audio.size(); ++i)
+            audio[i] += chord * float(std::sin(2 * std::numbers::pi * 1000 * double(i) / 16000));
+        const std::vector<float> heard = handedToTheClassifier(audio, true);
+        ASSERT_EQ(heard.size(), audio.size());
+        for (const double clap : {3.005, 3.305}) {
+            EXPECT_NEAR(gainOver(audio, heard, clap - 0.004, 0.004), -30, 0.2) << clap << ' ' << chord;
+            EXPECT_NEAR(gainOver(audio, heard, clap, 0.005), 0, 0.05) << clap << ' ' << chord;
+        }
+    }
+}
+
+// A sound that stands out of the music without a transient's onset (a note swelling over 100 ms
+// to 30 dB above the music) is heard down with the music; only what could be a clap or a snap is
+// heard in full.
+TEST(CuePipelineTest, ASwellOfTheMusicIsHeardDownWithIt)
+{
+    std::vector<float> audio = clapsOverMusic({3.0}, 5.0);
+    for (auto i = size_t(4.0 * 16000); i < size_t(4.3 * 16000); ++i) {
+        const double ramp = std::min(1.0, (double(i) / 16000 - 4.0) / 0.1);
+        audio[i] += 0.3f * float(ramp * std::sin(double(i) * 2.7));
+    }
     const std::vector<float> heard = handedToTheClassifier(audio, true);
     ASSERT_EQ(heard.size(), audio.size());
-    for (const double clap : {3.005, 3.305}) {
-        EXPECT_NEAR(gainOver(audio, heard, clap - 0.004, 0.004), -30, 0.1) << clap;
-        EXPECT_NEAR(gainOver(audio, heard, clap, 0.005), 0, 0.01) << clap;
-    }
+    EXPECT_NEAR(gainOver(audio, heard, 3.0, 0.005), 0, 0.05);
+    EXPECT_NEAR(gainOver(audio, heard, 4.0, 0.3), -30, 0.5);
+}
+
+// Music with loud bass, which the detector does not measure (it lies under 3 kHz): a clap is heard
+// whole but without the music's bass, so that its window is the clap's; a thump that brings bass
+// of its own (a drum, a knock) is heard with it, so that the classifier can still tell it from a
+// clap.
+TEST(CuePipelineTest, ASoundThatStandsOutIsHeardWithoutTheMusicsBassButWithItsOwn)
+{
+    const auto bass = [](size_t i) { return float(std::sin(2 * std::numbers::pi * 100 * double(i) / 16000)); };
+    std::vector<float> audio = clapsOverMusic({3.0, 4.2}, 5.0);
+    for (size_t i = 16000; i < audio.size(); ++i)
+        audio[i] += 0.1f * bass(i);
+    for (auto i = size_t(4.2 * 16000); i < size_t(4.26 * 16000); ++i)
+        audio[i] += 0.5f * bass(i); // the thump's own
+    const std::vector<float> heard = handedToTheClassifier(audio, true);
+    ASSERT_EQ(heard.size(), audio.size());
+    EXPECT_NEAR(gainOver(audio, heard, 3.0, 0.005), 0, 1);     // the clap
+    EXPECT_LT(gainOver(audio, heard, 3.005, 0.005), -10);      // the music's bass in its frame
+    for (const double frame : {3.01, 3.02, 3.03})                // ... and as the music fades back
+        EXPECT_LT(gainOver(audio, heard, frame, 0.01), -10) << frame;
+    EXPECT_NEAR(gainOver(audio, heard, 4.205, 0.005), 0, 0.5); // the thump's bass in its frame
 }
 
 // While the music is heard, its beat (a drum hit keeping an even series with the three before it)

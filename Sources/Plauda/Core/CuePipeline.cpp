@@ -13,22 +13,27 @@ namespace {
 constexpr float musicGain = 0.0316f;
 }
 
-HighPass::HighPass(double sampleRate, double cutoff)
+CookbookFilter::CookbookFilter(Kind kind, double sampleRate, double cutoff)
 {
     const double f = std::min(0.4 * sampleRate, cutoff);
     const double w = 2 * std::numbers::pi * f / sampleRate;
     const double alpha = std::sin(w) / std::numbers::sqrt2;
     const double a0 = 1 + alpha;
     Section section;
-    section.b0 = float((1 + std::cos(w)) / 2 / a0);
-    section.b1 = float(-(1 + std::cos(w)) / a0);
+    if (kind == Kind::HighPass) {
+        section.b0 = float((1 + std::cos(w)) / 2 / a0);
+        section.b1 = float(-(1 + std::cos(w)) / a0);
+    } else {
+        section.b0 = float((1 - std::cos(w)) / 2 / a0);
+        section.b1 = float((1 - std::cos(w)) / a0);
+    }
     section.b2 = section.b0;
     section.a1 = float(-2 * std::cos(w) / a0);
     section.a2 = float((1 - alpha) / a0);
     m_sections = {section, section};
 }
 
-void HighPass::run(std::span<float> samples)
+void CookbookFilter::run(std::span<float> samples)
 {
     for (float &sample : samples) {
         float x = sample;
@@ -97,7 +102,10 @@ CuePipeline::CuePipeline(double sampleRate, Sensitivity sensitivity, CueSound so
     , m_meter(sampleRate)
     , m_blocks(sampleRate)
     , m_highPass(sampleRate, playingCutoff)
+    , m_bassCutter(sampleRate, bassCutoff)
+    , m_bassMeter(sampleRate, bassBand)
 {
+    m_bassBefore.fill(-180);
     if (classifier)
         m_classifier = std::make_unique<StreamClassifier>(*classifier, sampleRate);
 }
@@ -112,17 +120,30 @@ void CuePipeline::setMacIsPlaying(bool playing)
     detector.pattern.setMacIsPlaying(playing);
 }
 
-void CuePipeline::expandFrame(float level, size_t last)
+void CuePipeline::expandFrame(float level, float bass, size_t last)
 {
     const TransientPattern &pattern = detector.pattern;
     // A beat of the music stands out too, but is the music: heard down with it, so that drums
-    // around a clap do not fill the classifier's window.
-    const bool standsOut = level >= pattern.backgroundPeakDB() + pattern.tuning.standOutDB && !pattern.hearingBeat();
+    // around a clap do not fill the classifier's window. So is a sound that stands out without a
+    // transient's onset (a note that swells, a chord that climbs): only what could be a clap or a
+    // snap is heard in full.
+    const bool standsOut = level >= pattern.backgroundPeakDB() + pattern.tuning.standOutDB && !pattern.hearingBeat()
+        && pattern.rising();
     // Heard from the frame it stands out until it sinks back into the music (the margin at which
     // the detector stops calling a frame busy while playing).
     const bool wasOpen = m_open;
     m_open = standsOut || (m_open && level >= pattern.backgroundPeakDB() + pattern.tuning.playingQuietDB);
     const float gain = m_open ? 1.0f : musicGain;
+    // Bass as loud as in the frames just before the sound is the music's; bass that rises with the
+    // sound (a drum, a knock on a door) is its own and is heard with it.
+    if (m_open && !wasOpen) {
+        m_bassAtOpen = *std::max_element(m_bassBefore.begin(), m_bassBefore.end());
+        m_ownBass = false;
+    }
+    const bool wasCut = wasOpen && !m_ownBass;
+    m_ownBass = m_open && (m_ownBass || bass > m_bassAtOpen + ownBassDB);
+    std::rotate(m_bassBefore.begin(), m_bassBefore.begin() + 1, m_bassBefore.end());
+    m_bassBefore.back() = bass;
     // The frame's samples in this buffer (the part of a frame begun in the previous one kept the
     // gain the frame before ended on).
     // A sound that stands out is heard from its first sample; the music fades back in or out
@@ -130,8 +151,13 @@ void CuePipeline::expandFrame(float level, size_t last)
     const size_t first = last + 1 >= size_t(m_meter.frameLength) ? last + 1 - size_t(m_meter.frameLength) : 0;
     const size_t from = standsOut && !wasOpen ? soundStart(first, last) : first;
     const auto count = float(last + 1 - first);
+    // The frame in which a sound heard without the music's bass fades back into the music is
+    // without it too.
+    m_cut = m_open ? !m_ownBass : wasCut;
+    const std::vector<float> &source = m_cut ? m_withoutBass : m_heard;
     for (size_t i = first; i <= last; ++i)
-        m_heard[i] *= standsOut ? (i >= from ? 1.0f : m_gain) : m_gain + (gain - m_gain) * float(i - first + 1) / count;
+        m_heard[i] = source[i]
+            * (standsOut ? (i >= from ? 1.0f : m_gain) : m_gain + (gain - m_gain) * float(i - first + 1) / count);
     m_gain = gain;
 }
 
@@ -140,12 +166,13 @@ size_t CuePipeline::soundStart(size_t first, size_t last) const
     // The first millisecond within 10 dB of the frame's loudest: the music before it in the same
     // frame stays down with the rest of the music, so that the sound rises from the quiet at once
     // as it does in a quiet room, not in two steps (the music, then the clap), which is a knock's
-    // rise.
+    // rise. Measured as the detector measures, above 3 kHz: as the microphone took it, a chord
+    // may come within 10 dB of a clap's loudest millisecond and be taken for its start.
     const size_t block = std::max<size_t>(1, size_t(std::lround(m_sampleRate * 0.001)));
     const auto power = [&](size_t at) {
         double sum = 0;
         for (size_t i = at; i <= std::min(last, at + block - 1); ++i)
-            sum += double(m_heard[i]) * m_heard[i];
+            sum += double(m_filtered[i]) * m_filtered[i];
         return sum;
     };
     double loudest = 0;
@@ -172,16 +199,31 @@ std::vector<CueEvent> CuePipeline::process(std::span<const float> buffer)
         m_highPass.run(m_filtered);
         measured = m_filtered;
     }
-    const bool expand = m_macIsPlaying && detector.pattern.isPlaying();
+    const bool expand = m_macIsPlaying;
     if (expand) {
+        if (!m_expanding) {
+            m_bassCutter = HighPass(m_sampleRate, bassCutoff);
+            m_bassMeter = LowPass(m_sampleRate, bassBand);
+            m_bassSum = 0;
+            m_bassBefore.fill(-180);
+        }
         m_heard.assign(buffer.begin(), buffer.end());
+        m_bass.assign(buffer.begin(), buffer.end());
+        m_bassMeter.run(m_bass);
+        // Cut from the microphone's whole stream, so that the cutter is settled wherever a sound
+        // is taken from it.
+        m_withoutBass.assign(buffer.begin(), buffer.end());
+        m_bassCutter.run(m_withoutBass);
     } else {
         m_open = false;
         m_gain = 1.0f;
     }
+    m_expanding = expand;
     for (size_t at = 0; at < measured.size(); ++at) {
         if (m_macIsPlaying)
             m_blocks.add(measured[at]);
+        if (expand)
+            m_bassSum += double(m_bass[at]) * m_bass[at];
         std::optional<float> level = m_meter.add(measured[at]);
         if (!level)
             continue;
@@ -189,8 +231,11 @@ std::vector<CueEvent> CuePipeline::process(std::span<const float> buffer)
             level = m_blocks.take();
         // The detector first, so that the classifier's gain knows whether this frame began a beat.
         std::vector<TransientPattern::Event> fed = detector.pattern.feed(*level);
-        if (expand)
-            expandFrame(*level, at);
+        if (expand) {
+            const double power = m_bassSum / m_meter.frameLength;
+            m_bassSum = 0;
+            expandFrame(*level, power > 1e-18 ? 10.0f * float(std::log10(power)) : -180.0f, at);
+        }
         for (TransientPattern::Event &event : fed) {
             if (auto *transient = std::get_if<TransientPattern::Transient>(&event)) {
                 events.push_back(CueTransient{transient->time, transient->peakDB});
@@ -206,8 +251,9 @@ std::vector<CueEvent> CuePipeline::process(std::span<const float> buffer)
     }
     if (expand) {
         // The samples of a frame that ends in the next buffer keep the gain the last frame ended on.
+        const std::vector<float> &source = m_cut ? m_withoutBass : m_heard;
         for (size_t i = m_heard.size() - std::min(m_heard.size(), size_t(m_meter.count)); i < m_heard.size(); ++i)
-            m_heard[i] *= m_gain;
+            m_heard[i] = source[i] * m_gain;
     }
     if (m_classifier)
         m_classifier->analyze(expand ? std::span<const float>(m_heard) : buffer);

@@ -14,19 +14,19 @@
 #include <span>
 #include <vector>
 
-// A steep high-pass: the same second-order section (the audio EQ cookbook's, Q = 1/√2) twice in
-// series. While another app plays, it keeps music's bass and voices out of what the detector
-// measures; claps and snaps keep most of their energy above 3 kHz.
-class HighPass
+// Two equal second-order sections of the audio EQ cookbook (Q = 1/√2) in series.
+class CookbookFilter
 {
 public:
-    // The cutoff is held below 0.4 × the sample rate.
-    HighPass(double sampleRate, double cutoff);
-
     // Filters in place.
     void run(std::span<float> samples);
 
-    bool operator==(const HighPass &) const = default;
+    bool operator==(const CookbookFilter &) const = default;
+
+protected:
+    enum class Kind { HighPass, LowPass };
+    // The cutoff is held below 0.4 × the sample rate.
+    CookbookFilter(Kind kind, double sampleRate, double cutoff);
 
 private:
     struct Section
@@ -36,6 +36,21 @@ private:
         bool operator==(const Section &) const = default;
     };
     std::array<Section, 2> m_sections;
+};
+
+// A steep high-pass. While another app plays, it keeps music's bass and voices out of what the
+// detector measures; claps and snaps keep most of their energy above 3 kHz.
+class HighPass : public CookbookFilter
+{
+public:
+    HighPass(double sampleRate, double cutoff) : CookbookFilter(Kind::HighPass, sampleRate, cutoff) {}
+};
+
+// A steep low-pass: what of a sound lies in the bass.
+class LowPass : public CookbookFilter
+{
+public:
+    LowPass(double sampleRate, double cutoff) : CookbookFilter(Kind::LowPass, sampleRate, cutoff) {}
 };
 
 // The loudness of 10 ms frames, a frame at a time; a frame may begin in one buffer and end in the
@@ -135,6 +150,14 @@ class CuePipeline
 {
 public:
     static constexpr double playingCutoff = 3000;
+    // While the music is heard: the bass a sound that stands out is heard without, and the band
+    // in which it is told whether that bass is the sound's own.
+    static constexpr double bassCutoff = 300;
+    static constexpr double bassBand = 250;
+    // A sound brings bass of its own when the bass band rises this far over its loudest of the
+    // frames just before the sound.
+    static constexpr float ownBassDB = 6;
+    static constexpr int bassFramesBefore = 3;
 
     // `classifier` null: no classifier, so every double or triple is rejected as not caught up.
     CuePipeline(double sampleRate, Sensitivity sensitivity, CueSound sound, const SoundClassifier *classifier);
@@ -142,16 +165,21 @@ public:
     // Handles one buffer of mono samples at the pipeline's rate; the events it raised, in order.
     // While another app plays, the levels are measured on a high-passed copy, so the music's low
     // end does not hide a clap; the classifier hears the buffer as the microphone took it, the
-    // only way it learnt claps and snaps (high-passed they sound like typing to it). While the
-    // music is also heard in the microphone, the classifier gets only the sounds that stand out
-    // of it as the detector measures them, each until it sinks back into the music, and the music
-    // between them 30 dB down:
+    // only way it learnt claps and snaps (high-passed they sound like typing to it). While another
+    // app plays, the classifier gets only the sounds that stand out of what the microphone hears
+    // as the detector measures them and begin as a transient does, each from its onset until it
+    // sinks back into the music, and the music
+    // between them 30 dB down (also before the detector has found the music audible, which takes
+    // it seconds and never comes for music with little above 3 kHz that the classifier hears in
+    // full):
     // over half a second of music a clap's few dozen milliseconds were lost in its window, so the
     // classifier named the music and the gate refused the claps. A beat of the music (a sound
     // keeping an even series with the ones before it, as the detector finds it) stands out too but
-    // is heard down with the music. While another app plays, each frame is measured by its loudest
-    // 2.5 ms (BlockPeakMeter). Windows the classifier finds in this buffer reach the gate with the
-    // next one.
+    // is heard down with the music. A sound that stands out is heard without the music's bass
+    // (under bassCutoff) unless it brings bass of its own (a drum, a knock): sustained bass of the
+    // music heard in full with a clap made the clap's window the music's. While another app plays,
+    // each frame is measured by its loudest 2.5 ms (BlockPeakMeter). Windows the classifier finds
+    // in this buffer reach the gate with the next one.
     std::vector<CueEvent> process(std::span<const float> buffer);
 
     bool macIsPlaying() const { return m_macIsPlaying; }
@@ -168,7 +196,7 @@ public:
 private:
     // Sets the classifier's gain over the frame whose level was just measured and fed to the
     // detector, ending at sample `last` of this buffer.
-    void expandFrame(float level, size_t last);
+    void expandFrame(float level, float bass, size_t last);
     // Where the sound that stands out in the frame [first, last] of this buffer begins.
     size_t soundStart(size_t first, size_t last) const;
 
@@ -179,6 +207,16 @@ private:
     HighPass m_highPass;
     std::vector<float> m_filtered; // the measured copy while another app plays
     std::vector<float> m_heard;    // what the classifier hears while the music is heard too
+    std::vector<float> m_withoutBass; // the buffer as the microphone took it, without the bass
+    std::vector<float> m_bass;     // the bass band of the buffer as the microphone took it
+    HighPass m_bassCutter;
+    LowPass m_bassMeter;
+    double m_bassSum = 0;          // of the frame being measured, in the bass band
+    std::array<float, bassFramesBefore> m_bassBefore{}; // bass levels of the latest frames, dB
+    float m_bassAtOpen = -180;     // the loudest of them when the sound that is heard began
+    bool m_ownBass = false;        // the sound heard in full brings bass of its own
+    bool m_cut = false;            // the last frame was heard without the bass
+    bool m_expanding = false;
     bool m_open = false;           // the classifier hears the sound in full
     float m_gain = 1.0f;           // at the end of the last frame
     std::unique_ptr<StreamClassifier> m_classifier;

@@ -93,6 +93,8 @@ public:
     float floorDB() const { return m_floorDB; }
     // While playing: the sound under way (until it has died away) keeps the music's beat.
     bool hearingBeat() const { return m_beat; }
+    // A transient is under way: from the frame of its onset until it has decayed.
+    bool rising() const { return m_phase == Phase::Rising; }
     // A beat: an onset that continues a series of beatSeries - 1 earlier onsets spaced evenly
     // (each within beatWobble frames of the spacing), the spacing between beatShortest and
     // beatLongest frames. Three claps in a row make a series of three; four would be music.
