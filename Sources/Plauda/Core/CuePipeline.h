@@ -168,12 +168,11 @@ public:
     // only way it learnt claps and snaps (high-passed they sound like typing to it). While another
     // app plays, the classifier gets only the sounds that stand out of what the microphone hears
     // as the detector measures them and begin as a transient does, each from its onset until it
-    // sinks back into the music, and the music
-    // between them 30 dB down (also before the detector has found the music audible, which takes
-    // it seconds and never comes for music with little above 3 kHz that the classifier hears in
-    // full):
-    // over half a second of music a clap's few dozen milliseconds were lost in its window, so the
-    // classifier named the music and the gate refused the claps. A beat of the music (a sound
+    // sinks back into the music, and the music between them 30 dB down (also before the detector
+    // has found the music audible, which takes it seconds and never comes for music with little
+    // above 3 kHz that the classifier hears in full): over half a second of music a clap's few
+    // dozen milliseconds were lost in its window, so the classifier named the music and the gate
+    // refused the claps. A beat of the music (a sound
     // keeping an even series with the ones before it, as the detector finds it) stands out too but
     // is heard down with the music. A sound that stands out is heard without the music's bass
     // (under bassCutoff) unless it brings bass of its own (a drum, a knock): sustained bass of the
