@@ -2,7 +2,6 @@
 
 #include "AfterWaitingEvents.h"
 #include "KitViews.h"
-#include "Palette.h"
 #include "Platform.h"
 #include "PlatformLoader.h"
 #include "QuilloSuiteApp.h"
@@ -10,13 +9,11 @@
 #include "SuiteDesktop.h"
 
 SuiteStart::SuiteStart(SingleInstance &instance, QObject *parent)
-    : QObject(parent), m_instance(instance), m_platform(makePlatform()),
-      m_app(std::make_unique<QuilloSuiteApp>(*m_platform))
+    : QObject(parent), m_platform(makePlatform()), m_app(std::make_unique<QuilloSuiteApp>(*m_platform))
 {
-    connect(&m_instance, &SingleInstance::reopenRequested, m_app.get(), &QuilloSuiteApp::applicationShouldHandleReopen);
+    connect(&instance, &SingleInstance::reopenRequested, m_app.get(), &QuilloSuiteApp::applicationShouldHandleReopen);
     afterWaitingEvents(this, [this] {
-        KitViews::registerFonts();
-        Palette::applyToControls();
+        KitViews::prepareLook();
         afterWaitingEvents(this, [this] { makeWindows(); });
     });
 }

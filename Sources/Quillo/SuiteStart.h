@@ -33,7 +33,6 @@ Q_SIGNALS:
 private:
     void makeWindows();
 
-    SingleInstance &m_instance;
     std::unique_ptr<Platform> m_platform;
     std::unique_ptr<QuilloSuiteApp> m_app;
     std::unique_ptr<SuiteDesktop> m_desktop;

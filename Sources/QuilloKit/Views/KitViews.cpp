@@ -53,10 +53,15 @@ void KitViews::registerFonts()
     Q_UNUSED(registered);
 }
 
-void KitViews::prepare(QQmlEngine &engine)
+void KitViews::prepareLook()
 {
     registerFonts();
     Palette::applyToControls();
+}
+
+void KitViews::prepare(QQmlEngine &engine)
+{
+    prepareLook();
     // Our modules live under this resource prefix; Qt 6.4 does not search it by itself.
     engine.addImportPath(QStringLiteral(":/qt/qml"));
     engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
