@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 class JsonSettingsStoreTest : public ::testing::Test
@@ -63,6 +65,29 @@ TEST_F(JsonSettingsStoreTest, EverySetterIsOnDiskWhenItReturns)
     EXPECT_TRUE(JsonSettingsStore(path()).boolValue(QStringLiteral("Paused")));
     writer.remove(QStringLiteral("Paused"));
     EXPECT_FALSE(JsonSettingsStore(path()).contains(QStringLiteral("Paused")));
+}
+
+// Setting what the file already holds leaves the file alone; a new value, or a key set anew
+// after another process removed it, is written.
+TEST_F(JsonSettingsStoreTest, AValueTheFileHoldsIsNotWrittenAgain)
+{
+    JsonSettingsStore store(path());
+    ASSERT_TRUE(store.setValue(QStringLiteral("Paused"), false));
+    // Each write replaces the file with a new one.
+    const auto inode = [&] {
+        struct stat st {};
+        ::stat(QFile::encodeName(path()).constData(), &st);
+        return st.st_ino;
+    };
+    const auto written = inode();
+    EXPECT_TRUE(store.setValue(QStringLiteral("Paused"), false));
+    EXPECT_EQ(inode(), written);
+    EXPECT_TRUE(store.setValue(QStringLiteral("Paused"), true));
+    EXPECT_NE(inode(), written);
+    JsonSettingsStore other(path());
+    ASSERT_TRUE(other.remove(QStringLiteral("Paused")));
+    EXPECT_TRUE(store.setValue(QStringLiteral("Paused"), true));
+    EXPECT_TRUE(JsonSettingsStore(path()).boolValue(QStringLiteral("Paused"), false));
 }
 
 TEST_F(JsonSettingsStoreTest, TwoProcessesSharingADomainKeepEachOthersKeys)

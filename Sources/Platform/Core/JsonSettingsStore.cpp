@@ -58,6 +58,11 @@ bool JsonSettingsStore::setValue(const QString &key, const QJsonValue &value)
     if (value.isUndefined())
         return remove(key);
     reloadIfChanged();
+    // A value the file already holds is not written again: every write is an atomic replace with
+    // a flush to the disk, which can take a good part of a second on a busy disk, and callers set
+    // values they may already have (a tool ends a pause each time it starts).
+    if (const auto found = m_values.constFind(key); found != m_values.constEnd() && *found == value)
+        return true;
     QJsonObject next = m_values;
     next.insert(key, value);
     return save(next);
