@@ -99,6 +99,7 @@ void StreamClassifier::analyze(std::span<const float> samples)
 CuePipeline::CuePipeline(double sampleRate, Sensitivity sensitivity, CueSound sound, const SoundClassifier *classifier)
     : detector(TransientPattern::Tuning{}, sensitivity, sound)
     , m_sampleRate(sampleRate)
+    , m_echo(sampleRate)
     , m_meter(sampleRate)
     , m_blocks(sampleRate)
     , m_highPass(sampleRate, playingCutoff)
@@ -117,7 +118,22 @@ void CuePipeline::setMacIsPlaying(bool playing)
     m_macIsPlaying = playing;
     m_highPass = HighPass(m_sampleRate, playingCutoff);
     m_blocks = BlockPeakMeter(m_sampleRate);
+    m_echo.reset();
+    m_hasPlayed = false;
     detector.pattern.setMacIsPlaying(playing);
+}
+
+void CuePipeline::hearPlayed(std::span<const float> played)
+{
+    if (!m_macIsPlaying || played.empty())
+        return;
+    m_echo.addPlayed(played);
+    m_hasPlayed = true;
+}
+
+void CuePipeline::startPlayed(double leadSeconds)
+{
+    m_echo.startPlayed(leadSeconds);
 }
 
 void CuePipeline::expandFrame(float level, float bass, size_t last)
@@ -186,6 +202,11 @@ size_t CuePipeline::soundStart(size_t first, size_t last) const
 
 std::vector<CueEvent> CuePipeline::process(std::span<const float> buffer)
 {
+    if (m_macIsPlaying && m_hasPlayed) {
+        m_cancelled.assign(buffer.begin(), buffer.end());
+        m_echo.cancel(m_cancelled);
+        buffer = m_cancelled;
+    }
     std::vector<CueEvent> events;
     if (m_classifier) {
         for (const SoundWindow &window : m_classifier->inbox().drain()) {

@@ -3,6 +3,7 @@
 #include "ClassifierGate.h"
 #include "CueDetector.h"
 #include "CueTypes.h"
+#include "EchoCanceller.h"
 #include "SoundClassifier.h"
 
 #include <algorithm>
@@ -183,8 +184,19 @@ public:
 
     bool macIsPlaying() const { return m_macIsPlaying; }
     // A change starts the filter afresh; turning it off also ends the detector's own finding that
-    // playback is audible.
+    // playback is audible. Either way what was played before is forgotten.
     void setMacIsPlaying(bool playing);
+
+    // What the computer plays (the default output's monitor), mono at the pipeline's rate, in
+    // order. While another app plays, its echo is taken out of what the microphone heard before
+    // anything measures or hears it, so that a clap need not stand out of the music the computer
+    // itself plays; the high-pass and the rest still work on what is left. Ignored while no other
+    // app plays.
+    void hearPlayed(std::span<const float> played);
+    // The played samples given next began `leadSeconds` before the next buffer process() gets
+    // (see EchoCanceller::startPlayed).
+    void startPlayed(double leadSeconds);
+    const EchoCanceller &echoCanceller() const { return m_echo; }
 
     const FrameMeter &meter() const { return m_meter; }
     const HighPass &highPass() const { return m_highPass; }
@@ -201,6 +213,9 @@ private:
 
     double m_sampleRate;
     bool m_macIsPlaying = false;
+    EchoCanceller m_echo;
+    bool m_hasPlayed = false;      // played sound was given since another app began to play
+    std::vector<float> m_cancelled; // the buffer without the echo of what was played
     FrameMeter m_meter;
     BlockPeakMeter m_blocks; // while another app plays
     HighPass m_highPass;

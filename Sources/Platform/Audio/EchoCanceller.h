@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <memory>
+#include <optional>
+#include <span>
+
+// Takes what the computer plays out of what the microphone hears. The played sound reaches the
+// microphone late (the output's buffer, the way through the air) and changed (the loudspeaker, the
+// room): the canceller finds how late by matching how the loudness of the two sounds moves over
+// time, then learns the way from the output to the microphone as a filter over the played sound
+// and subtracts what the filter makes of it. A sound of the room (a clap, a voice) is not in the
+// played sound and stays; while one is heard, the filter does not learn from it.
+//
+// Samples are paired by count from where startPlayed() placed them: the played sound's echo may come
+// up to `longestDelay` after that place, never before it; played samples that have not come yet
+// count as silence (nothing is taken out for them), and played samples running more than
+// `longestDelay` ahead of the microphone are dropped oldest first.
+//
+// One rate, mono, used by one thread at a time; nothing allocates once made.
+class EchoCanceller
+{
+public:
+    // The filter's step: 8 ms at 16 kHz.
+    static constexpr int blockFrames = 128;
+    // The stretch of the way it learns, after the delay found: 128 ms at 16 kHz, a room's
+    // strongest reflections.
+    static constexpr int filterBlocks = 16;
+    // Seconds by which the played sound may lead the microphone: an output's buffer and the air.
+    static constexpr double longestDelay = 1.0;
+
+    explicit EchoCanceller(double sampleRate);
+    ~EchoCanceller();
+    EchoCanceller(const EchoCanceller &) = delete;
+    EchoCanceller &operator=(const EchoCanceller &) = delete;
+
+    // The first played sample given next is placed `leadSeconds` (0 to `longestDelay`) before the
+    // next microphone sample cancel() gets: where its echo can come first; the delay search looks
+    // from there up to `longestDelay` later. Forgets what was played before and what was learnt of
+    // the way.
+    void startPlayed(double leadSeconds);
+    // What the output played next, in order, in pieces of any size.
+    void addPlayed(std::span<const float> played);
+    // The microphone's next samples, in pieces of any size: in place, with the echo of what was
+    // played taken out. Before any played sound is given, or while the delay is not yet found, the
+    // samples stay as they are.
+    void cancel(std::span<float> microphone);
+    // Starts afresh: nothing played, nothing learnt, no delay found.
+    void reset();
+
+    // How far the played sound leads the microphone, as found; nothing until found.
+    std::optional<double> delaySeconds() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
