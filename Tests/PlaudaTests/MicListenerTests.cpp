@@ -123,3 +123,56 @@ TEST_F(MicListenerTest, RebuildsOnANewDefaultMicrophoneOrAnEndedRecordingWithThe
 }
 
 } // namespace
+
+namespace {
+
+// What the default output plays is recorded beside the microphone only while both are wanted: the
+// microphone heard and another app playing; a new default output is followed, and an output's
+// recording that ends by itself leaves the microphone heard.
+TEST_F(MicListenerTest, RecordsWhatTheOutputPlaysWhileAnotherAppPlays)
+{
+    audio.update([](AudioSnapshot &snapshot) {
+        for (const QString name : {u"speakers.monitor"_s, u"headphones.monitor"_s}) {
+            AudioSource monitor = FakeAudioSystem::microphone(name);
+            monitor.isMonitor = true;
+            snapshot.sources.push_back(monitor);
+        }
+        snapshot.defaultSink = u"speakers"_s;
+        snapshot.defaultSinkMonitor = u"speakers.monitor"_s;
+    });
+    listener.setMacIsPlaying(true); // before listening: nothing to record beside
+    EXPECT_EQ(audio.captureCount(u"speakers.monitor"_s), 0);
+
+    ASSERT_EQ(start(), std::nullopt);
+    EXPECT_EQ(audio.captureCount(u"speakers.monitor"_s), 1);
+    EXPECT_EQ(listener.playedSource(), u"speakers.monitor"_s);
+    audio.feed(u"speakers.monitor"_s, std::vector<float>(3200, 0.1f));
+    hearDoubleClap(u"mic"_s); // the played sound (none of it in the microphone) takes no clap away
+    ASSERT_TRUE(waitFor([&] { return !gestures().empty(); }));
+
+    audio.update([](AudioSnapshot &snapshot) {
+        snapshot.defaultSink = u"headphones"_s;
+        snapshot.defaultSinkMonitor = u"headphones.monitor"_s;
+    });
+    EXPECT_EQ(audio.captureCount(u"speakers.monitor"_s), 0);
+    EXPECT_EQ(audio.captureCount(u"headphones.monitor"_s), 1);
+
+    audio.endCaptures(u"headphones.monitor"_s);
+    ASSERT_TRUE(waitFor([&] { return audio.captureCount(u"headphones.monitor"_s) == 0; }));
+    EXPECT_TRUE(listener.isRunning());
+    EXPECT_EQ(audio.captureCount(u"mic"_s), 1);
+
+    listener.setMacIsPlaying(false);
+    listener.setMacIsPlaying(true);
+    EXPECT_EQ(audio.captureCount(u"headphones.monitor"_s), 1);
+    listener.setMacIsPlaying(false);
+    EXPECT_EQ(audio.captureCount(u"headphones.monitor"_s), 0);
+    EXPECT_TRUE(listener.playedSource().isEmpty());
+
+    listener.setMacIsPlaying(true);
+    listener.stop();
+    EXPECT_EQ(audio.captureCount(u"headphones.monitor"_s), 0);
+    EXPECT_EQ(audio.captureCount(u"mic"_s), 0);
+}
+
+} // namespace

@@ -10,13 +10,17 @@
 #include <memory>
 #include <optional>
 
+class AudioCapture;
 class AudioSystem;
+class SampleRing;
 class SoundClassifier;
 
 // Hears the default microphone for Tappora: the sound server records it in mono at the
 // classifier's rate, and the kit's microphone analysis hands it in 50 ms pieces to a cue pipeline on
 // an analysis thread of the listener's own; the events come back to the GUI thread in order.
-// Nothing is recorded or kept: the audio only passes through the pipeline.
+// While another app plays, what the default output plays (its monitor) is recorded beside it, so
+// that the pipeline can take the music's echo out of the microphone's sound. Nothing is recorded or
+// kept: the audio only passes through the pipeline.
 //
 // A new default microphone, or a recording that ends by itself, rebuilds the capture with the
 // last tuning; when that fails the listener stays stopped until the engine starts it again.
@@ -28,6 +32,12 @@ public:
     // What the server delivers at a time: 200 ms, so the capture and the analysis thread each
     // wake five times a second; the pipeline still takes the delivery 50 ms at a time.
     static constexpr int captureFrames = 3200;
+    // Where the played sound's first samples are placed before the microphone's next piece once
+    // its recording begins: the two recordings deliver 200 ms at a time, each at its own moment,
+    // so the played sound's first delivery may begin up to that much before or after the
+    // microphone's piece; placed early enough, the echo always comes after it, and the echo
+    // canceller finds how much after.
+    static constexpr double playedLead = 0.3;
 
     MicListener(AudioSystem &audio, const SoundClassifier &classifier);
     ~MicListener() override;
@@ -47,10 +57,20 @@ public:
     {
         std::atomic<unsigned> tuning{0}; // a count of re-tunings, the sensitivity and the sound
         std::atomic<bool> macIsPlaying{false};
+        // What the output plays, from the sound server's thread, while it is recorded; each
+        // recording of it has a ring of its own, so none of an earlier one's sound is paired
+        // with the microphone as the new one's.
+        std::atomic<std::shared_ptr<SampleRing>> played;
     };
+
+    // The output whose sound is recorded beside the microphone; empty when none is.
+    const QString &playedSource() const { return m_playedSource; }
 
 private:
     void restart();
+    // Records what the default output plays while the microphone is heard and another app plays,
+    // and stops otherwise; a new default output is followed.
+    void followPlayed();
 
     AudioSystem &m_audio;
     const SoundClassifier &m_classifier;
@@ -62,4 +82,6 @@ private:
     std::shared_ptr<Requests> m_requests;
     QMetaObject::Connection m_watch;
     MicAnalysis m_mic;
+    QString m_playedSource;
+    std::unique_ptr<AudioCapture> m_played;
 };
