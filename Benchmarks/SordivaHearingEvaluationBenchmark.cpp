@@ -5,16 +5,23 @@
 // classifier's windows become frames as its listener makes them, and a mute engine that always listens (on a fake sound server and clock) decides; a mute is
 // counted when the engine begins one. Tappora: the cue pipeline (detector, classifier gate,
 // pattern rules) at normal sensitivity, fed in the listener's pieces, with the another-app-plays
-// switch on for the files the computer plays; music is heard both as a room's and as the
-// computer's own.
+// switch on for the files the computer plays. Music the computer plays reaches the microphone as
+// from a loudspeaker: through a small speaker's band and a cone that gives way at its loudest, a
+// room's reverb, 25-700 ms late, its level swinging slowly (scripts/make-sound-fixtures); what the
+// computer played is kept beside such a file, as the output's monitor records it, and Tappora's
+// pipeline is given it as the listener will, so that its echo canceller can take the music out
+// (QUILLO_HEARING_NO_ECHO=1 gives it nothing, for the figures without). Music of the room (the
+// music_* files) is heard with the switch off. Sordiva has no played sound and hears every file as
+// the microphone took it.
 //
 // Printed per kind: Sordiva's events muted as the right kind (recall), muted as another kind,
 // missed, and false mutes per hour on the sounds it must leave alone; Tappora's doubles and triples
-// found and false gestures per hour. Goals: Sordiva under 1 false mute an hour on speech and music
-// and at least 90 % of events muted as the right kind; Tappora at least 95 % of doubles and triples,
-// over music too, and under 1 false gesture an hour; Tappora's figures are also told apart for the
-// recordings kept out of its tuning. The figures are printed and kept as counters;
-// nothing fails on them.
+// found and false gestures per hour, and for each run over played music whether the echo canceller
+// found the echo and how late, beside the delay the recording was made with. Goals: Sordiva under
+// 1 false mute an hour on speech and music and at least 90 % of events muted as the right kind;
+// Tappora at least 95 % of doubles and triples, over music too, and under 1 false gesture an hour;
+// Tappora's figures are also told apart for the recordings kept out of its tuning. The figures are
+// printed and kept as counters; nothing fails on them.
 #include "CallDetection.h"
 #include "CuePipeline.h"
 #include "FakeAudioSystem.h"
@@ -68,6 +75,10 @@ struct Recording
     QString file;
     QString kind;
     bool played = false;
+    // What the computer played, sample n played when the microphone took sample n; empty when
+    // not kept. The delay the recording was made with, before the loudspeaker's and the room's.
+    std::vector<float> reference;
+    double playedDelay = 0;
     // How the events were made: "synthetic" (from nothing), "recorded" (cut from recordings in
     // data packages), "voice" (espeak-ng's voice); held out: not looked at while the decision was made.
     QString set;
@@ -106,6 +117,14 @@ std::vector<Recording> loadSet(QString &error)
         if (recording.samples.empty()) {
             error = decoder.error();
             return {};
+        }
+        if (const QString played = entry[u"playedFile"_s].toString(); !played.isEmpty()) {
+            recording.reference = decoder.sox({folder + u"/"_s + played});
+            recording.playedDelay = entry[u"playedDelay"_s].toDouble();
+            if (recording.reference.empty()) {
+                error = decoder.error();
+                return {};
+            }
         }
         set.push_back(std::move(recording));
     }
@@ -218,26 +237,54 @@ std::vector<Mute> sordivaMutes(const std::vector<SoundFrame> &frames, double sec
     return mutes;
 }
 
+// Whether Tappora's pipeline is given what the computer played (QUILLO_HEARING_NO_ECHO=1: never).
+bool givesPlayed()
+{
+    static const bool gives = !qEnvironmentVariableIsSet("QUILLO_HEARING_NO_ECHO");
+    return gives;
+}
+
 // The gestures the pipeline finds in one recording; the reasons of the groups it refused go to
-// `refused`, their figures left out so that like reasons count together.
+// `refused`, their figures left out so that like reasons count together. `echoDelay`: where the
+// pipeline's echo canceller found the played sound's echo, if it was given the played sound.
 std::vector<CueGesture> tapporaGestures(const SoundClassifier &classifier, const Recording &recording, CueSound sound,
-                                        bool played, std::map<QString, int> &refused)
+                                        bool played, std::map<QString, int> &refused,
+                                        std::optional<double> *echoDelay = nullptr)
 {
     CuePipeline pipeline(rate, Sensitivity::Normal, sound, &classifier);
     pipeline.setMacIsPlaying(played);
+    // What the computer played reaches the pipeline as the listener will hand it over: the
+    // output's monitor is recorded beside the microphone, both in deliveries of captureFrames
+    // (200 ms) counted from where both began, so that played sample n was played as microphone
+    // sample n was taken (startPlayed(0); the canceller looks for the echo up to a second later).
+    // The two deliveries of a stretch come about together; the listener pairs them by their
+    // sample counts: before it processes a microphone delivery (in pieces of pieceFrames), it
+    // gives the pipeline the played delivery that ends at the same count.
+    const std::vector<float> &reference = recording.reference;
+    const bool withPlayed = played && !reference.empty() && givesPlayed();
+    if (withPlayed)
+        pipeline.startPlayed(0);
     std::vector<CueGesture> gestures;
     std::vector<float> piece;
     const std::vector<float> &samples = recording.samples;
-    for (size_t at = 0; at < samples.size(); at += MicListener::pieceFrames) {
-        piece.assign(samples.begin() + qsizetype(at),
-                     samples.begin() + qsizetype(std::min(samples.size(), at + size_t(MicListener::pieceFrames))));
-        for (const CueEvent &event : pipeline.process(piece)) {
-            if (const auto *gesture = std::get_if<CueGesture>(&event))
-                gestures.push_back(*gesture);
-            else if (const auto *rejected = std::get_if<CueRejected>(&event))
-                ++refused[QString(rejected->reason).remove(QRegularExpression(u" \\(.*\\)"_s))];
+    for (size_t delivery = 0; delivery < samples.size(); delivery += MicListener::captureFrames) {
+        const size_t deliveryEnd = std::min(samples.size(), delivery + size_t(MicListener::captureFrames));
+        if (withPlayed && delivery < reference.size())
+            pipeline.hearPlayed(std::span<const float>(reference).subspan(
+                delivery, std::min(reference.size(), deliveryEnd) - delivery));
+        for (size_t at = delivery; at < deliveryEnd; at += MicListener::pieceFrames) {
+            piece.assign(samples.begin() + qsizetype(at),
+                         samples.begin() + qsizetype(std::min(deliveryEnd, at + size_t(MicListener::pieceFrames))));
+            for (const CueEvent &event : pipeline.process(piece)) {
+                if (const auto *gesture = std::get_if<CueGesture>(&event))
+                    gestures.push_back(*gesture);
+                else if (const auto *rejected = std::get_if<CueRejected>(&event))
+                    ++refused[QString(rejected->reason).remove(QRegularExpression(u" \\(.*\\)"_s))];
+            }
         }
     }
+    if (echoDelay)
+        *echoDelay = withPlayed ? pipeline.echoCanceller().delaySeconds() : std::nullopt;
     // A second of quiet lets a last pattern close.
     piece.assign(size_t(rate), 0.0f);
     for (const CueEvent &event : pipeline.process(piece))
@@ -330,7 +377,8 @@ bool keptOutOfTapporasTuning(const Recording &recording)
                                      u"music_organ"_s,     u"speech_fr_m"_s,     u"speech_nl_f"_s,
                                      u"speech_pt_m"_s,     u"typing_membrane"_s, u"cough_b"_s,
                                      u"sneeze_b"_s,        u"bark_small"_s,      u"baby_b"_s,
-                                     u"doorbell_b"_s,      u"knock_wood"_s};
+                                     u"doorbell_b"_s,      u"knock_wood"_s,      u"played_strings"_s,
+                                     u"played_organ"_s};
     return keptOut.contains(QString(file).remove(u".flac"_s));
 }
 
@@ -344,6 +392,8 @@ QString groupOf(const Recording &recording, bool mutes = true)
         const QString sound = recording.file.contains(u"drumkit"_s) ? u"drum-kit claps"_s : recording.kind + u"s"_s;
         return recording.played ? sound + u" over music"_s : sound;
     }
+    if (recording.kind == u"music"_s && recording.played)
+        return u"music the computer plays"_s;
     return recording.kind;
 }
 
@@ -384,6 +434,15 @@ void hearing(benchmark::State &state)
     // Tappora on the recordings kept out of its tuning, and on the others.
     std::map<bool, GestureTally> gesturesByPart;
     std::map<bool, FalseTally> falseGesturesByPart;
+    // Each run of Tappora's pipeline on a recording with what the computer played kept beside it:
+    // the delay it was made with and where the echo canceller found the echo, if it did.
+    struct Echo
+    {
+        QString run;
+        double made = 0;
+        std::optional<double> found;
+    };
+    std::vector<Echo> echoes;
     double audioSeconds = 0;
     for (auto _ : state) {
         for (const Recording &recording : set) {
@@ -470,16 +529,17 @@ void hearing(benchmark::State &state)
             const std::vector<CueSound> sounds = clapOrSnap
                 ? std::vector<CueSound>{recording.kind == u"clap"_s ? CueSound::Clap : CueSound::Snap}
                 : std::vector<CueSound>{CueSound::Clap, CueSound::Snap};
-            // Music is heard both as a room's music and as music the computer plays.
-            std::vector<std::pair<CueSound, bool>> runs;
             for (const CueSound sound : sounds) {
-                runs.push_back({sound, recording.played});
-                if (recording.kind == u"music"_s)
-                    runs.push_back({sound, true});
-            }
-            for (const auto &[sound, played] : runs) {
+                const bool played = recording.played;
                 GestureTally &tally = gestures[groupOf(recording)];
-                const std::vector<CueGesture> found = tapporaGestures(tapporaClassifier, recording, sound, played, tally.refused);
+                std::optional<double> echoDelay;
+                const std::vector<CueGesture> found =
+                    tapporaGestures(tapporaClassifier, recording, sound, played, tally.refused, &echoDelay);
+                if (!recording.reference.empty())
+                    echoes.push_back({recording.file + (clapOrSnap ? u""_s
+                                                       : sound == CueSound::Clap ? u" (set to claps)"_s
+                                                                                 : u" (set to snaps)"_s),
+                                      recording.playedDelay, echoDelay});
                 std::vector<bool> matched(found.size(), false);
                 for (const Event &event : recording.events) {
                     if (event.kind != u"double"_s && event.kind != u"triple"_s)
@@ -497,11 +557,10 @@ void hearing(benchmark::State &state)
                     ++part.groups;
                     part.found += right;
                 }
-                const QString heardAs = played && !recording.played ? u" the computer plays"_s : u""_s;
                 const QString setTo = clapOrSnap ? u""_s
                     : sound == CueSound::Clap    ? u" (set to claps)"_s
                                                  : u" (set to snaps)"_s;
-                FalseTally &falsely = falseGestures[groupOf(recording, false) + heardAs + setTo];
+                FalseTally &falsely = falseGestures[groupOf(recording, false) + setTo];
                 falsely.seconds += recording.seconds();
                 FalseTally &falselyInPart = falseGesturesByPart[keptOutOfTapporasTuning(recording)];
                 if (!clapOrSnap)
@@ -564,7 +623,7 @@ void hearing(benchmark::State &state)
     FalseTally speechAndMusic, leftAlone;
     for (const auto &[group, tally] : falseMutes) {
         std::printf("  %-28s %8.1f %7d %9.1f\n", qPrintable(group), tally.seconds / 60, tally.count, tally.perHour());
-        if (group == u"speech"_s || group == u"music"_s) {
+        if (group == u"speech"_s || group == u"music"_s || group == u"music the computer plays"_s) {
             speechAndMusic.seconds += tally.seconds;
             speechAndMusic.count += tally.count;
         }
@@ -596,6 +655,18 @@ void hearing(benchmark::State &state)
     }
     std::printf("  %-26s %7d %7d %7.1f%% %11d\n", "all", allGestures.groups, allGestures.found,
                 allGestures.groups ? 100.0 * allGestures.found / allGestures.groups : 0.0, allGestures.wrongSize);
+    const auto found = std::count_if(echoes.begin(), echoes.end(), [](const Echo &echo) { return echo.found.has_value(); });
+    if (!givesPlayed())
+        std::printf("\nTappora: what the computer played was not given (QUILLO_HEARING_NO_ECHO): no echo taken out "
+                    "of %zu runs over played music\n", echoes.size());
+    else {
+        std::printf("\nTappora: echo taken out (a delay found) in %lld of %zu runs over played music\n",
+                    static_cast<long long>(found), echoes.size());
+        std::printf("  %-46s %11s %11s\n", "recording", "delay made", "found");
+        for (const Echo &echo : echoes)
+            std::printf("  %-46s %8.0f ms %11s\n", qPrintable(echo.run), echo.made * 1000,
+                        echo.found ? qPrintable(QString::number(*echo.found * 1000, 'f', 0) + u" ms"_s) : "none");
+    }
     std::printf("\nTappora: false gestures (goal: under 1 an hour)\n");
     std::printf("  %-42s %8s %9s %9s\n", "sound", "minutes", "gestures", "per hour");
     FalseTally allFalse;
@@ -621,6 +692,7 @@ void hearing(benchmark::State &state)
     state.counters["sordiva_false_mutes_per_hour_all"] = leftAlone.perHour();
     state.counters["tappora_recall_percent"] = allGestures.groups ? 100.0 * allGestures.found / allGestures.groups : 0;
     state.counters["tappora_false_gestures_per_hour"] = allFalse.perHour();
+    state.counters["tappora_echo_found_runs"] = double(found);
     state.counters["tappora_kept_out_recall_percent"] = gesturesByPart[true].groups
         ? 100.0 * gesturesByPart[true].found / gesturesByPart[true].groups
         : 0;
