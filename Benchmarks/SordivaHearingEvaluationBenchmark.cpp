@@ -253,28 +253,40 @@ std::vector<CueGesture> tapporaGestures(const SoundClassifier &classifier, const
 {
     CuePipeline pipeline(rate, Sensitivity::Normal, sound, &classifier);
     pipeline.setMacIsPlaying(played);
-    // What the computer played reaches the pipeline as the listener will hand it over: the
-    // output's monitor is recorded beside the microphone, both in deliveries of captureFrames
-    // (200 ms) counted from where both began, so that played sample n was played as microphone
-    // sample n was taken (startPlayed(0); the canceller looks for the echo up to a second later).
-    // The two deliveries of a stretch come about together; the listener pairs them by their
-    // sample counts: before it processes a microphone delivery (in pieces of pieceFrames), it
-    // gives the pipeline the played delivery that ends at the same count.
+    // What the computer played reaches the pipeline as the listener hands it over: the output's
+    // monitor is recorded beside the microphone, both in deliveries of captureFrames (200 ms), and
+    // before each microphone delivery is processed (in pieces of pieceFrames) the pipeline is given
+    // every played delivery that has come by then; the first is placed playedLead before the
+    // microphone's delivery (startPlayed), and the canceller finds the echo from there. The
+    // monitor's recording begins at its own moment: `skew` into the microphone's, a different
+    // fraction of a delivery for each recording, so that the first played delivery comes with a
+    // microphone delivery that began up to 200 ms after it (as when the music starts while
+    // Tappora listens). Sample n of the file beside the recording was played as microphone sample
+    // n was taken.
     const std::vector<float> &reference = recording.reference;
     const bool withPlayed = played && !reference.empty() && givesPlayed();
-    if (withPlayed)
-        pipeline.startPlayed(0);
+    const auto delivery = size_t(MicListener::captureFrames);
+    const size_t skew = qHash(recording.file, 3134) % delivery;
+    size_t playedGiven = skew; // of the file beside the recording
+    double placed = 0;         // seconds into the file where the first played sample was placed
     std::vector<CueGesture> gestures;
     std::vector<float> piece;
     const std::vector<float> &samples = recording.samples;
-    for (size_t delivery = 0; delivery < samples.size(); delivery += MicListener::captureFrames) {
-        const size_t deliveryEnd = std::min(samples.size(), delivery + size_t(MicListener::captureFrames));
-        if (withPlayed && delivery < reference.size())
+    for (size_t at = 0; at < samples.size(); at += delivery) {
+        const size_t deliveryEnd = std::min(samples.size(), at + delivery);
+        // The played deliveries that ended by the time this microphone delivery ended.
+        for (; withPlayed && playedGiven + delivery <= deliveryEnd && playedGiven < reference.size();
+             playedGiven += delivery) {
+            if (playedGiven == skew) {
+                pipeline.startPlayed(MicListener::playedLead);
+                placed = double(at) / rate - MicListener::playedLead;
+            }
             pipeline.hearPlayed(std::span<const float>(reference).subspan(
-                delivery, std::min(reference.size(), deliveryEnd) - delivery));
-        for (size_t at = delivery; at < deliveryEnd; at += MicListener::pieceFrames) {
-            piece.assign(samples.begin() + qsizetype(at),
-                         samples.begin() + qsizetype(std::min(deliveryEnd, at + size_t(MicListener::pieceFrames))));
+                playedGiven, std::min(reference.size(), playedGiven + delivery) - playedGiven));
+        }
+        for (size_t from = at; from < deliveryEnd; from += MicListener::pieceFrames) {
+            piece.assign(samples.begin() + qsizetype(from),
+                         samples.begin() + qsizetype(std::min(deliveryEnd, from + size_t(MicListener::pieceFrames))));
             for (const CueEvent &event : pipeline.process(piece)) {
                 if (const auto *gesture = std::get_if<CueGesture>(&event))
                     gestures.push_back(*gesture);
@@ -284,7 +296,9 @@ std::vector<CueGesture> tapporaGestures(const SoundClassifier &classifier, const
         }
     }
     if (echoDelay)
-        *echoDelay = withPlayed ? pipeline.echoCanceller().delaySeconds() : std::nullopt;
+        if (const std::optional<double> found = pipeline.echoCanceller().delaySeconds(); withPlayed && found)
+            // As the file beside the recording is placed: from sample n played to its echo.
+            *echoDelay = *found + placed - double(skew) / rate;
     // A second of quiet lets a last pattern close.
     piece.assign(size_t(rate), 0.0f);
     for (const CueEvent &event : pipeline.process(piece))
