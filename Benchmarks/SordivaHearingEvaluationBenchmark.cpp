@@ -290,8 +290,13 @@ std::vector<CueGesture> tapporaGestures(const SoundClassifier &classifier, const
             for (const CueEvent &event : pipeline.process(piece)) {
                 if (const auto *gesture = std::get_if<CueGesture>(&event))
                     gestures.push_back(*gesture);
-                else if (const auto *rejected = std::get_if<CueRejected>(&event))
+                else if (const auto *rejected = std::get_if<CueRejected>(&event)) {
                     ++refused[QString(rejected->reason).remove(QRegularExpression(u" \\(.*\\)"_s))];
+                    // QUILLO_HEARING_REFUSED=1 prints each refusal (held-out files never).
+                    if (qEnvironmentVariableIsSet("QUILLO_HEARING_REFUSED") && !recording.heldOut)
+                        std::printf("refused %s at %.2f s: %s\n", qPrintable(recording.file), rejected->time,
+                                    qPrintable(rejected->reason));
+                }
             }
         }
     }

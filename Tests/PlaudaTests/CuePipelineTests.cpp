@@ -366,3 +366,45 @@ TEST(CuePipelineTest, TheClassifiersWindowsReachTheGateWithTheNextBuffer)
 }
 
 } // namespace
+
+namespace {
+
+// Claps that hardly stand out of music the computer plays, which reaches the microphone late and
+// through a room, are a gesture once what was played is given, in the pieces and deliveries the
+// listener hands over; the music alone, with it given, is none.
+TEST(CuePipelineTest, ClapsOverMusicTheComputerPlaysAreHeardOnceItsEchoIsTakenOut)
+{
+    const std::vector<float> played = playedMusic(14.0);
+    for (const double delay : {0.05, 0.4}) {
+        std::vector<float> music = heardThroughTheRoom(played, delay);
+        std::vector<float> withClaps = music;
+        const std::vector<float> claps = bursts({10.0, 10.3}, 14.0);
+        for (size_t i = 0; i < withClaps.size(); ++i)
+            withClaps[i] += 0.06f * claps[i];
+        for (const bool given : {false, true}) {
+            for (const bool clapped : {false, true}) {
+                FakeSoundClassifier classifier;
+                classifier.script(std::vector<std::vector<SoundScore>>(200, {{u"music"_s, 0.9}, {u"clapping"_s, 0.6}}));
+                CuePipeline pipeline(16000, Sensitivity::Normal, CueSound::Clap, &classifier);
+                pipeline.setMacIsPlaying(true);
+                if (given)
+                    pipeline.startPlayed(0);
+                const std::vector<float> &heard = clapped ? withClaps : music;
+                std::vector<CueEvent> events;
+                for (size_t at = 0; at < heard.size(); at += 3200) {
+                    if (given)
+                        pipeline.hearPlayed(std::span(played).subspan(at, std::min<size_t>(3200, played.size() - at)));
+                    for (size_t piece = at; piece < std::min(heard.size(), at + 3200); piece += 800) {
+                        const auto out = pipeline.process(std::span(heard).subspan(piece, std::min<size_t>(800, heard.size() - piece)));
+                        events.insert(events.end(), out.begin(), out.end());
+                    }
+                }
+                const auto gestures = std::ranges::count_if(events, [](const CueEvent &e) { return std::holds_alternative<CueGesture>(e); });
+                EXPECT_EQ(gestures, given && clapped ? 1 : 0) << "delay " << delay << (given ? ", played given" : "")
+                                                                << (clapped ? ", claps" : "");
+            }
+        }
+    }
+}
+
+} // namespace
