@@ -18,6 +18,15 @@
 // count as silence (nothing is taken out for them), and played samples running more than
 // `longestDelay` ahead of the microphone are dropped oldest first.
 //
+// Played sound given before any startPlayed() (or after reset()) is placed as if startPlayed(0)
+// had come just before it.
+//
+// No latency is added: the echo for a block of `blockFrames` microphone samples is made from the
+// played sound alone when the block begins, so each microphone sample is returned at once with it
+// taken out; the filter learns when the block is whole. Played sound that comes while its block is
+// under way is taken in for the rest of that block. Any sizes of pieces give the same samples as
+// long as the played sound comes no later.
+//
 // One rate, mono, used by one thread at a time; nothing allocates once made.
 class EchoCanceller
 {

@@ -1,0 +1,265 @@
+#include "EchoCanceller.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr double rate = 16000;
+
+// Music as a loudspeaker plays it: notes of a few harmonics with a struck envelope, a bass line
+// and noise bursts like a drum kit's cymbals, at random times and loudness.
+std::vector<float> music(double seconds, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    std::normal_distribution<float> noise(0.0f, 1.0f);
+    std::vector<float> out(size_t(seconds * rate), 0.0f);
+    const auto note = [&](double at, double hertz, double length, double loudness, int harmonics) {
+        const size_t first = size_t(at * rate);
+        const size_t count = std::min(out.size() - std::min(out.size(), first), size_t(length * rate));
+        for (size_t n = 0; n < count; ++n) {
+            const double t = double(n) / rate;
+            const double envelope = std::min(1.0, t / 0.01) * std::exp(-t / (length / 3));
+            double sum = 0;
+            for (int h = 1; h <= harmonics; ++h)
+                sum += std::sin(2 * std::numbers::pi * hertz * h * t) / h;
+            out[first + n] += float(loudness * envelope * sum);
+        }
+    };
+    const std::vector<int> scale{0, 2, 4, 5, 7, 9, 11};
+    for (double t = 0; t < seconds; t += 0.08 + 0.3 * uniform(random))
+        note(t, 220 * std::pow(2.0, (scale[size_t(uniform(random) * 7)] + 12 * int(uniform(random) * 2)) / 12.0),
+             0.2 + 0.6 * uniform(random), 0.05 + 0.1 * uniform(random), 2 + int(uniform(random) * 5));
+    for (double t = 0; t < seconds; t += 0.5)
+        note(t, 55 * std::pow(2.0, scale[size_t(uniform(random) * 7)] / 12.0), 0.45, 0.15, 3);
+    for (double t = 0.25; t < seconds; t += 0.25 + 0.25 * uniform(random)) {
+        const size_t first = size_t(t * rate);
+        for (size_t n = 0; n < size_t(0.06 * rate) && first + n < out.size(); ++n)
+            out[first + n] += 0.08f * noise(random) * float(std::exp(-double(n) / (0.015 * rate)));
+    }
+    return out;
+}
+
+// What the microphone hears of `played`: `delay` late, through a loudspeaker that loses the bass
+// and the highest treble, and a room's decaying reflections `reverb` seconds long.
+std::vector<float> throughRoom(const std::vector<float> &played, double delay, double reverb, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    std::vector<double> response(size_t(reverb * rate));
+    response[0] = 1.0;
+    for (size_t n = 1; n < response.size(); ++n)
+        response[n] = 0.3 * noise(random) * std::exp(-double(n) / (reverb * rate / 6.9)); // -60 dB at the end
+    // The loudspeaker: a first-order high-pass at 200 Hz and low-pass at 6 kHz.
+    std::vector<double> speaker(played.size());
+    const double highPole = std::exp(-2 * std::numbers::pi * 200 / rate);
+    const double lowPole = std::exp(-2 * std::numbers::pi * 6000 / rate);
+    double lastIn = 0, high = 0, low = 0;
+    for (size_t n = 0; n < played.size(); ++n) {
+        high = highPole * (high + played[n] - lastIn);
+        lastIn = played[n];
+        low = (1 - lowPole) * high + lowPole * low;
+        speaker[n] = low;
+    }
+    const size_t lateBy = size_t(delay * rate);
+    std::vector<float> heard(played.size(), 0.0f);
+    for (size_t n = lateBy; n < heard.size(); ++n) {
+        double sum = 0;
+        const size_t at = n - lateBy;
+        for (size_t k = 0; k < response.size() && k <= at; ++k)
+            sum += response[k] * speaker[at - k];
+        heard[n] = float(0.5 * sum);
+    }
+    return heard;
+}
+
+std::vector<float> roomNoise(size_t count, float level, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::normal_distribution<float> noise(0.0f, level);
+    std::vector<float> out(count);
+    for (float &sample : out)
+        sample = noise(random);
+    return out;
+}
+
+double energy(const std::vector<float> &samples, size_t from, size_t to)
+{
+    double sum = 0;
+    for (size_t n = from; n < to; ++n)
+        sum += double(samples[n]) * samples[n];
+    return sum;
+}
+
+double decibels(double ratio)
+{
+    return 10 * std::log10(ratio);
+}
+
+// A room and what the computer plays in it: the echo alone, the room's noise alone, and the two
+// together as the microphone hears them.
+struct Room
+{
+    std::vector<float> played, echo, noise, microphone;
+
+    Room(double seconds, double delay, double reverb, unsigned seed)
+        : played(music(seconds, seed))
+        , echo(throughRoom(played, delay, reverb, seed + 1))
+        , noise(roomNoise(played.size(), 0.002f, seed + 2))
+        , microphone(played.size())
+    {
+        for (size_t n = 0; n < played.size(); ++n)
+            microphone[n] = echo[n] + noise[n];
+    }
+
+    // How much of the echo is gone (ERLE) from `from` seconds to the end.
+    double echoReduction(const std::vector<float> &out, double from, double to = 0) const
+    {
+        const size_t first = size_t(from * rate), last = to > 0 ? size_t(to * rate) : out.size();
+        double left = 0;
+        for (size_t n = first; n < last; ++n)
+            left += double(out[n] - noise[n]) * (out[n] - noise[n]);
+        return decibels(energy(echo, first, last) / left);
+    }
+};
+
+// Runs `microphone` through `canceller` in pieces of the sizes given in turn, each with the played
+// sound of the same stretch given before it (or after it, when `playedLate`).
+std::vector<float> run(EchoCanceller &canceller, const std::vector<float> &played, std::vector<float> microphone,
+                       std::vector<size_t> pieces = {320}, bool playedLate = false)
+{
+    size_t at = 0;
+    for (size_t i = 0; at < microphone.size(); ++i) {
+        const size_t count = std::min(pieces[i % pieces.size()], microphone.size() - at);
+        if (!played.empty() && !playedLate)
+            canceller.addPlayed(std::span(played).subspan(at, count));
+        canceller.cancel(std::span(microphone).subspan(at, count));
+        if (!played.empty() && playedLate)
+            canceller.addPlayed(std::span(played).subspan(at, count));
+        at += count;
+    }
+    return microphone;
+}
+
+struct PathCase
+{
+    const char *name;
+    double delay;
+    double reverb;
+    bool playedLate;
+    unsigned seed; // of the music and the room
+    double leastReduction; // dB over the last four seconds
+};
+
+TEST(EchoCanceller, FindsTheDelayAndTakesOutTheEchoOfMusic)
+{
+    const PathCase cases[] = {
+        {"no delay", 0.0, 0.06, false, 20, 15},
+        {"37 ms", 0.037, 0.1, false, 30, 15},
+        {"300 ms", 0.3, 0.08, false, 40, 15},
+        {"900 ms, long reflections", 0.9, 0.15, false, 50, 12},
+        {"300 ms, played sound arriving after the microphone's", 0.3, 0.08, true, 40, 15},
+    };
+    for (const PathCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Room room(14, c.delay, c.reverb, c.seed);
+        EchoCanceller canceller(rate);
+        const std::vector<float> out = run(canceller, room.played, room.microphone, {320}, c.playedLate);
+        ASSERT_TRUE(canceller.delaySeconds());
+        // Within two blocks of the true delay (the room's first sound comes with it). Played sound
+        // given with no lead is placed at the microphone's next sample: a piece late, that is
+        // a piece after the microphone's first.
+        const double placedAt = c.playedLate ? 320 / rate : 0.0;
+        EXPECT_NEAR(*canceller.delaySeconds(), c.delay - placedAt, 2.0 * EchoCanceller::blockFrames / rate);
+        const double reduction = room.echoReduction(out, 10);
+        EXPECT_GE(reduction, c.leastReduction);
+    }
+}
+
+// A clap after the filter has learnt the way: high, sharp, gone in a few tens of ms.
+std::vector<float> clap(size_t count, size_t at, double loudness, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    std::vector<float> out(count, 0.0f);
+    double last = 0;
+    for (size_t n = 0; n < size_t(0.03 * rate) && at + n < count; ++n) {
+        const double white = noise(random);
+        // Mostly above 2 kHz: the difference of neighbouring samples.
+        out[at + n] = float(loudness * (white - last) * std::exp(-double(n) / (0.006 * rate)));
+        last = white;
+    }
+    return out;
+}
+
+TEST(EchoCanceller, AClapOverTheMusicComesThroughAndTheFilterHoldsItsCourse)
+{
+    // Claps from as loud as the music's echo to 10 dB above it, at the microphone.
+    for (const double above : {0.0, 5.0, 10.0}) {
+        SCOPED_TRACE(above);
+        const Room room(12, 0.037, 0.1, 200);
+        const size_t at = size_t(8 * rate);
+        std::vector<float> withClap = room.microphone;
+        const double echoPower = energy(room.echo, at - size_t(0.5 * rate), at + size_t(0.5 * rate)) / rate;
+        std::vector<float> sound = clap(withClap.size(), at, 1.0, 7);
+        const double clapPower = energy(sound, at, at + size_t(0.01 * rate)) / (0.01 * rate);
+        const double loudness = std::sqrt(echoPower / clapPower * std::pow(10.0, above / 10));
+        for (size_t n = 0; n < sound.size(); ++n) {
+            sound[n] *= float(loudness);
+            withClap[n] += sound[n];
+        }
+
+        EchoCanceller quiet(rate), clapped(rate);
+        const std::vector<float> plain = run(quiet, room.played, room.microphone);
+        const std::vector<float> out = run(clapped, room.played, withClap);
+        // What the clap changed in the output is the clap itself.
+        std::vector<float> change(out.size());
+        for (size_t n = 0; n < out.size(); ++n)
+            change[n] = out[n] - plain[n];
+        const size_t end = at + size_t(0.05 * rate);
+        EXPECT_NEAR(decibels(energy(change, at, end) / energy(sound, at, end)), 0.0, 1.0);
+        // And the filter still takes the echo out as well after it.
+        EXPECT_GE(room.echoReduction(out, 9), room.echoReduction(plain, 9) - 1.0);
+        EXPECT_GE(room.echoReduction(out, 9), 15.0);
+    }
+}
+
+TEST(EchoCanceller, PiecesOfAnySizeGiveTheSameSamples)
+{
+    const Room room(5, 0.037, 0.08, 300);
+    EchoCanceller whole(rate);
+    const std::vector<float> expected = run(whole, room.played, room.microphone, {4096});
+    ASSERT_TRUE(whole.delaySeconds());
+    ASSERT_NE(expected, room.microphone);
+    for (const std::vector<size_t> &pieces : {std::vector<size_t>{1}, {7, 129, 1000}, {128}, {333, 2}}) {
+        EchoCanceller cut(rate);
+        EXPECT_EQ(run(cut, room.played, room.microphone, pieces), expected) << pieces.front();
+    }
+}
+
+TEST(EchoCanceller, LeavesTheMicrophoneAsItIsWithNothingToTakeOut)
+{
+    const Room room(4, 0.037, 0.08, 400);
+    const std::vector<float> silence(room.played.size(), 0.0f);
+    EchoCanceller nothingPlayed(rate);
+    EXPECT_EQ(run(nothingPlayed, {}, room.microphone, {320}), room.microphone);
+    EchoCanceller silencePlayed(rate);
+    EXPECT_EQ(run(silencePlayed, silence, room.microphone, {320}), room.microphone);
+    EXPECT_FALSE(silencePlayed.delaySeconds());
+
+    // Once reset, it passes the sound through again until it has found the delay anew.
+    EchoCanceller canceller(rate);
+    ASSERT_NE(run(canceller, room.played, room.microphone), room.microphone);
+    canceller.reset();
+    EXPECT_FALSE(canceller.delaySeconds());
+    const std::vector<float> half(room.microphone.begin(), room.microphone.begin() + size_t(0.5 * rate));
+    const std::vector<float> playedHalf(room.played.begin(), room.played.begin() + size_t(0.5 * rate));
+    EXPECT_EQ(run(canceller, playedHalf, half), half);
+}
+
+}
