@@ -46,15 +46,16 @@ std::vector<float> music(double seconds, unsigned seed)
 }
 
 // What the microphone hears of `played`: `delay` late, through a loudspeaker that loses the bass
-// and the highest treble, and a room's decaying reflections `reverb` seconds long.
+// and the highest treble, and a room's reflections, one every few samples, dying away to -60 dB
+// over `reverb` seconds.
 std::vector<float> throughRoom(const std::vector<float> &played, double delay, double reverb, unsigned seed)
 {
     std::mt19937 random(seed);
     std::normal_distribution<double> noise(0.0, 1.0);
-    std::vector<double> response(size_t(reverb * rate));
-    response[0] = 1.0;
-    for (size_t n = 1; n < response.size(); ++n)
-        response[n] = 0.3 * noise(random) * std::exp(-double(n) / (reverb * rate / 6.9)); // -60 dB at the end
+    std::uniform_int_distribution<size_t> gap(1, 6);
+    std::vector<std::pair<size_t, double>> reflections{{0, 1.0}};
+    for (size_t n = gap(random); n < size_t(reverb * rate); n += gap(random))
+        reflections.emplace_back(n, 0.5 * noise(random) * std::exp(-double(n) / (reverb * rate / 6.9)));
     // The loudspeaker: a first-order high-pass at 200 Hz and low-pass at 6 kHz.
     std::vector<double> speaker(played.size());
     const double highPole = std::exp(-2 * std::numbers::pi * 200 / rate);
@@ -67,15 +68,14 @@ std::vector<float> throughRoom(const std::vector<float> &played, double delay, d
         speaker[n] = low;
     }
     const size_t lateBy = size_t(delay * rate);
-    std::vector<float> heard(played.size(), 0.0f);
-    for (size_t n = lateBy; n < heard.size(); ++n) {
-        double sum = 0;
-        const size_t at = n - lateBy;
-        for (size_t k = 0; k < response.size() && k <= at; ++k)
-            sum += response[k] * speaker[at - k];
-        heard[n] = float(0.5 * sum);
-    }
-    return heard;
+    std::vector<double> heard(played.size(), 0.0);
+    for (const auto &[at, gain] : reflections)
+        for (size_t n = lateBy + at; n < heard.size(); ++n)
+            heard[n] += gain * speaker[n - lateBy - at];
+    std::vector<float> out(heard.size());
+    for (size_t n = 0; n < heard.size(); ++n)
+        out[n] = float(0.5 * heard[n]);
+    return out;
 }
 
 std::vector<float> roomNoise(size_t count, float level, unsigned seed)
@@ -129,18 +129,24 @@ struct Room
 };
 
 // Runs `microphone` through `canceller` in pieces of the sizes given in turn, each with the played
-// sound of the same stretch given before it (or after it, when `playedLate`).
+// sound up to `playedAhead` samples past the piece given before it (or after it, when `playedLate`).
 std::vector<float> run(EchoCanceller &canceller, const std::vector<float> &played, std::vector<float> microphone,
-                       std::vector<size_t> pieces = {320}, bool playedLate = false)
+                       std::vector<size_t> pieces = {320}, bool playedLate = false, size_t playedAhead = 0)
 {
-    size_t at = 0;
+    size_t at = 0, given = 0;
+    const auto give = [&](size_t until) {
+        until = std::min(until, played.size());
+        if (until > given)
+            canceller.addPlayed(std::span(played).subspan(given, until - given));
+        given = std::max(given, until);
+    };
     for (size_t i = 0; at < microphone.size(); ++i) {
         const size_t count = std::min(pieces[i % pieces.size()], microphone.size() - at);
-        if (!played.empty() && !playedLate)
-            canceller.addPlayed(std::span(played).subspan(at, count));
+        if (!playedLate)
+            give(at + count + playedAhead);
         canceller.cancel(std::span(microphone).subspan(at, count));
-        if (!played.empty() && playedLate)
-            canceller.addPlayed(std::span(played).subspan(at, count));
+        if (playedLate)
+            give(at + count);
         at += count;
     }
     return microphone;
@@ -151,6 +157,8 @@ struct PathCase
     const char *name;
     double delay;
     double reverb;
+    double lead;        // given to startPlayed()
+    double playedAhead; // seconds the played sound comes before the microphone's
     bool playedLate;
     unsigned seed; // of the music and the room
     double leastReduction; // dB over the last four seconds
@@ -159,23 +167,33 @@ struct PathCase
 TEST(EchoCanceller, FindsTheDelayAndTakesOutTheEchoOfMusic)
 {
     const PathCase cases[] = {
-        {"no delay", 0.0, 0.06, false, 20, 15},
-        {"37 ms", 0.037, 0.1, false, 30, 15},
-        {"300 ms", 0.3, 0.08, false, 40, 15},
-        {"900 ms, long reflections", 0.9, 0.15, false, 50, 12},
-        {"300 ms, played sound arriving after the microphone's", 0.3, 0.08, true, 40, 15},
+        {"no delay", 0.0, 0.06, 0, 0, false, 20, 15},
+        {"37 ms", 0.037, 0.1, 0, 0, false, 30, 15},
+        {"300 ms", 0.3, 0.08, 0, 0, false, 40, 15},
+        {"900 ms, long reflections", 0.9, 0.15, 0, 0, false, 50, 12},
+        {"300 ms, played sound arriving after the microphone's", 0.3, 0.08, 0, 0, true, 40, 15},
+        {"300 ms, placed 250 ms early", 0.3, 0.08, 0.25, 0, false, 60, 15},
+        {"300 ms, played sound 600 ms ahead", 0.3, 0.08, 0, 0.6, false, 70, 15},
+        {"300 ms, played sound 1.5 s ahead: half a second of it goes", 0.3, 0.08, 0, 1.5, false, 70, 15},
     };
     for (const PathCase &c : cases) {
         SCOPED_TRACE(c.name);
         const Room room(14, c.delay, c.reverb, c.seed);
         EchoCanceller canceller(rate);
-        const std::vector<float> out = run(canceller, room.played, room.microphone, {320}, c.playedLate);
+        if (c.lead > 0)
+            canceller.startPlayed(c.lead);
+        const std::vector<float> out = run(canceller, room.played, room.microphone, {320}, c.playedLate,
+                                           size_t(c.playedAhead * rate));
         ASSERT_TRUE(canceller.delaySeconds());
-        // Within two blocks of the true delay (the room's first sound comes with it). Played sound
-        // given with no lead is placed at the microphone's next sample: a piece late, that is
-        // a piece after the microphone's first.
-        const double placedAt = c.playedLate ? 320 / rate : 0.0;
-        EXPECT_NEAR(*canceller.delaySeconds(), c.delay - placedAt, 2.0 * EchoCanceller::blockFrames / rate);
+        // Within two blocks of the true delay (the room's first sound comes with it), counted from
+        // where the played sound was placed: played sound given with no lead goes at the
+        // microphone's next sample (a piece in when it comes a piece late); what runs further
+        // ahead than the longest delay (with the piece it comes with) moves up to the oldest
+        // place kept.
+        constexpr double piece = 320 / rate;
+        const double placed = c.lead - (c.playedLate ? piece : 0.0)
+            + std::max(0.0, c.playedAhead + piece - EchoCanceller::longestDelay);
+        EXPECT_NEAR(*canceller.delaySeconds(), c.delay + placed, 2.0 * EchoCanceller::blockFrames / rate);
         const double reduction = room.echoReduction(out, 10);
         EXPECT_GE(reduction, c.leastReduction);
     }
