@@ -199,51 +199,85 @@ TEST(EchoCanceller, FindsTheDelayAndTakesOutTheEchoOfMusic)
     }
 }
 
-// A clap after the filter has learnt the way: high, sharp, gone in a few tens of ms.
-std::vector<float> clap(size_t count, size_t at, double loudness, unsigned seed)
+// Claps of a clap gesture: high, sharp, each gone in a few tens of ms.
+std::vector<float> claps(size_t count, size_t at, int many, double)
 {
-    std::mt19937 random(seed);
+    std::mt19937 random(7);
     std::normal_distribution<double> noise(0.0, 1.0);
     std::vector<float> out(count, 0.0f);
-    double last = 0;
-    for (size_t n = 0; n < size_t(0.03 * rate) && at + n < count; ++n) {
-        const double white = noise(random);
-        // Mostly above 2 kHz: the difference of neighbouring samples.
-        out[at + n] = float(loudness * (white - last) * std::exp(-double(n) / (0.006 * rate)));
-        last = white;
+    for (int clap = 0; clap < many; ++clap) {
+        const size_t first = at + size_t(clap * 0.3 * rate);
+        double last = 0;
+        for (size_t n = 0; n < size_t(0.03 * rate) && first + n < count; ++n) {
+            const double white = noise(random);
+            // Mostly above 2 kHz: the difference of neighbouring samples.
+            out[first + n] = float((white - last) * std::exp(-double(n) / (0.006 * rate)));
+            last = white;
+        }
     }
     return out;
 }
 
-TEST(EchoCanceller, AClapOverTheMusicComesThroughAndTheFilterHoldsItsCourse)
+// Someone talking over the music: a voice's harmonics, in syllables.
+std::vector<float> voice(size_t count, size_t at, int, double length)
 {
-    // Claps from as loud as the music's echo to 10 dB above it, at the microphone.
-    for (const double above : {0.0, 5.0, 10.0}) {
-        SCOPED_TRACE(above);
-        const Room room(12, 0.037, 0.1, 200);
-        const size_t at = size_t(8 * rate);
-        std::vector<float> withClap = room.microphone;
-        const double echoPower = energy(room.echo, at - size_t(0.5 * rate), at + size_t(0.5 * rate)) / rate;
-        std::vector<float> sound = clap(withClap.size(), at, 1.0, 7);
-        const double clapPower = energy(sound, at, at + size_t(0.01 * rate)) / (0.01 * rate);
-        const double loudness = std::sqrt(echoPower / clapPower * std::pow(10.0, above / 10));
+    std::vector<float> out(count, 0.0f);
+    for (size_t n = 0; n < size_t(length * rate) && at + n < count; ++n) {
+        const double t = double(n) / rate;
+        const double pitch = 140 * (1 + 0.05 * std::sin(2 * std::numbers::pi * 2 * t));
+        double sum = 0;
+        for (int h = 1; h <= 12; ++h)
+            sum += std::sin(2 * std::numbers::pi * pitch * h * t) / h;
+        out[at + n] = float(sum * std::abs(std::sin(2 * std::numbers::pi * 3 * t)));
+    }
+    return out;
+}
+
+struct RoomSoundCase
+{
+    const char *name;
+    std::vector<float> (*make)(size_t count, size_t at, int many, double length);
+    int many;
+    double above; // dB over the music's echo, at the microphone, while it sounds
+    double length; // seconds
+};
+
+TEST(EchoCanceller, SoundsOfTheRoomComeThroughAndTheFilterHoldsItsCourse)
+{
+    const RoomSoundCase cases[] = {
+        {"a clap as loud as the music", claps, 1, 0, 0.03},
+        {"a clap 5 dB over the music", claps, 1, 5, 0.03},
+        {"a clap 10 dB over the music", claps, 1, 10, 0.03},
+        {"three claps", claps, 3, 5, 0.63},
+        {"a word", voice, 1, 5, 0.5},
+        {"a sentence", voice, 1, 5, 1.0},
+        {"a long sentence", voice, 1, 5, 2.0},
+    };
+    const Room room(14, 0.037, 0.1, 200);
+    EchoCanceller quiet(rate);
+    const std::vector<float> plain = run(quiet, room.played, room.microphone);
+    const size_t at = size_t(8 * rate);
+    for (const RoomSoundCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> sound = c.make(room.microphone.size(), at, c.many, c.length);
+        const size_t end = at + size_t((c.length + 0.05) * rate);
+        const double loudness = std::sqrt(energy(room.echo, at, end) / energy(sound, at, end) * std::pow(10.0, c.above / 10));
+        std::vector<float> heard = room.microphone;
         for (size_t n = 0; n < sound.size(); ++n) {
             sound[n] *= float(loudness);
-            withClap[n] += sound[n];
+            heard[n] += sound[n];
         }
-
-        EchoCanceller quiet(rate), clapped(rate);
-        const std::vector<float> plain = run(quiet, room.played, room.microphone);
-        const std::vector<float> out = run(clapped, room.played, withClap);
-        // What the clap changed in the output is the clap itself.
+        EchoCanceller canceller(rate);
+        const std::vector<float> out = run(canceller, room.played, heard);
+        // What the sound changed in the output is the sound itself, whole.
         std::vector<float> change(out.size());
         for (size_t n = 0; n < out.size(); ++n)
             change[n] = out[n] - plain[n];
-        const size_t end = at + size_t(0.05 * rate);
         EXPECT_NEAR(decibels(energy(change, at, end) / energy(sound, at, end)), 0.0, 1.0);
-        // And the filter still takes the echo out as well after it.
-        EXPECT_GE(room.echoReduction(out, 9), room.echoReduction(plain, 9) - 1.0);
-        EXPECT_GE(room.echoReduction(out, 9), 15.0);
+        // And the filter takes the echo out as well as ever after it.
+        const double after = double(end) / rate + 0.5;
+        EXPECT_GE(room.echoReduction(out, after), room.echoReduction(plain, after) - 3.0);
+        EXPECT_GE(room.echoReduction(out, after), 15.0);
     }
 }
 

@@ -41,13 +41,26 @@ constexpr double betterBy = 1.25;
 // half a frame and the gradient is cut to half a frame, so the step each weight takes is about a
 // quarter of this: a plain normalised step of 0.25, quick yet steady on music.
 constexpr float stepSize = 1.0f;
-// Each bin's power counts at least this share of the average bin's (see learn()).
-constexpr float evenOut = 0.5f;
+// Each bin's power counts at least this share of its neighbourhood's (`envelopeBins` each side,
+// 250 Hz): music leaves the bins between its notes nearly empty, and what leaks into them from
+// the loud ones would otherwise take huge steps there.
+constexpr float evenOut = 0.3f;
+constexpr int envelopeBins = 4;
 // The rise in the share of the microphone's power left after cancelling that marks a sound of the
 // room (12 dB: a clap as loud as the music, once the echo is 20 dB down).
 constexpr double roomSoundRise = 16.0;
 // The error's share above which it is clipped for learning (the robust step).
 constexpr double clipRise = 8.0;
+// While the filter holds, the share it expects rises by this much a block (12 dB in two seconds):
+// a sentence spoken over the music is not learnt, a way that has changed (or a note never heard
+// before that looked like a sound of the room) is learnt again before long.
+constexpr double riseWhileHeld = 1.01;
+// The two filters' errors are weighed over about the last ten blocks; the cancelling one takes
+// the learning one's weights when they leave 10 % less, and gives its own back when the learning
+// one leaves twice as much.
+constexpr double comparing = 0.9;
+constexpr double better = 0.9;
+constexpr double worse = 2.0;
 // Blocks after a sound of the room during which the filter still does not learn: its tail.
 constexpr int holdBlocks = 6;
 
@@ -114,17 +127,21 @@ struct EchoCanceller::State
     int candidateBlocks = 0;
     int lag = -1;
 
-    // The filter, partition p covering delays of (start + p) blocks: its weights, the played
+    // The filter, partition p covering delays of (start + p) blocks: the weights that learn, the
+    // weights that cancel (`kept`, the learnt ones once they have proved better), the played
     // sound's spectra (newest at `newest`) and their power.
     int start = 0;
-    std::vector<kiss_fft_cpx> weights, inputs;
+    std::vector<kiss_fft_cpx> weights, kept, inputs;
     int newest = 0;
     bool inputsStale = true;
     std::array<int64_t, partitions> inputBlock{};
     std::array<bool, partitions> inputPartial{};
     int64_t checkedCount = -1;
     std::array<float, bins> inputPower{};
-    std::array<kiss_fft_cpx, bins> echoSpectrum{};
+    std::array<float, bins> smoothPower{};
+    std::array<kiss_fft_cpx, bins> echoSpectrum{}, trialSpectrum{};
+    std::array<float, N> trial{};
+    double keptLeft = 0, trialLeftLevel = 0; // both filters' errors over the last blocks
     double leftLevel = 1;     // the share of the microphone's power left, while learning
     int hold = 0;
     int diverging = 0;
@@ -186,6 +203,7 @@ EchoCanceller::State::State(double rate)
         decayPowers[size_t(k)] = std::pow(decay, k);
 
     weights.assign(size_t(partitions) * bins, kiss_fft_cpx{0, 0});
+    kept = weights;
     inputs.assign(size_t(partitions) * bins, kiss_fft_cpx{0, 0});
 }
 
@@ -218,6 +236,9 @@ void EchoCanceller::State::clearSearch()
 void EchoCanceller::State::clearFilter()
 {
     std::fill(weights.begin(), weights.end(), kiss_fft_cpx{0, 0});
+    std::fill(kept.begin(), kept.end(), kiss_fft_cpx{0, 0});
+    keptLeft = 0;
+    trialLeftLevel = 0;
     inputsStale = true;
     inputPartial.fill(false);
     leftLevel = 1;
@@ -409,18 +430,25 @@ void EchoCanceller::State::estimate()
 {
     inputPower.fill(0);
     echoSpectrum.fill(kiss_fft_cpx{0, 0});
+    trialSpectrum.fill(kiss_fft_cpx{0, 0});
     for (int p = 0; p < partitions; ++p) {
         const kiss_fft_cpx *x = &inputs[size_t((newest - p + partitions) % partitions) * bins];
-        const kiss_fft_cpx *w = &weights[size_t(p) * bins];
+        const kiss_fft_cpx *w = &kept[size_t(p) * bins];
+        const kiss_fft_cpx *v = &weights[size_t(p) * bins];
         for (int k = 0; k < bins; ++k) {
             echoSpectrum[size_t(k)].r += w[k].r * x[k].r - w[k].i * x[k].i;
             echoSpectrum[size_t(k)].i += w[k].r * x[k].i + w[k].i * x[k].r;
+            trialSpectrum[size_t(k)].r += v[k].r * x[k].r - v[k].i * x[k].i;
+            trialSpectrum[size_t(k)].i += v[k].r * x[k].i + v[k].i * x[k].r;
             inputPower[size_t(k)] += x[k].r * x[k].r + x[k].i * x[k].i;
         }
     }
     kiss_fftri(inverse, echoSpectrum.data(), time.data());
     for (int n = 0; n < N; ++n)
         echo[size_t(n)] = time[size_t(N + n)] / float(fftLength);
+    kiss_fftri(inverse, trialSpectrum.data(), time.data());
+    for (int n = 0; n < N; ++n)
+        trial[size_t(n)] = time[size_t(N + n)] / float(fftLength);
 }
 
 // The spectrum of played blocks c-1 and c into `slot`: the frame whose second half the filter
@@ -444,17 +472,23 @@ void EchoCanceller::State::endBlock(int64_t block)
 
 void EchoCanceller::State::learn()
 {
-    double heard = 0, left = 0, input = 0;
+    double heard = 0, left = 0, trialLeft = 0, estimated = 0, input = 0;
     for (int n = 0; n < N; ++n) {
         heard += double(micBlock[size_t(n)]) * micBlock[size_t(n)];
         left += double(error[size_t(n)]) * error[size_t(n)];
+        // The learning filter's own error, the one it learns from.
+        error[size_t(n)] = micBlock[size_t(n)] - trial[size_t(n)];
+        trialLeft += double(error[size_t(n)]) * error[size_t(n)];
+        estimated += double(trial[size_t(n)]) * trial[size_t(n)];
     }
     for (int k = 0; k < bins; ++k)
         input += inputPower[size_t(k)];
+
     // Cancelling that adds more than it takes, block after block, has gone wrong: start over.
     if (left > 2 * heard + 1e-9) {
         if (++diverging >= 4) {
             std::fill(weights.begin(), weights.end(), kiss_fft_cpx{0, 0});
+            std::fill(kept.begin(), kept.end(), kiss_fft_cpx{0, 0});
             leftLevel = 1;
             diverging = 0;
         }
@@ -468,22 +502,33 @@ void EchoCanceller::State::learn()
     // A sound of the room (a clap, a voice) leaves far more of the microphone's power than the
     // echo alone does, and more than the filter makes of the echo: the filter holds still while
     // it lasts and a little after. (A note the filter has not heard yet can look the same; it is
-    // learnt a moment later.)
-    double estimated = 0;
-    for (int n = 0; n < N; ++n)
-        estimated += double(echo[size_t(n)]) * echo[size_t(n)];
-    const double share = left / (heard + 1e-12);
-    if (share > roomSoundRise * leftLevel && left > estimated) {
-        hold = holdBlocks;
-        // Slowly, so that a changed way (someone moved the loudspeaker) is learnt again.
-        leftLevel = std::min(1.0, leftLevel * 1.02);
-        return;
-    }
+    // learnt a moment later, as the level rises while held.)
+    const double share = trialLeft / (heard + 1e-12);
+    if (share > roomSoundRise * leftLevel && trialLeft > estimated)
+        hold = holdBlocks + 1;
     if (hold > 0) {
         --hold;
+        leftLevel = std::min(1.0, leftLevel * riseWhileHeld);
+        // Learning from the room's sound would make the learning filter worse: back to the other.
+        if (trialLeft > 2 * heard)
+            weights = kept;
         return;
     }
-    leftLevel = std::exp(std::log(leftLevel) + 0.05 * (std::log(std::clamp(share, 1e-6, 1.0)) - std::log(leftLevel)));
+
+    // The filter that cancels takes the learning one's weights once these have done better over
+    // the last blocks without a sound of the room; the learning one goes back to the other's
+    // once it has done far worse (it learnt from a sound of the room that slipped past the hold,
+    // or ran off).
+    keptLeft = keptLeft * comparing + left;
+    trialLeftLevel = trialLeftLevel * comparing + trialLeft;
+    if (trialLeftLevel < better * keptLeft) {
+        kept = weights;
+        keptLeft = trialLeftLevel;
+    } else if (trialLeftLevel > worse * keptLeft) {
+        weights = kept;
+        trialLeftLevel = keptLeft;
+        return;
+    }
 
     // Robust step: an error far above its usual share moves the filter no more than one at the
     // edge of it, so that a room's sound that slips past the hold cannot throw the filter off.
@@ -497,15 +542,22 @@ void EchoCanceller::State::learn()
     kiss_fftr(forward, time.data(), errorSpectrum.data());
 
     // Silence in the played sound never divides by zero (about -60 dBFS of it in every partition),
-    // and a bin music leaves nearly empty does not take a huge step from what leaks into it from
-    // its loud neighbours: each bin's power counts at least half the average bin's.
-    const float regularise = float(partitions) * fftLength * 1e-6f + evenOut * float(input / bins);
+    // and a bin music leaves nearly empty does not take a huge step (see `evenOut`).
+    const float floorPower = float(partitions) * fftLength * 1e-6f;
     std::array<kiss_fft_cpx, bins> gradient;
     std::array<kiss_fft_cpx, bins> update;
+    std::array<float, bins> steps;
+    for (int k = 0; k < bins; ++k) {
+        const int from = std::max(0, k - envelopeBins), to = std::min(bins - 1, k + envelopeBins);
+        float sum = 0;
+        for (int j = from; j <= to; ++j)
+            sum += inputPower[size_t(j)];
+        steps[size_t(k)] = stepSize / (inputPower[size_t(k)] + evenOut * sum / float(to - from + 1) + floorPower);
+    }
     for (int p = 0; p < partitions; ++p) {
         const kiss_fft_cpx *x = &inputs[size_t((newest - p + partitions) % partitions) * bins];
         for (int k = 0; k < bins; ++k) {
-            const float step = stepSize / (inputPower[size_t(k)] + regularise);
+            const float step = steps[size_t(k)];
             const kiss_fft_cpx &e = errorSpectrum[size_t(k)];
             gradient[size_t(k)].r = step * (x[k].r * e.r + x[k].i * e.i);
             gradient[size_t(k)].i = step * (x[k].r * e.i - x[k].i * e.r);
