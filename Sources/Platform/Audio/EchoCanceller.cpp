@@ -138,7 +138,6 @@ struct EchoCanceller::State
     std::array<bool, partitions> inputPartial{};
     int64_t checkedCount = -1;
     std::array<float, bins> inputPower{};
-    std::array<float, bins> smoothPower{};
     std::array<kiss_fft_cpx, bins> echoSpectrum{}, trialSpectrum{};
     std::array<float, N> trial{};
     double keptLeft = 0, trialLeftLevel = 0; // both filters' errors over the last blocks
@@ -511,7 +510,7 @@ void EchoCanceller::State::learn()
         leftLevel = std::min(1.0, leftLevel * riseWhileHeld);
         // Learning from the room's sound would make the learning filter worse: back to the other.
         if (trialLeft > 2 * heard)
-            weights = kept;
+            std::copy(kept.begin(), kept.end(), weights.begin());
         return;
     }
 
@@ -522,10 +521,10 @@ void EchoCanceller::State::learn()
     keptLeft = keptLeft * comparing + left;
     trialLeftLevel = trialLeftLevel * comparing + trialLeft;
     if (trialLeftLevel < better * keptLeft) {
-        kept = weights;
+        std::copy(weights.begin(), weights.end(), kept.begin());
         keptLeft = trialLeftLevel;
     } else if (trialLeftLevel > worse * keptLeft) {
-        weights = kept;
+        std::copy(kept.begin(), kept.end(), weights.begin());
         trialLeftLevel = keptLeft;
         return;
     }

@@ -11,12 +11,16 @@
 // room): the canceller finds how late by matching how the loudness of the two sounds moves over
 // time, then learns the way from the output to the microphone as a filter over the played sound
 // and subtracts what the filter makes of it. A sound of the room (a clap, a voice) is not in the
-// played sound and stays; while one is heard, the filter does not learn from it.
+// played sound and stays; while one is heard, the filter does not learn from it. Two filters
+// share the work so that one that learnt from such a sound all the same never cancels: one learns,
+// the other cancels and takes the learnt weights only once they have left less of the echo.
 //
 // Samples are paired by count from where startPlayed() placed them: the played sound's echo may come
 // up to `longestDelay` after that place, never before it; played samples that have not come yet
 // count as silence (nothing is taken out for them), and played samples running more than
-// `longestDelay` ahead of the microphone are dropped oldest first.
+// `longestDelay` ahead of the microphone are dropped oldest first (what follows moves up into
+// their place, so that the newest played sample is `longestDelay` ahead: the delay found changes
+// with it).
 //
 // Played sound given before any startPlayed() (or after reset()) is placed as if startPlayed(0)
 // had come just before it.
