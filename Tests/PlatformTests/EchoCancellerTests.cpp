@@ -167,14 +167,14 @@ struct PathCase
 TEST(EchoCanceller, FindsTheDelayAndTakesOutTheEchoOfMusic)
 {
     const PathCase cases[] = {
-        {"no delay", 0.0, 0.06, 0, 0, false, 20, 15},
-        {"37 ms", 0.037, 0.1, 0, 0, false, 30, 15},
-        {"300 ms", 0.3, 0.08, 0, 0, false, 40, 15},
-        {"900 ms, long reflections", 0.9, 0.15, 0, 0, false, 50, 12},
-        {"300 ms, played sound arriving after the microphone's", 0.3, 0.08, 0, 0, true, 40, 15},
-        {"300 ms, placed 250 ms early", 0.3, 0.08, 0.25, 0, false, 60, 15},
-        {"300 ms, played sound 600 ms ahead", 0.3, 0.08, 0, 0.6, false, 70, 15},
-        {"300 ms, played sound 1.5 s ahead: half a second of it goes", 0.3, 0.08, 0, 1.5, false, 70, 15},
+        {"no delay", 0.0, 0.06, 0, 0, false, 20, 20},
+        {"37 ms", 0.037, 0.1, 0, 0, false, 30, 20},
+        {"300 ms", 0.3, 0.08, 0, 0, false, 40, 20},
+        {"900 ms, long reflections", 0.9, 0.15, 0, 0, false, 50, 18},
+        {"300 ms, played sound arriving after the microphone's", 0.3, 0.08, 0, 0, true, 40, 20},
+        {"300 ms, placed 250 ms early", 0.3, 0.08, 0.25, 0, false, 60, 20},
+        {"300 ms, played sound 600 ms ahead", 0.3, 0.08, 0, 0.6, false, 70, 20},
+        {"300 ms, played sound 1.5 s ahead: half a second of it goes", 0.3, 0.08, 0, 1.5, false, 70, 20},
     };
     for (const PathCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -279,6 +279,25 @@ TEST(EchoCanceller, SoundsOfTheRoomComeThroughAndTheFilterHoldsItsCourse)
         EXPECT_GE(room.echoReduction(out, after), room.echoReduction(plain, after) - 3.0);
         EXPECT_GE(room.echoReduction(out, after), 15.0);
     }
+}
+
+TEST(EchoCanceller, FollowsTheOutputWhenItsDelayChanges)
+{
+    // Another app takes over the output with a longer buffer: the echo comes 300 ms later from
+    // the eighth second on.
+    Room room(20, 0.1, 0.08, 500);
+    const std::vector<float> later = throughRoom(room.played, 0.4, 0.08, 501);
+    const size_t change = size_t(8 * rate);
+    for (size_t n = change; n < room.echo.size(); ++n) {
+        room.echo[n] = later[n];
+        room.microphone[n] = later[n] + room.noise[n];
+    }
+    EchoCanceller canceller(rate);
+    const std::vector<float> out = run(canceller, room.played, room.microphone);
+    ASSERT_TRUE(canceller.delaySeconds());
+    EXPECT_NEAR(*canceller.delaySeconds(), 0.4, 2.0 * EchoCanceller::blockFrames / rate);
+    // Found again and learnt anew within a few seconds.
+    EXPECT_GE(room.echoReduction(out, 16), 20.0);
 }
 
 TEST(EchoCanceller, PiecesOfAnySizeGiveTheSameSamples)

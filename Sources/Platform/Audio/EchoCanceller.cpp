@@ -24,8 +24,8 @@ constexpr int leadBlocks = 2;
 constexpr std::array<double, 5> bandEdges{250, 800, 2000, 4500, 8000};
 constexpr int bands = int(bandEdges.size()) - 1;
 // Seconds of evidence the search weighs: long enough for music's repeats not to fool it, short
-// enough to follow a new output.
-constexpr double searchMemory = 4.0;
+// enough to follow an output whose delay changed within a few seconds.
+constexpr double searchMemory = 2.5;
 // Log energy steps from one block to the next count at most this much (about 13 dB): a start from
 // silence would otherwise outweigh every note.
 constexpr float largestStep = 3.0f;
