@@ -28,8 +28,9 @@
 // No latency is added: the echo for a block of `blockFrames` microphone samples is made from the
 // played sound alone when the block begins, so each microphone sample is returned at once with it
 // taken out; the filter learns when the block is whole. Played sound that comes while its block is
-// under way is taken in for the rest of that block. Any sizes of pieces give the same samples as
-// long as the played sound comes no later.
+// under way is taken in for the rest of that block. Pieces of any sizes give the same samples
+// whenever the played sound a block needs has come by the time the block begins (it always has
+// once the delay found is three blocks or more and the played sound keeps up with the microphone).
 //
 // One rate, mono, used by one thread at a time; nothing allocates once made.
 class EchoCanceller
@@ -37,8 +38,8 @@ class EchoCanceller
 public:
     // The filter's step: 8 ms at 16 kHz.
     static constexpr int blockFrames = 128;
-    // The stretch of the way it learns, after the delay found: 128 ms at 16 kHz, a room's
-    // strongest reflections.
+    // The stretch of the way it learns, from two blocks before the delay found: 128 ms at
+    // 16 kHz, a room's strongest reflections.
     static constexpr int filterBlocks = 16;
     // Seconds by which the played sound may lead the microphone: an output's buffer and the air.
     static constexpr double longestDelay = 1.0;
