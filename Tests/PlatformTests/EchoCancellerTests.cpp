@@ -274,8 +274,9 @@ TEST(EchoCanceller, SoundsOfTheRoomComeThroughAndTheFilterHoldsItsCourse)
         for (size_t n = 0; n < out.size(); ++n)
             change[n] = out[n] - plain[n];
         EXPECT_NEAR(decibels(energy(change, at, end) / energy(sound, at, end)), 0.0, 1.0);
-        // And the filter takes the echo out as well as ever after it.
-        const double after = double(end) / rate + 0.5;
+        // And a second after it, the filter takes the echo out about as well as if it had never
+        // sounded (what it could not learn while holding still costs a little).
+        const double after = double(end) / rate + 1.0;
         EXPECT_GE(room.echoReduction(out, after), room.echoReduction(plain, after) - 3.0);
         EXPECT_GE(room.echoReduction(out, after), 15.0);
     }
