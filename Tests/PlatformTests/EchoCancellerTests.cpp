@@ -323,6 +323,13 @@ TEST(EchoCanceller, LeavesTheMicrophoneAsItIsWithNothingToTakeOut)
     EchoCanceller silencePlayed(rate);
     EXPECT_EQ(run(silencePlayed, silence, room.microphone, {320}), room.microphone);
     EXPECT_FALSE(silencePlayed.delaySeconds());
+    // Nor is the delay taken from the music's first moments after a long silence.
+    std::vector<float> lateMusic = room.played;
+    std::fill(lateMusic.begin(), lateMusic.begin() + long(3 * rate), 0.0f);
+    std::vector<float> lateEcho = throughRoom(lateMusic, 0.037, 0.08, 401);
+    EchoCanceller waiting(rate);
+    run(waiting, lateMusic, std::vector<float>(lateEcho.begin(), lateEcho.begin() + long(3.5 * rate)));
+    EXPECT_FALSE(waiting.delaySeconds());
 
     // Once reset, it passes the sound through again until it has found the delay anew.
     EchoCanceller canceller(rate);

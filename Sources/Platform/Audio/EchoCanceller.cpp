@@ -342,7 +342,10 @@ void EchoCanceller::State::searchBlock(int64_t block)
 
 void EchoCanceller::State::decide()
 {
-    // A second of evidence before anything is believed.
+    // A second of evidence before anything is believed, counted from when the played sound's
+    // loudness first moved (silence before the music starts says nothing).
+    if (*std::max_element(playedPower.begin(), playedPower.end()) <= 0)
+        searchedBlocks = 0;
     if (searchedBlocks * N < sampleRate)
         return;
     const auto score = [&](int l) {
