@@ -266,7 +266,11 @@ std::vector<CueGesture> tapporaGestures(const SoundClassifier &classifier, const
     const std::vector<float> &reference = recording.reference;
     const bool withPlayed = played && !reference.empty() && givesPlayed();
     const auto delivery = size_t(MicListener::captureFrames);
-    const size_t skew = qHash(recording.file, 3134) % delivery;
+    // FNV-1a of the file's name: the same on every run (qHash is seeded afresh in each process).
+    size_t skew = 2166136261u;
+    for (const QChar c : recording.file)
+        skew = (skew ^ c.unicode()) * 16777619u % 4294967296u;
+    skew %= delivery;
     size_t playedGiven = skew; // of the file beside the recording
     double placed = 0;         // seconds into the file where the first played sample was placed
     std::vector<CueGesture> gestures;
