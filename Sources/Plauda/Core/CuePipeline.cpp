@@ -103,6 +103,7 @@ CuePipeline::CuePipeline(double sampleRate, Sensitivity sensitivity, CueSound so
     , m_meter(sampleRate)
     , m_blocks(sampleRate)
     , m_highPass(sampleRate, playingCutoff)
+    , m_echoBassCutter(sampleRate, echoBassCutoff)
     , m_bassCutter(sampleRate, bassCutoff)
     , m_bassMeter(sampleRate, bassBand)
 {
@@ -120,6 +121,7 @@ void CuePipeline::setMacIsPlaying(bool playing)
     m_blocks = BlockPeakMeter(m_sampleRate);
     m_echo.reset();
     m_hasPlayed = false;
+    m_echoBassCutter = HighPass(m_sampleRate, echoBassCutoff);
     detector.pattern.setMacIsPlaying(playing);
 }
 
@@ -219,6 +221,11 @@ std::vector<CueEvent> CuePipeline::process(std::span<const float> buffer)
         m_filtered.assign(buffer.begin(), buffer.end());
         m_highPass.run(m_filtered);
         measured = m_filtered;
+        // Filtered all along, so that it is settled when the echo begins to be taken out.
+        m_withoutEchoBass.assign(buffer.begin(), buffer.end());
+        m_echoBassCutter.run(m_withoutEchoBass);
+        if (m_hasPlayed && m_echo.delaySeconds())
+            measured = m_withoutEchoBass;
     }
     const bool expand = m_macIsPlaying;
     if (expand) {

@@ -151,6 +151,12 @@ class CuePipeline
 {
 public:
     static constexpr double playingCutoff = 3000;
+    // While the echo of what the computer plays is taken out, the levels are measured above this
+    // instead: the music is gone but for what the canceller leaves, most of it in the bass, where
+    // a room rings longest; above 3 kHz alone, a clap's or a snap's ring stands so far over the
+    // microphone's faint hiss there that it takes it half a second to count as quiet again, and
+    // a double snap seemed to have noise between its snaps.
+    static constexpr double echoBassCutoff = 500;
     // While the music is heard: the bass a sound that stands out is heard without, and the band
     // in which it is told whether that bass is the sound's own.
     static constexpr double bassCutoff = 300;
@@ -219,6 +225,8 @@ private:
     FrameMeter m_meter;
     BlockPeakMeter m_blocks; // while another app plays
     HighPass m_highPass;
+    HighPass m_echoBassCutter;           // while the echo is taken out
+    std::vector<float> m_withoutEchoBass; // what is measured then
     std::vector<float> m_filtered; // the measured copy while another app plays
     std::vector<float> m_heard;    // what the classifier hears while the music is heard too
     std::vector<float> m_withoutBass; // the buffer as the microphone took it, without the bass
