@@ -69,7 +69,8 @@ private:
     std::thread m_feeder;
 };
 
-// One microphone, the default input, recorded by a Zoom call.
+// One microphone, the default input, recorded by a Zoom call; and the loudspeakers, whose
+// monitor is fed the same room (a recording of either gets it).
 class FedAudioSystem final : public AudioSystem
 {
 public:
@@ -77,7 +78,11 @@ public:
     {
         m_snapshot.connected = true;
         m_snapshot.sources.push_back(AudioSource{u"mic"_qs, u"Desk Mic"_qs, false, false, {1.0f}, rate, 1});
+        m_snapshot.sources.push_back(
+            AudioSource{u"speakers.monitor"_qs, u"Monitor of Speakers"_qs, true, false, {1.0f}, rate, 1});
         m_snapshot.defaultSource = u"mic"_qs;
+        m_snapshot.defaultSink = u"speakers"_qs;
+        m_snapshot.defaultSinkMonitor = u"speakers.monitor"_qs;
         AudioProcess zoom;
         zoom.id = 3;
         zoom.pid = 4100;
