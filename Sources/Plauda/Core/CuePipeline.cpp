@@ -221,11 +221,14 @@ std::vector<CueEvent> CuePipeline::process(std::span<const float> buffer)
         m_filtered.assign(buffer.begin(), buffer.end());
         m_highPass.run(m_filtered);
         measured = m_filtered;
-        // Filtered all along, so that it is settled when the echo begins to be taken out.
-        m_withoutEchoBass.assign(buffer.begin(), buffer.end());
-        m_echoBassCutter.run(m_withoutEchoBass);
-        if (m_hasPlayed && m_echo.delaySeconds())
-            measured = m_withoutEchoBass;
+        if (m_hasPlayed) {
+            // Filtered from the first played sound on, so that it is settled by the time the
+            // canceller has found the echo (a second of music at least).
+            m_withoutEchoBass.assign(buffer.begin(), buffer.end());
+            m_echoBassCutter.run(m_withoutEchoBass);
+            if (m_echo.delaySeconds())
+                measured = m_withoutEchoBass;
+        }
     }
     const bool expand = m_macIsPlaying;
     if (expand) {
