@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -342,3 +343,28 @@ TEST(EchoCanceller, LeavesTheMicrophoneAsItIsWithNothingToTakeOut)
 }
 
 }
+
+namespace {
+
+// How much of the microphone can be cancelled whole: all of it until the delay is found; then the
+// samples whose echo's played sound has come, no more (two blocks of the found delay are the
+// filter's margin), and more as more is played.
+TEST(EchoCanceller, SaysHowMuchOfTheMicrophoneItsPlayedSoundCovers)
+{
+    const Room room(8, 0.1, 0.06, 7);
+    EchoCanceller canceller(rate);
+    EXPECT_EQ(canceller.cancellable(), std::numeric_limits<qint64>::max());
+    const auto half = size_t(6 * rate);
+    run(canceller, std::vector<float>(room.played.begin(), room.played.begin() + qsizetype(half)),
+        std::vector<float>(room.microphone.begin(), room.microphone.begin() + qsizetype(half)));
+    ASSERT_TRUE(canceller.delaySeconds());
+    // Played and heard in step so far: what is heard next is covered up to where the played sound
+    // ends plus the delay, less the margin.
+    const auto margin = double(2 * EchoCanceller::blockFrames);
+    const auto covered = double(canceller.cancellable());
+    EXPECT_NEAR(covered, *canceller.delaySeconds() * rate - margin, EchoCanceller::blockFrames);
+    canceller.addPlayed(std::span(room.played).subspan(half, 1000));
+    EXPECT_NEAR(double(canceller.cancellable()), covered + 1000, EchoCanceller::blockFrames);
+}
+
+} // namespace

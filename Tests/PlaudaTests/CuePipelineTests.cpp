@@ -371,9 +371,12 @@ namespace {
 
 // Claps that hardly stand out of music the computer plays, which reaches the microphone late and
 // through a room, are a gesture once what was played is given, in the pieces and deliveries the
-// listener hands over; the music alone, with it given, is none.
+// listener hands over, also when the played sound's deliveries come half a delivery after the
+// microphone's (the echo of 50 ms comes sooner than its played sound); the music alone, with it
+// given, is none.
 TEST(CuePipelineTest, ClapsOverMusicTheComputerPlaysAreHeardOnceItsEchoIsTakenOut)
 {
+    enum class Played { NotGiven, InStep, HalfADeliveryLate };
     const std::vector<float> played = playedMusic(14.0);
     for (const double delay : {0.05, 0.4}) {
         std::vector<float> music = heardThroughTheRoom(played, delay);
@@ -381,27 +384,32 @@ TEST(CuePipelineTest, ClapsOverMusicTheComputerPlaysAreHeardOnceItsEchoIsTakenOu
         const std::vector<float> claps = bursts({10.0, 10.3}, 14.0);
         for (size_t i = 0; i < withClaps.size(); ++i)
             withClaps[i] += 0.06f * claps[i];
-        for (const bool given : {false, true}) {
+        for (const Played given : {Played::NotGiven, Played::InStep, Played::HalfADeliveryLate}) {
             for (const bool clapped : {false, true}) {
                 FakeSoundClassifier classifier;
                 classifier.script(std::vector<std::vector<SoundScore>>(200, {{u"music"_s, 0.9}, {u"clapping"_s, 0.6}}));
                 CuePipeline pipeline(16000, Sensitivity::Normal, CueSound::Clap, &classifier);
                 pipeline.setMacIsPlaying(true);
-                if (given)
+                if (given != Played::NotGiven)
                     pipeline.startPlayed(0);
+                const size_t lateBy = given == Played::HalfADeliveryLate ? 1600 : 0;
                 const std::vector<float> &heard = clapped ? withClaps : music;
                 std::vector<CueEvent> events;
+                size_t playedGiven = 0;
                 for (size_t at = 0; at < heard.size(); at += 3200) {
-                    if (given)
-                        pipeline.hearPlayed(std::span(played).subspan(at, std::min<size_t>(3200, played.size() - at)));
+                    // The played deliveries that have come by the end of this microphone delivery.
+                    for (; given != Played::NotGiven && playedGiven + lateBy < at + 3200 && playedGiven < played.size();
+                         playedGiven += 3200 - (playedGiven ? 0 : lateBy))
+                        pipeline.hearPlayed(std::span(played).subspan(
+                            playedGiven, std::min<size_t>(playedGiven ? 3200 : 3200 - lateBy, played.size() - playedGiven)));
                     for (size_t piece = at; piece < std::min(heard.size(), at + 3200); piece += 800) {
                         const auto out = pipeline.process(std::span(heard).subspan(piece, std::min<size_t>(800, heard.size() - piece)));
                         events.insert(events.end(), out.begin(), out.end());
                     }
                 }
                 const auto gestures = std::ranges::count_if(events, [](const CueEvent &e) { return std::holds_alternative<CueGesture>(e); });
-                EXPECT_EQ(gestures, given && clapped ? 1 : 0) << "delay " << delay << (given ? ", played given" : "")
-                                                                << (clapped ? ", claps" : "");
+                EXPECT_EQ(gestures, given != Played::NotGiven && clapped ? 1 : 0)
+                    << "delay " << delay << ", played " << int(given) << (clapped ? ", claps" : "");
             }
         }
     }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -645,6 +646,16 @@ void EchoCanceller::reset()
     s.clearPlayed();
     s.clearSearch();
     s.clearFilter();
+}
+
+qint64 EchoCanceller::cancellable() const
+{
+    const State &s = *m_state;
+    if (s.lag < 0 || !s.anchored)
+        return std::numeric_limits<qint64>::max();
+    // Microphone block b is made from played blocks up to b - start (see transform()).
+    const int64_t lastWhole = floorDiv(s.playedStart + s.playedCount, N) - 1 + s.start;
+    return std::max<qint64>(0, (lastWhole + 1) * N - s.micCount);
 }
 
 std::optional<double> EchoCanceller::delaySeconds() const

@@ -63,6 +63,12 @@ public:
     // Starts afresh: nothing played, nothing learnt, no delay found.
     void reset();
 
+    // How many of the microphone's next samples have the played sound their echo comes from all
+    // there, so that cancel() takes the whole echo out of them: every one until the delay is
+    // found. The played sound is recorded in pieces of its own that may come after the
+    // microphone's, so a caller that can wait holds the microphone's samples back until then.
+    qint64 cancellable() const;
+
     // How far the played sound leads the microphone, as found; nothing until found.
     std::optional<double> delaySeconds() const;
 

@@ -204,11 +204,26 @@ size_t CuePipeline::soundStart(size_t first, size_t last) const
 
 std::vector<CueEvent> CuePipeline::process(std::span<const float> buffer)
 {
-    if (m_macIsPlaying && m_hasPlayed) {
-        m_cancelled.assign(buffer.begin(), buffer.end());
+    const bool cancelling = m_macIsPlaying && m_hasPlayed;
+    if (!cancelling && m_waiting.empty())
+        return hear(buffer);
+    // The microphone's samples wait for the played sound their echo comes from, at most
+    // `longestWait`: further behind, the monitor is taken to have stalled.
+    m_waiting.insert(m_waiting.end(), buffer.begin(), buffer.end());
+    size_t ready = m_waiting.size();
+    if (cancelling && ready <= size_t(longestWait * m_sampleRate))
+        ready = size_t(std::min<qint64>(qint64(ready), m_echo.cancellable()));
+    if (!ready)
+        return {};
+    m_cancelled.assign(m_waiting.begin(), m_waiting.begin() + qsizetype(ready));
+    m_waiting.erase(m_waiting.begin(), m_waiting.begin() + qsizetype(ready));
+    if (cancelling)
         m_echo.cancel(m_cancelled);
-        buffer = m_cancelled;
-    }
+    return hear(m_cancelled);
+}
+
+std::vector<CueEvent> CuePipeline::hear(std::span<const float> buffer)
+{
     std::vector<CueEvent> events;
     if (m_classifier) {
         for (const SoundWindow &window : m_classifier->inbox().drain()) {

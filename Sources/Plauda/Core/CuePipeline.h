@@ -151,6 +151,9 @@ class CuePipeline
 {
 public:
     static constexpr double playingCutoff = 3000;
+    // Seconds the microphone's samples may wait for the played sound: a delivery of the
+    // monitor's and more.
+    static constexpr double longestWait = 0.5;
     // While the echo of what the computer plays is taken out, the levels are measured above this
     // instead: the music is gone but for what the canceller leaves, most of it in the bass, where
     // a room rings longest; above 3 kHz alone, a clap's or a snap's ring stands so far over the
@@ -200,7 +203,10 @@ public:
     // app plays.
     void hearPlayed(std::span<const float> played);
     // The played samples given next began `leadSeconds` before the next buffer process() gets
-    // (see EchoCanceller::startPlayed).
+    // (see EchoCanceller::startPlayed). While the echo is taken out, the microphone's samples wait
+    // in the pipeline for the played sound their echo comes from (it is recorded in pieces of its
+    // own, which may come up to a piece after the microphone's), at most `longestWait`; their
+    // events come with a later buffer.
     void startPlayed(double leadSeconds);
     const EchoCanceller &echoCanceller() const { return m_echo; }
 
@@ -211,6 +217,8 @@ public:
     CueDetector detector;
 
 private:
+    // What process() does with the samples once the echo is out of them.
+    std::vector<CueEvent> hear(std::span<const float> buffer);
     // Sets the classifier's gain over the frame whose level was just measured and fed to the
     // detector, ending at sample `last` of this buffer.
     void expandFrame(float level, float bass, size_t last);
@@ -222,6 +230,7 @@ private:
     EchoCanceller m_echo;
     bool m_hasPlayed = false;      // played sound was given since another app began to play
     std::vector<float> m_cancelled; // the buffer without the echo of what was played
+    std::vector<float> m_waiting;   // the microphone's samples waiting for the played sound
     FrameMeter m_meter;
     BlockPeakMeter m_blocks; // while another app plays
     HighPass m_highPass;
