@@ -42,6 +42,11 @@ constexpr double betterBy = 1.25;
 // half a frame and the gradient is cut to half a frame, so the step each weight takes is about a
 // quarter of this: a plain normalised step of 0.25, quick yet steady on music.
 constexpr float stepSize = 1.0f;
+// Twice the step while the filter has taken less than 10 dB of the echo out (as when the music has
+// just begun), so that it learns the way sooner while a clap would still be lost in the music;
+// once the echo is down, the steadier step keeps a voice over the music from being learnt.
+constexpr float firstStepSize = 2.0f;
+constexpr double firstStepsUntil = 0.1;
 // Each bin's power counts at least this share of its neighbourhood's (`envelopeBins` each side,
 // 250 Hz): music leaves the bins between its notes nearly empty, and what leaks into them from
 // the loud ones would otherwise take huge steps there.
@@ -555,7 +560,8 @@ void EchoCanceller::State::learn()
         float sum = 0;
         for (int j = from; j <= to; ++j)
             sum += inputPower[size_t(j)];
-        steps[size_t(k)] = stepSize / (inputPower[size_t(k)] + evenOut * sum / float(to - from + 1) + floorPower);
+        const float size = leftLevel > firstStepsUntil ? firstStepSize : stepSize;
+        steps[size_t(k)] = size / (inputPower[size_t(k)] + evenOut * sum / float(to - from + 1) + floorPower);
     }
     for (int p = 0; p < partitions; ++p) {
         const kiss_fft_cpx *x = &inputs[size_t((newest - p + partitions) % partitions) * bins];
