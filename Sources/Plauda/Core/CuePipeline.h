@@ -173,8 +173,10 @@ public:
     CuePipeline(double sampleRate, Sensitivity sensitivity, CueSound sound, const SoundClassifier *classifier);
 
     // Handles one buffer of mono samples at the pipeline's rate; the events it raised, in order.
-    // While another app plays, the levels are measured on a high-passed copy, so the music's low
-    // end does not hide a clap; the classifier hears the buffer as the microphone took it, the
+    // Once the echo of what the computer plays is found, it is taken out first (see hearPlayed)
+    // and everything below works on what is left. While another app plays, the levels are
+    // measured on a high-passed copy, so the music's low end does not hide a clap; the classifier
+    // hears the buffer as the microphone took it, the
     // only way it learnt claps and snaps (high-passed they sound like typing to it). While another
     // app plays, the classifier gets only the sounds that stand out of what the microphone hears
     // as the detector measures them and begin as a transient does, each from its onset until it
