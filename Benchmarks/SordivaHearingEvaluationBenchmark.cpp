@@ -34,6 +34,7 @@
 #include "PlatformLoader.h"
 #include "Platform.h"
 #include "PlaudaParts.h"
+#include "PlayedRecording.h"
 #include "SoundListener.h"
 #include "SoundSet.h"
 
@@ -138,6 +139,7 @@ public:
     QDateTime heard() const override { return m_heard; }
     std::optional<SordivaError> start() override { return std::nullopt; }
     void stop() override {}
+    void setOtherIsPlaying(bool) override {}
     void hear(const QDateTime &at, const SoundFrame &frame)
     {
         m_heard = at;
@@ -256,7 +258,7 @@ std::vector<CueGesture> tapporaGestures(const SoundClassifier &classifier, const
     // What the computer played reaches the pipeline as the listener hands it over: the output's
     // monitor is recorded beside the microphone, both in deliveries of captureFrames (200 ms), and
     // before each microphone delivery is processed (in pieces of pieceFrames) the pipeline is given
-    // every played delivery that has come by then; the first is placed playedLead before the
+    // every played delivery that has come by then; the first is placed PlayedRecording::lead before the
     // microphone's delivery (startPlayed), and the canceller finds the echo from there. The
     // monitor's recording begins at its own moment: `skew` into the microphone's, a different
     // fraction of a delivery for each recording, so that the first played delivery comes with a
@@ -282,8 +284,8 @@ std::vector<CueGesture> tapporaGestures(const SoundClassifier &classifier, const
         for (; withPlayed && playedGiven + delivery <= deliveryEnd && playedGiven < reference.size();
              playedGiven += delivery) {
             if (playedGiven == skew) {
-                pipeline.startPlayed(MicListener::playedLead);
-                placed = double(at) / rate - MicListener::playedLead;
+                pipeline.startPlayed(PlayedRecording::lead);
+                placed = double(at) / rate - PlayedRecording::lead;
             }
             pipeline.hearPlayed(std::span<const float>(reference).subspan(
                 playedGiven, std::min(reference.size(), playedGiven + delivery) - playedGiven));

@@ -1,4 +1,6 @@
 #include "PlaudaMicMuter.h"
+
+#include "IgnoredAudioUsers.h"
 #include "MicUsers.h"
 
 #include "FakeAudioSystem.h"
@@ -318,8 +320,8 @@ TEST(MicUsersTest, OurselvesTheSuiteSpeechServicesAndMixersNeverCount)
     };
     EXPECT_FALSE(MicUsers::other(processes, 42));
     EXPECT_EQ(MicUsers::other(processes, 1)->pid, 42);
-    EXPECT_TRUE(MicUsers::anotherIsPlaying(processes, 42));
-    EXPECT_FALSE(MicUsers::anotherIsPlaying(processes, 10));
+    EXPECT_TRUE(anotherIsPlaying(processes, 42));
+    EXPECT_FALSE(anotherIsPlaying(processes, 10));
     // A program without an app id counts.
     EXPECT_EQ(MicUsers::other({process(7, {}, true, false, u"arecord"_s)}, 1)->pid, 7);
 }

@@ -24,6 +24,7 @@ public:
         return std::nullopt;
     }
     void stop() override { running = false; }
+    void setOtherIsPlaying(bool playing) override { otherIsPlaying = playing; }
 
     void hear(const QDateTime &at, const SoundFrame &frame = {})
     {
@@ -37,5 +38,6 @@ public:
     std::optional<SordivaError> failure;
     QDateTime lastHeard;
     bool running = false;
+    bool otherIsPlaying = false;
     int starts = 0;
 };

@@ -178,6 +178,26 @@ TEST_F(MuteEngineTest, AnIdlePollSaysNothingAndACallStartingIsAChange)
     EXPECT_EQ(muter.status().kind, MuteEngine::Status::Kind::Listening);
 }
 
+TEST_F(MuteEngineTest, TheListenerIsToldWhetherAnotherAppPlays)
+{
+    MuteEngine &muter = make();
+    muter.start();
+    call(u"us.zoom.Zoom"_s);
+    muter.poll();
+    ASSERT_NE(listener(), nullptr);
+    EXPECT_FALSE(listener()->otherIsPlaying) << "the call app only records";
+    audio.update([](AudioSnapshot &snapshot) { snapshot.processes.front().isRunningOutput = true; });
+    muter.poll();
+    EXPECT_TRUE(listener()->otherIsPlaying) << "the other side is heard";
+    audio.update([](AudioSnapshot &snapshot) {
+        snapshot.processes.front().isRunningOutput = false;
+        // Our own sounds never count.
+        snapshot.processes.push_back(AudioProcess{.id = 8, .pid = 100, .name = u"Quillo"_s, .isRunningOutput = true});
+    });
+    muter.poll();
+    EXPECT_FALSE(listener()->otherIsPlaying);
+}
+
 TEST_F(MuteEngineTest, StatusNamesTheCallAppOrSaysAnAppUsesTheMic)
 {
     MuteEngine &muter = make();

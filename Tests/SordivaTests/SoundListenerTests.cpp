@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -109,6 +112,62 @@ TEST_F(SoundListenerTest, ADroppedListenerGetsNoFrames)
     mic.reset();
     QTest::qWait(100);
     EXPECT_TRUE(frames.empty());
+}
+
+// The other side of a call comes out of the loudspeakers: while another app plays, the listener
+// records what the default output plays, and the classifier hears the microphone without its echo.
+TEST_F(SoundListenerTest, TakesTheEchoOfWhatAnotherAppPlaysOutBeforeClassifying)
+{
+    audio.update([](AudioSnapshot &snapshot) {
+        for (const QString name : {u"speakers.monitor"_s, u"headphones.monitor"_s}) {
+            AudioSource monitor = FakeAudioSystem::microphone(name);
+            monitor.isMonitor = true;
+            snapshot.sources.push_back(monitor);
+        }
+        snapshot.defaultSinkMonitor = u"speakers.monitor"_s;
+    });
+    auto mic = listener();
+    mic->setOtherIsPlaying(true); // before listening: nothing to record beside
+    EXPECT_EQ(audio.captureCount(u"speakers.monitor"_s), 0);
+    ASSERT_EQ(mic->start(), std::nullopt);
+    EXPECT_EQ(mic->playedSource(), u"speakers.monitor"_s);
+
+    // Noise played, heard 40 ms later at half its level; both recorded in 200 ms deliveries.
+    constexpr size_t rate = 16000, delivery = 3200, delay = 640, seconds = 6;
+    std::mt19937 random(7);
+    std::normal_distribution<float> noise(0.0f, 0.1f);
+    std::vector<float> played(seconds * rate), heard(seconds * rate, 0.0f);
+    for (float &sample : played)
+        sample = noise(random);
+    for (size_t i = delay; i < heard.size(); ++i)
+        heard[i] = 0.5f * played[i - delay];
+    // As fast as the analysis thread takes it: a ring holds only seconds. The microphone's
+    // samples may wait for played sound up to half a second.
+    for (size_t at = 0; at < played.size(); at += delivery) {
+        audio.feed(u"speakers.monitor"_s, std::span<const float>(played).subspan(at, delivery));
+        audio.feed(u"mic"_s, std::span<const float>(heard).subspan(at, delivery));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return classifier.heard().size() + rate / 2 >= at + delivery; }, 10000));
+    }
+    const size_t whole = (seconds - 1) * rate;
+    const std::vector<float> classified = classifier.heard();
+    const auto power = [&](const std::vector<float> &samples) {
+        double sum = 0;
+        for (size_t i = whole - rate; i < whole; ++i)
+            sum += double(samples[i]) * samples[i];
+        return sum;
+    };
+    EXPECT_GT(10 * std::log10(power(heard) / power(classified)), 20.0) << "the echo is out";
+
+    audio.update([](AudioSnapshot &snapshot) { snapshot.defaultSinkMonitor = u"headphones.monitor"_s; });
+    EXPECT_EQ(audio.captureCount(u"speakers.monitor"_s), 0);
+    EXPECT_EQ(audio.captureCount(u"headphones.monitor"_s), 1);
+    mic->setOtherIsPlaying(false);
+    EXPECT_EQ(audio.captureCount(u"headphones.monitor"_s), 0);
+    mic->setOtherIsPlaying(true);
+    EXPECT_EQ(audio.captureCount(u"headphones.monitor"_s), 1);
+    mic->stop();
+    EXPECT_EQ(audio.captureCount(u"headphones.monitor"_s), 0);
+    EXPECT_TRUE(mic->playedSource().isEmpty());
 }
 
 }

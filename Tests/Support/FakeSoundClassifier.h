@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 // A classifier whose verdicts the test scripts: every full window of audio fed to a stream (0.5 s,
 // then every 0.125 s, at the stream's own rate) takes the next scripted scores, or none when the
@@ -34,6 +35,12 @@ public:
             m_script->windows.push_back(std::move(window));
     }
     int streamsMade() const { return m_streamsMade; }
+    // Every sample the streams were fed, in order.
+    std::vector<float> heard() const
+    {
+        std::lock_guard lock(m_script->mutex);
+        return m_script->heard;
+    }
 
     QString reason;
 
@@ -42,16 +49,21 @@ private:
     // thread is never waited for and may still finish its last piece.
     struct Script
     {
-        std::mutex mutex;
+        mutable std::mutex mutex;
         std::deque<std::vector<SoundScore>> windows;
+        std::vector<float> heard;
     };
 
     class ScriptedStream final : public Stream
     {
     public:
         ScriptedStream(std::shared_ptr<Script> script, double rate) : m_script(std::move(script)), m_rate(rate) {}
-        void analyze(const float *, qsizetype count, const std::function<void(const SoundVerdict &)> &verdict) override
+        void analyze(const float *samples, qsizetype count, const std::function<void(const SoundVerdict &)> &verdict) override
         {
+            {
+                std::lock_guard lock(m_script->mutex);
+                m_script->heard.insert(m_script->heard.end(), samples, samples + count);
+            }
             m_fed += count;
             const auto windowLength = qint64(m_rate * window);
             const auto stepLength = qint64(m_rate * step);

@@ -2,8 +2,9 @@
 
 #include "AudioSystem.h"
 #include "Clock.h"
-#include "PlaudaMicMuter.h"
+#include "IgnoredAudioUsers.h"
 #include "MicUsers.h"
+#include "PlaudaMicMuter.h"
 #include "SettingsStore.h"
 
 #include <QPointer>
@@ -247,7 +248,7 @@ void CueEngine::poll()
     }
     if (!m_listener)
         m_listener = m_deps.makeListener();
-    m_listener->setMacIsPlaying(MicUsers::anotherIsPlaying(processes, m_deps.ownPID));
+    m_listener->setMacIsPlaying(anotherIsPlaying(processes, m_deps.ownPID));
     if (m_listener->isRunning()) {
         setStatus({Status::Listening, {}});
         return;

@@ -119,18 +119,14 @@ void CuePipeline::setMacIsPlaying(bool playing)
     m_macIsPlaying = playing;
     m_highPass = HighPass(m_sampleRate, playingCutoff);
     m_blocks = BlockPeakMeter(m_sampleRate);
-    m_echo.reset();
-    m_hasPlayed = false;
+    m_echo.setPlaying(playing);
     m_echoBassCutter = HighPass(m_sampleRate, echoBassCutoff);
     detector.pattern.setMacIsPlaying(playing);
 }
 
 void CuePipeline::hearPlayed(std::span<const float> played)
 {
-    if (!m_macIsPlaying || played.empty())
-        return;
-    m_echo.addPlayed(played);
-    m_hasPlayed = true;
+    m_echo.hearPlayed(played);
 }
 
 void CuePipeline::startPlayed(double leadSeconds)
@@ -204,22 +200,12 @@ size_t CuePipeline::soundStart(size_t first, size_t last) const
 
 std::vector<CueEvent> CuePipeline::process(std::span<const float> buffer)
 {
-    const bool cancelling = m_macIsPlaying && m_hasPlayed;
-    if (!cancelling && m_waiting.empty())
+    if (!m_echo.isRemoving())
         return hear(buffer);
-    // The microphone's samples wait for the played sound their echo comes from, at most
-    // `longestWait`: further behind, the monitor is taken to have stalled.
-    m_waiting.insert(m_waiting.end(), buffer.begin(), buffer.end());
-    size_t ready = m_waiting.size();
-    if (cancelling && ready <= size_t(longestWait * m_sampleRate))
-        ready = size_t(std::min<qint64>(qint64(ready), m_echo.cancellable()));
-    if (!ready)
+    const std::span<const float> ready = m_echo.take(buffer);
+    if (ready.empty())
         return {};
-    m_cancelled.assign(m_waiting.begin(), m_waiting.begin() + qsizetype(ready));
-    m_waiting.erase(m_waiting.begin(), m_waiting.begin() + qsizetype(ready));
-    if (cancelling)
-        m_echo.cancel(m_cancelled);
-    return hear(m_cancelled);
+    return hear(ready);
 }
 
 std::vector<CueEvent> CuePipeline::hear(std::span<const float> buffer)
@@ -236,12 +222,12 @@ std::vector<CueEvent> CuePipeline::hear(std::span<const float> buffer)
         m_filtered.assign(buffer.begin(), buffer.end());
         m_highPass.run(m_filtered);
         measured = m_filtered;
-        if (m_hasPlayed) {
+        if (m_echo.hasPlayed()) {
             // Filtered from the first played sound on, so that it is settled by the time the
             // canceller has found the echo (a second of music at least).
             m_withoutEchoBass.assign(buffer.begin(), buffer.end());
             m_echoBassCutter.run(m_withoutEchoBass);
-            if (m_echo.delaySeconds())
+            if (m_echo.canceller().delaySeconds())
                 measured = m_withoutEchoBass;
         }
     }

@@ -3,7 +3,7 @@
 #include "ClassifierGate.h"
 #include "CueDetector.h"
 #include "CueTypes.h"
-#include "EchoCanceller.h"
+#include "EchoRemover.h"
 #include "SoundClassifier.h"
 
 #include <algorithm>
@@ -151,9 +151,6 @@ class CuePipeline
 {
 public:
     static constexpr double playingCutoff = 3000;
-    // Seconds the microphone's samples may wait for the played sound: a delivery of the
-    // monitor's and more.
-    static constexpr double longestWait = 0.5;
     // While the echo of what the computer plays is taken out, the levels are measured above this
     // instead: the music is gone but for what the canceller leaves, most of it in the bass, where
     // a room rings longest; above 3 kHz alone, a clap's or a snap's ring stands so far over the
@@ -206,11 +203,10 @@ public:
     void hearPlayed(std::span<const float> played);
     // The played samples given next began `leadSeconds` before the next buffer process() gets
     // (see EchoCanceller::startPlayed). While the echo is taken out, the microphone's samples wait
-    // in the pipeline for the played sound their echo comes from (it is recorded in pieces of its
-    // own, which may come up to a piece after the microphone's), at most `longestWait`; their
-    // events come with a later buffer.
+    // in the pipeline for the played sound their echo comes from (see EchoRemover); their events
+    // come with a later buffer.
     void startPlayed(double leadSeconds);
-    const EchoCanceller &echoCanceller() const { return m_echo; }
+    const EchoCanceller &echoCanceller() const { return m_echo.canceller(); }
 
     const FrameMeter &meter() const { return m_meter; }
     const HighPass &highPass() const { return m_highPass; }
@@ -229,10 +225,7 @@ private:
 
     double m_sampleRate;
     bool m_macIsPlaying = false;
-    EchoCanceller m_echo;
-    bool m_hasPlayed = false;      // played sound was given since another app began to play
-    std::vector<float> m_cancelled; // the buffer without the echo of what was played
-    std::vector<float> m_waiting;   // the microphone's samples waiting for the played sound
+    EchoRemover m_echo;
     FrameMeter m_meter;
     BlockPeakMeter m_blocks; // while another app plays
     HighPass m_highPass;

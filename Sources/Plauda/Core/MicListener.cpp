@@ -2,7 +2,6 @@
 
 #include "AudioSystem.h"
 #include "CuePipeline.h"
-#include "SampleRing.h"
 #include "SoundClassifier.h"
 
 #include <QObject>
@@ -20,7 +19,7 @@ unsigned tuningBits(Sensitivity sensitivity, CueSound sound)
 }
 
 MicListener::MicListener(AudioSystem &audio, const SoundClassifier &classifier)
-    : m_audio(audio), m_classifier(classifier), m_mic(audio)
+    : m_audio(audio), m_classifier(classifier), m_mic(audio), m_played(audio, sampleRate)
 {
 }
 
@@ -53,8 +52,7 @@ std::optional<QString> MicListener::start(Sensitivity sensitivity, CueSound soun
     auto pipeline = std::make_shared<CuePipeline>(sampleRate, sensitivity, sound, &m_classifier);
     pipeline->setMacIsPlaying(m_macIsPlaying);
     auto receiver = std::make_shared<const OnEvent>(m_onEvent);
-    auto analyser = [pipeline, requests, receiver, applied = requests->tuning.load(),
-                     played = std::shared_ptr<SampleRing>(), scratch = std::vector<float>(captureFrames)](
+    auto analyser = [pipeline, requests, receiver, applied = requests->tuning.load(), played = m_played.open()](
                         std::span<const float> piece, const MicAnalysis::ToGui &toGui) mutable {
         const unsigned tuning = requests->tuning.load(std::memory_order_acquire);
         if (tuning != applied) {
@@ -64,19 +62,9 @@ std::optional<QString> MicListener::start(Sensitivity sensitivity, CueSound soun
         }
         const bool wasPlaying = pipeline->macIsPlaying();
         pipeline->setMacIsPlaying(requests->macIsPlaying.load(std::memory_order_acquire));
-        // What was played until now, before the piece it may have echoed into; a new recording of
-        // it, or the same after the pipeline forgot what was played, is placed afresh.
-        std::shared_ptr<SampleRing> ring = requests->played.load(std::memory_order_acquire);
-        const bool fresh = ring != played || wasPlaying != pipeline->macIsPlaying();
-        played = std::move(ring);
-        for (bool first = fresh; played;) {
-            const size_t count = played->read(scratch.data(), scratch.size());
-            if (!count)
-                break;
-            if (std::exchange(first, false))
-                pipeline->startPlayed(playedLead);
-            pipeline->hearPlayed(std::span<const float>(scratch.data(), count));
-        }
+        // What was played until now, before the piece it may have echoed into; placed afresh
+        // once the pipeline forgot what was played.
+        played.feed(*pipeline, wasPlaying != pipeline->macIsPlaying());
         std::vector<CueEvent> events = pipeline->process(piece);
         if (events.empty())
             return;
@@ -88,8 +76,10 @@ std::optional<QString> MicListener::start(Sensitivity sensitivity, CueSound soun
         });
     };
     // A recording that ends by itself is rebuilt; not from inside the server's callback.
-    if (!m_mic.start({source->name, sampleRate, captureFrames, pieceFrames}, std::move(analyser), [this] { restart(); }))
+    if (!m_mic.start({source->name, sampleRate, captureFrames, pieceFrames}, std::move(analyser), [this] { restart(); })) {
+        m_played.close();
         return u"Couldn't listen to the microphone (the sound server refused)."_s;
+    }
     m_source = source->name;
     m_requests = std::move(requests);
     m_watch = QObject::connect(&m_audio, &AudioSystem::changed, [this] {
@@ -108,37 +98,12 @@ void MicListener::stop()
     m_mic.stop();
     m_requests.reset();
     m_source.clear();
-    followPlayed();
+    m_played.close();
 }
 
 void MicListener::followPlayed()
 {
-    const QString monitor = m_mic.isRunning() && m_macIsPlaying && m_requests ? m_audio.snapshot().defaultSinkMonitor
-                                                                              : QString();
-    if (monitor == m_playedSource && (m_played || monitor.isEmpty()))
-        return;
-    m_played.reset();
-    m_playedSource.clear();
-    if (m_requests)
-        m_requests->played.store(nullptr, std::memory_order_release);
-    if (monitor.isEmpty())
-        return;
-    // Four seconds may wait for the analysis thread, as for the microphone.
-    auto ring = std::make_shared<SampleRing>(size_t(sampleRate) * 4);
-    m_played = m_audio.capture(
-        CaptureRequest{monitor, sampleRate, 1, captureFrames},
-        [ring](std::span<const float> samples) { ring->write(samples.data(), samples.size()); },
-        [this] {
-            // Ended by itself (the output went away): heard without it until the sound server's
-            // state changes.
-            m_played.reset();
-            if (m_requests)
-                m_requests->played.store(nullptr, std::memory_order_release);
-        });
-    if (!m_played)
-        return; // refused: the microphone is heard as it is
-    m_playedSource = monitor;
-    m_requests->played.store(std::move(ring), std::memory_order_release);
+    m_played.follow(m_mic.isRunning() && m_macIsPlaying);
 }
 
 void MicListener::restart()

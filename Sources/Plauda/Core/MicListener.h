@@ -2,6 +2,7 @@
 
 #include "CueEngine.h"
 #include "MicAnalysis.h"
+#include "PlayedRecording.h"
 
 #include <QMetaObject>
 #include <QString>
@@ -10,9 +11,7 @@
 #include <memory>
 #include <optional>
 
-class AudioCapture;
 class AudioSystem;
-class SampleRing;
 class SoundClassifier;
 
 // Hears the default microphone for Tappora: the sound server records it in mono at the
@@ -32,12 +31,6 @@ public:
     // What the server delivers at a time: 200 ms, so the capture and the analysis thread each
     // wake five times a second; the pipeline still takes the delivery 50 ms at a time.
     static constexpr int captureFrames = 3200;
-    // Where the played sound's first samples are placed before the microphone's next piece once
-    // its recording begins: the two recordings deliver 200 ms at a time, each at its own moment,
-    // so the played sound's first delivery may begin up to that much before or after the
-    // microphone's piece; placed early enough, the echo always comes after it, and the echo
-    // canceller finds how much after.
-    static constexpr double playedLead = 0.3;
 
     MicListener(AudioSystem &audio, const SoundClassifier &classifier);
     ~MicListener() override;
@@ -57,14 +50,10 @@ public:
     {
         std::atomic<unsigned> tuning{0}; // a count of re-tunings, the sensitivity and the sound
         std::atomic<bool> macIsPlaying{false};
-        // What the output plays, from the sound server's thread, while it is recorded; each
-        // recording of it has a ring of its own, so none of an earlier one's sound is paired
-        // with the microphone as the new one's.
-        std::atomic<std::shared_ptr<SampleRing>> played;
     };
 
     // The output whose sound is recorded beside the microphone; empty when none is.
-    const QString &playedSource() const { return m_playedSource; }
+    const QString &playedSource() const { return m_played.source(); }
 
 private:
     void restart();
@@ -82,6 +71,5 @@ private:
     std::shared_ptr<Requests> m_requests;
     QMetaObject::Connection m_watch;
     MicAnalysis m_mic;
-    QString m_playedSource;
-    std::unique_ptr<AudioCapture> m_played;
+    PlayedRecording m_played;
 };

@@ -22,14 +22,6 @@ std::optional<AudioProcess> MicUsers::other(const std::vector<AudioProcess> &pro
     return std::nullopt;
 }
 
-bool MicUsers::anotherIsPlaying(const std::vector<AudioProcess> &processes, qint64 ownPID)
-{
-    for (const AudioProcess &process : processes)
-        if (process.isRunningOutput && counts(process, ownPID))
-            return true;
-    return false;
-}
-
 QString MicUsers::name(const AudioProcess &process)
 {
     // One pass in this order: a name ending in two of them loses the inner one only when it

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 // Compared as case-sensitive prefixes of the app id.
@@ -46,4 +48,11 @@ bool isIgnoredAudioUser(const AudioProcess &process)
         if (process.bundleID.startsWith(prefix))
             return true;
     return ignoredBinaries().contains(process.binary);
+}
+
+bool anotherIsPlaying(const std::vector<AudioProcess> &processes, qint64 ownPID)
+{
+    return std::any_of(processes.begin(), processes.end(), [&](const AudioProcess &process) {
+        return process.isRunningOutput && process.pid != ownPID && !isIgnoredAudioUser(process);
+    });
 }

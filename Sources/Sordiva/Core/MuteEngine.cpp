@@ -2,6 +2,7 @@
 
 #include "AudioSystem.h"
 #include "Clock.h"
+#include "IgnoredAudioUsers.h"
 #include "MuteState.h"
 #include "SessionEvents.h"
 #include "SettingsStore.h"
@@ -190,7 +191,8 @@ void MuteEngine::poll()
         return;
     }
 
-    m_micUser = CallDetector::micUser(m_deps.processes(), m_deps.ownPID);
+    const std::vector<AudioProcess> processes = m_deps.processes();
+    m_micUser = CallDetector::micUser(processes, m_deps.ownPID);
     std::vector<AudioDeviceInfo> candidates;
     if (m_micUser)
         candidates = m_deps.inputDevices(m_micUser->processes);
@@ -247,6 +249,8 @@ void MuteEngine::poll()
         releaseDevice();
         startListening(*device);
     }
+    if (m_listener)
+        m_listener->setOtherIsPlaying(anotherIsPlaying(processes, m_deps.ownPID));
     Q_EMIT changed();
 }
 

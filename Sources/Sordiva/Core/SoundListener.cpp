@@ -1,7 +1,10 @@
 #include "SoundListener.h"
 
 #include "AudioSystem.h"
+#include "EchoRemover.h"
 #include "SoundClassifier.h"
+
+#include <QObject>
 
 #include <cmath>
 
@@ -21,8 +24,13 @@ QString SordivaError::description() const
 }
 
 MicSoundListener::MicSoundListener(AudioSystem &audio, const SoundClassifier &classifier, QString source)
-    : m_audio(audio), m_classifier(classifier), m_source(std::move(source)), m_mic(audio)
+    : m_audio(audio), m_classifier(classifier), m_source(std::move(source)), m_mic(audio), m_played(audio, analysisRate)
 {
+}
+
+MicSoundListener::~MicSoundListener()
+{
+    stop();
 }
 
 QDateTime MicSoundListener::heard() const
@@ -38,9 +46,18 @@ std::optional<SordivaError> MicSoundListener::start()
         return SordivaError{SordivaError::Kind::NoMicrophone, {}};
 
     std::shared_ptr<SoundClassifier::Stream> stream = m_classifier.makeStream(analysisRate);
-    // The classifier takes whatever has arrived; the frames reach this listener only while it exists.
-    auto analyser = [this, stream](std::span<const float> samples, const MicAnalysis::ToGui &toGui) {
-        stream->analyze(samples.data(), qsizetype(samples.size()), [&](const SoundVerdict &verdict) {
+    auto playing = std::make_shared<std::atomic<bool>>(m_otherIsPlaying);
+    auto remover = std::make_shared<EchoRemover>(analysisRate);
+    // The classifier takes whatever has arrived, without the echo of what was played until now;
+    // the frames reach this listener only while it exists. Samples held back for the played sound
+    // keep their place in the stream's time.
+    auto analyser = [this, stream, playing, remover, played = m_played.open()](
+                        std::span<const float> samples, const MicAnalysis::ToGui &toGui) mutable {
+        const bool wasPlaying = remover->isPlaying();
+        remover->setPlaying(playing->load(std::memory_order_acquire));
+        played.feed(*remover, wasPlaying != remover->isPlaying());
+        const std::span<const float> heard = remover->take(samples);
+        stream->analyze(heard.data(), qsizetype(heard.size()), [&](const SoundVerdict &verdict) {
             SoundFrame frame;
             for (const SoundScore &score : verdict.scores)
                 if (score.confidence >= leastScore)
@@ -52,14 +69,38 @@ std::optional<SordivaError> MicSoundListener::start()
             });
         });
     };
-    if (!m_mic.start({m_source, analysisRate, captureFrames, 0}, analyser, [this] { stoppedByItself(); }))
+    if (!m_mic.start({m_source, analysisRate, captureFrames, 0}, std::move(analyser), [this] { stoppedByItself(); })) {
+        m_played.close();
         return SordivaError{SordivaError::Kind::SoundServer, QStringLiteral("listen to that microphone")};
+    }
+    m_playing = std::move(playing);
+    // A new default output is followed.
+    m_watch = QObject::connect(&m_audio, &AudioSystem::changed, [this] { followPlayed(); });
+    followPlayed();
     return std::nullopt;
 }
 
 void MicSoundListener::stop()
 {
+    QObject::disconnect(m_watch);
     m_mic.stop();
+    m_playing.reset();
+    m_played.close();
+}
+
+void MicSoundListener::setOtherIsPlaying(bool playing)
+{
+    if (playing == m_otherIsPlaying)
+        return;
+    m_otherIsPlaying = playing;
+    if (m_playing)
+        m_playing->store(playing, std::memory_order_release);
+    followPlayed();
+}
+
+void MicSoundListener::followPlayed()
+{
+    m_played.follow(m_mic.isRunning() && m_otherIsPlaying);
 }
 
 void MicSoundListener::stoppedByItself()

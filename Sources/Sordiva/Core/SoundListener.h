@@ -1,12 +1,16 @@
 #pragma once
 
 #include "MicAnalysis.h"
+#include "PlayedRecording.h"
 #include "SoundRules.h"
 
 #include <QDateTime>
+#include <QMetaObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AudioSystem;
@@ -42,28 +46,44 @@ public:
     virtual std::optional<SordivaError> start() = 0;
     // Safe when not running; start() may follow.
     virtual void stop() = 0;
+    // Whether another app plays sound (the other side of the call, most of the time): what comes
+    // out of the loudspeakers reaches the microphone too, and the other side's voice, coughs or
+    // dog must neither hide the user's sounds nor be taken for them.
+    virtual void setOtherIsPlaying(bool playing) = 0;
 };
 
 // Listens to one source of the sound server (mono, 16 kHz): the kit's microphone analysis runs the
 // sound classifier on its analysis thread, and each window's frame comes back to the GUI thread.
+// While another app plays, what the default output plays is recorded beside the microphone and its
+// echo taken out of the microphone's sound before the classifier hears it (see EchoRemover).
 // Nothing is recorded or kept: the audio only passes through the classifier.
 class MicSoundListener final : public SoundListener
 {
 public:
     MicSoundListener(AudioSystem &audio, const SoundClassifier &classifier, QString source);
+    ~MicSoundListener() override;
 
     QDateTime heard() const override;
     std::optional<SordivaError> start() override;
     void stop() override;
+    void setOtherIsPlaying(bool playing) override;
 
     bool isRunning() const { return m_mic.isRunning(); }
     const QString &source() const { return m_source; }
+    // The output whose sound is recorded beside the microphone; empty when none is.
+    const QString &playedSource() const { return m_played.source(); }
 
 private:
     void stoppedByItself();
+    void followPlayed();
 
     AudioSystem &m_audio;
     const SoundClassifier &m_classifier;
     QString m_source;
+    bool m_otherIsPlaying = false;
+    // Told to the analysis thread of the running recording.
+    std::shared_ptr<std::atomic<bool>> m_playing;
+    QMetaObject::Connection m_watch;
     MicAnalysis m_mic;
+    PlayedRecording m_played;
 };
