@@ -8,11 +8,12 @@
 // switch on for the files the computer plays. Music the computer plays reaches the microphone as
 // from a loudspeaker: through a small speaker's band and a cone that gives way at its loudest, a
 // room's reverb, 25-700 ms late, its level swinging slowly (scripts/make-sound-fixtures); what the
-// computer played is kept beside such a file, as the output's monitor records it, and Tappora's
-// pipeline is given it as the listener will, so that its echo canceller can take the music out
-// (QUILLO_HEARING_NO_ECHO=1 gives it nothing, for the figures without). Music of the room (the
-// music_* files) is heard with the switch off. Sordiva has no played sound and hears every file as
-// the microphone took it.
+// computer played is kept beside such a file, as the output's monitor records it, and the tools
+// are given it as their listeners will, so that the echo canceller can take the music out (Tappora
+// while another app plays; Sordiva on calls through loudspeakers, the call_* files, where the other
+// side talks and coughs, rings or has a dog bark on their side). QUILLO_HEARING_NO_ECHO=1 gives
+// them nothing, for the figures without. Music of the room (the music_* files) is heard with the
+// switch off. Sordiva hears every other file as the microphone took it.
 //
 // Printed per kind: Sordiva's events muted as the right kind (recall), muted as another kind,
 // missed, and false mutes per hour on the sounds it must leave alone; Tappora's doubles and triples
@@ -24,6 +25,7 @@
 // printed and kept as counters; nothing fails on them.
 #include "CallDetection.h"
 #include "CuePipeline.h"
+#include "EchoRemover.h"
 #include "FakeAudioSystem.h"
 #include "FakeClock.h"
 #include "FakeScheduler.h"
@@ -51,7 +53,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <span>
 #include <thread>
 
 using namespace Qt::Literals::StringLiterals;
@@ -59,7 +63,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr int rate = 16000;
-constexpr int sordivaPiece = 1024; // what the listener's capture delivers at a time
+constexpr int sordivaDelivery = 4000; // what Sordiva's listener's capture delivers at a time
 // A window ends up to this long after the sound that fills it: the mute that an event causes
 // begins within its span and this much after.
 constexpr double lateness = 1.0;
@@ -76,6 +80,9 @@ struct Recording
     QString file;
     QString kind;
     bool played = false;
+    // Made as on a call through loudspeakers: the other side's voice (and maybe their own coughs,
+    // dog and door bell) comes out of them, and what the computer played is kept.
+    bool call = false;
     // What the computer played, sample n played when the microphone took sample n; empty when
     // not kept. The delay the recording was made with, before the loudspeaker's and the room's.
     std::vector<float> reference;
@@ -109,6 +116,7 @@ std::vector<Recording> loadSet(QString &error)
             continue;
         recording.kind = entry[u"kind"_s].toString();
         recording.played = entry[u"played"_s].toBool();
+        recording.call = entry[u"call"_s].toBool();
         recording.set = entry[u"set"_s].toString(u"synthetic"_s);
         recording.heldOut = entry[u"heldOut"_s].toBool();
         for (const QJsonValue &event : entry[u"events"_s].toArray())
@@ -139,7 +147,7 @@ public:
     QDateTime heard() const override { return m_heard; }
     std::optional<SordivaError> start() override { return std::nullopt; }
     void stop() override {}
-    void setOtherIsPlaying(bool) override {}
+    void setCallIsPlaying(bool) override {}
     void hear(const QDateTime &at, const SoundFrame &frame)
     {
         m_heard = at;
@@ -151,23 +159,89 @@ private:
     QDateTime m_heard;
 };
 
-// The frames Sordiva's listener would hand over for these samples (also used to see what Tappora's
-// classifier heard): each verdict's labels that
-// scored at least 0.01, timed at the end of its window.
-std::vector<SoundFrame> sordivaFrames(const SoundClassifier &classifier, const std::vector<float> &samples)
+// Whether the tools are given what the computer played (QUILLO_HEARING_NO_ECHO=1: never).
+bool givesPlayed()
+{
+    static const bool gives = !qEnvironmentVariableIsSet("QUILLO_HEARING_NO_ECHO");
+    return gives;
+}
+
+// Where the played sound was placed as a recording was handed over.
+struct Handover
+{
+    size_t skew = 0;        // of the monitor's recording into the microphone's, in samples
+    double placed = 0;      // seconds into the file where the first played sample was placed
+    size_t playedGiven = 0; // samples of the file beside the recording given
+};
+
+// Hands a recording over as a listener does: the microphone in deliveries of `micDelivery`; while
+// the computer plays (when `withPlayed`), the output's monitor is recorded beside it in deliveries
+// of its own (PlayedRecording::deliveryFrames), and before each microphone delivery the listener is
+// given every played delivery that has come by then, the first placed PlayedRecording::lead before
+// the microphone's delivery (startPlayed). The monitor's recording begins at its own moment:
+// `skew` into the microphone's, a different fraction of a delivery for each recording, so that the
+// first played delivery comes with a microphone delivery that began up to a delivery after it (as
+// when the music starts while the tool listens). Sample n of the file beside the recording was
+// played as microphone sample n was taken.
+Handover handOver(const Recording &recording, bool withPlayed, size_t micDelivery, const std::function<void()> &startPlayed,
+                  const std::function<void(std::span<const float>)> &played,
+                  const std::function<void(std::span<const float>)> &microphone)
+{
+    const std::vector<float> &reference = recording.reference;
+    const auto delivery = size_t(PlayedRecording::deliveryFrames);
+    Handover handover;
+    // FNV-1a of the file's name: the same on every run (qHash is seeded afresh in each process).
+    size_t skew = 2166136261u;
+    for (const QChar c : recording.file)
+        skew = (skew ^ c.unicode()) * 16777619u % 4294967296u;
+    handover.skew = skew % delivery;
+    handover.playedGiven = handover.skew;
+    const std::vector<float> &samples = recording.samples;
+    for (size_t at = 0; at < samples.size(); at += micDelivery) {
+        const size_t deliveryEnd = std::min(samples.size(), at + micDelivery);
+        // The played deliveries that ended by the time this microphone delivery ended.
+        for (; withPlayed && handover.playedGiven + delivery <= deliveryEnd && handover.playedGiven < reference.size();
+             handover.playedGiven += delivery) {
+            if (handover.playedGiven == handover.skew) {
+                startPlayed();
+                handover.placed = double(at) / rate - PlayedRecording::lead;
+            }
+            played(std::span<const float>(reference).subspan(
+                handover.playedGiven, std::min(reference.size(), handover.playedGiven + delivery) - handover.playedGiven));
+        }
+        microphone(std::span<const float>(samples).subspan(at, deliveryEnd - at));
+    }
+    return handover;
+}
+
+// The frames a listener of Sordiva's would hand over for a recording (also used to see what
+// Tappora's classifier heard, with nothing played given): each verdict's labels that scored at
+// least 0.01, timed at the end of its window. While the computer plays, the echo of what it played
+// is taken out first, as the listener does.
+std::vector<SoundFrame> sordivaFrames(const SoundClassifier &classifier, const Recording &recording, bool withPlayed)
 {
     std::vector<SoundFrame> frames;
     const std::unique_ptr<SoundClassifier::Stream> stream = classifier.makeStream(rate);
-    for (size_t at = 0; at < samples.size(); at += sordivaPiece)
-        stream->analyze(samples.data() + at, qsizetype(std::min<size_t>(sordivaPiece, samples.size() - at)),
-                        [&](const SoundVerdict &verdict) {
-                            SoundFrame frame;
-                            for (const SoundScore &score : verdict.scores)
-                                if (score.confidence >= 0.01)
-                                    frame.scores[score.label] = score.confidence;
-                            frame.time = std::isfinite(verdict.end) ? verdict.end : 0.0;
-                            frames.push_back(std::move(frame));
-                        });
+    EchoRemover remover(rate);
+    remover.setPlaying(withPlayed);
+    const auto classify = [&](std::span<const float> samples) {
+        const std::span<const float> heard = remover.take(samples);
+        stream->analyze(heard.data(), qsizetype(heard.size()), [&](const SoundVerdict &verdict) {
+            SoundFrame frame;
+            for (const SoundScore &score : verdict.scores)
+                if (score.confidence >= 0.01)
+                    frame.scores[score.label] = score.confidence;
+            frame.time = std::isfinite(verdict.end) ? verdict.end : 0.0;
+            frames.push_back(std::move(frame));
+        });
+    };
+    const Handover handover = handOver(
+        recording, withPlayed, sordivaDelivery, [&] { remover.startPlayed(PlayedRecording::lead); },
+        [&](std::span<const float> played) { remover.hearPlayed(played); }, classify);
+    // The rest of what was played lets the last samples held back for it through.
+    if (withPlayed && handover.playedGiven < recording.reference.size())
+        remover.hearPlayed(std::span<const float>(recording.reference).subspan(handover.playedGiven));
+    classify({});
     return frames;
 }
 
@@ -239,13 +313,6 @@ std::vector<Mute> sordivaMutes(const std::vector<SoundFrame> &frames, double sec
     return mutes;
 }
 
-// Whether Tappora's pipeline is given what the computer played (QUILLO_HEARING_NO_ECHO=1: never).
-bool givesPlayed()
-{
-    static const bool gives = !qEnvironmentVariableIsSet("QUILLO_HEARING_NO_ECHO");
-    return gives;
-}
-
 // The gestures the pipeline finds in one recording; the reasons of the groups it refused go to
 // `refused`, their figures left out so that like reasons count together. `echoDelay`: where the
 // pipeline's echo canceller found the played sound's echo, if it was given the played sound.
@@ -255,64 +322,37 @@ std::vector<CueGesture> tapporaGestures(const SoundClassifier &classifier, const
 {
     CuePipeline pipeline(rate, Sensitivity::Normal, sound, &classifier);
     pipeline.setMacIsPlaying(played);
-    // What the computer played reaches the pipeline as the listener hands it over: the output's
-    // monitor is recorded beside the microphone, both in deliveries of captureFrames (200 ms), and
-    // before each microphone delivery is processed (in pieces of pieceFrames) the pipeline is given
-    // every played delivery that has come by then; the first is placed PlayedRecording::lead before the
-    // microphone's delivery (startPlayed), and the canceller finds the echo from there. The
-    // monitor's recording begins at its own moment: `skew` into the microphone's, a different
-    // fraction of a delivery for each recording, so that the first played delivery comes with a
-    // microphone delivery that began up to 200 ms after it (as when the music starts while
-    // Tappora listens). Sample n of the file beside the recording was played as microphone sample
-    // n was taken.
-    const std::vector<float> &reference = recording.reference;
-    const bool withPlayed = played && !reference.empty() && givesPlayed();
-    const auto delivery = size_t(MicListener::captureFrames);
-    // FNV-1a of the file's name: the same on every run (qHash is seeded afresh in each process).
-    size_t skew = 2166136261u;
-    for (const QChar c : recording.file)
-        skew = (skew ^ c.unicode()) * 16777619u % 4294967296u;
-    skew %= delivery;
-    size_t playedGiven = skew; // of the file beside the recording
-    double placed = 0;         // seconds into the file where the first played sample was placed
+    // What the computer played reaches the pipeline as the listener hands it over, each microphone
+    // delivery in pieces of pieceFrames.
+    const bool withPlayed = played && !recording.reference.empty() && givesPlayed();
     std::vector<CueGesture> gestures;
-    std::vector<float> piece;
-    const std::vector<float> &samples = recording.samples;
-    for (size_t at = 0; at < samples.size(); at += delivery) {
-        const size_t deliveryEnd = std::min(samples.size(), at + delivery);
-        // The played deliveries that ended by the time this microphone delivery ended.
-        for (; withPlayed && playedGiven + delivery <= deliveryEnd && playedGiven < reference.size();
-             playedGiven += delivery) {
-            if (playedGiven == skew) {
-                pipeline.startPlayed(PlayedRecording::lead);
-                placed = double(at) / rate - PlayedRecording::lead;
-            }
-            pipeline.hearPlayed(std::span<const float>(reference).subspan(
-                playedGiven, std::min(reference.size(), playedGiven + delivery) - playedGiven));
-        }
-        for (size_t from = at; from < deliveryEnd; from += MicListener::pieceFrames) {
-            piece.assign(samples.begin() + qsizetype(from),
-                         samples.begin() + qsizetype(std::min(deliveryEnd, from + size_t(MicListener::pieceFrames))));
-            for (const CueEvent &event : pipeline.process(piece)) {
-                if (const auto *gesture = std::get_if<CueGesture>(&event))
-                    gestures.push_back(*gesture);
-                else if (const auto *rejected = std::get_if<CueRejected>(&event)) {
-                    ++refused[QString(rejected->reason).remove(QRegularExpression(u" \\(.*\\)"_s))];
-                    // QUILLO_HEARING_REFUSED=1 prints each refusal (held-out files never).
-                    if (qEnvironmentVariableIsSet("QUILLO_HEARING_REFUSED") && !recording.heldOut)
-                        std::printf("refused %s at %.2f s: %s\n", qPrintable(recording.file), rejected->time,
-                                    qPrintable(rejected->reason));
-                }
+    const auto process = [&](std::span<const float> piece) {
+        for (const CueEvent &event : pipeline.process(piece)) {
+            if (const auto *gesture = std::get_if<CueGesture>(&event))
+                gestures.push_back(*gesture);
+            else if (const auto *rejected = std::get_if<CueRejected>(&event)) {
+                ++refused[QString(rejected->reason).remove(QRegularExpression(u" \\(.*\\)"_s))];
+                // QUILLO_HEARING_REFUSED=1 prints each refusal (held-out files never).
+                if (qEnvironmentVariableIsSet("QUILLO_HEARING_REFUSED") && !recording.heldOut)
+                    std::printf("refused %s at %.2f s: %s\n", qPrintable(recording.file), rejected->time,
+                                qPrintable(rejected->reason));
             }
         }
-    }
+    };
+    const Handover handover = handOver(
+        recording, withPlayed, size_t(MicListener::captureFrames), [&] { pipeline.startPlayed(PlayedRecording::lead); },
+        [&](std::span<const float> played) { pipeline.hearPlayed(played); },
+        [&](std::span<const float> delivery) {
+            for (size_t from = 0; from < delivery.size(); from += MicListener::pieceFrames)
+                process(delivery.subspan(from, std::min(delivery.size() - from, size_t(MicListener::pieceFrames))));
+        });
     if (echoDelay)
         if (const std::optional<double> found = pipeline.echoCanceller().delaySeconds(); withPlayed && found)
             // As the file beside the recording is placed: from sample n played to its echo.
-            *echoDelay = *found + placed - double(skew) / rate;
+            *echoDelay = *found + handover.placed - double(handover.skew) / rate;
     // A second of quiet lets a last pattern close.
-    piece.assign(size_t(rate), 0.0f);
-    for (const CueEvent &event : pipeline.process(piece))
+    const std::vector<float> quiet(size_t(rate), 0.0f);
+    for (const CueEvent &event : pipeline.process(quiet))
         if (const auto *gesture = std::get_if<CueGesture>(&event))
             gestures.push_back(*gesture);
     return gestures;
@@ -324,7 +364,8 @@ QString section(const Recording &recording)
     const QString how = recording.set == u"recorded"_s ? u"recorded sounds"_s
         : recording.set == u"voice"_s                 ? u"espeak-ng voice (sneezes, crying)"_s
                                                       : u"synthetic (made from nothing)"_s;
-    return how + (recording.heldOut ? u", held out"_s : recording.set == u"synthetic"_s ? u""_s : u", looked at"_s);
+    return how + (recording.call ? u" on a call through loudspeakers"_s : u""_s)
+        + (recording.heldOut ? u", held out"_s : recording.set == u"synthetic"_s ? u""_s : u", looked at"_s);
 }
 
 bool isSordivaKind(const QString &kind)
@@ -411,6 +452,8 @@ bool keptOutOfTapporasTuning(const Recording &recording)
 // where one would be); else as Tappora hears it, where Sordiva's sounds are all to be left alone.
 QString groupOf(const Recording &recording, bool mutes = true)
 {
+    if (recording.call)
+        return isSordivaKind(recording.kind) && mutes ? u"the other side talking"_s : u"the other side of a call"_s;
     if (isSordivaKind(recording.kind))
         return mutes ? u"quiet between events"_s : u"Sordiva's six kinds"_s;
     if (recording.kind == u"clap"_s || recording.kind == u"snap"_s) {
@@ -473,7 +516,9 @@ void hearing(benchmark::State &state)
         for (const Recording &recording : set) {
             audioSeconds += recording.seconds();
             // Sordiva.
-            const std::vector<SoundFrame> frames = sordivaFrames(sordivaClassifier, recording.samples);
+            // Sordiva's listener takes the echo out while a call is on and the computer plays.
+            const std::vector<SoundFrame> frames = sordivaFrames(
+                sordivaClassifier, recording, recording.call && !recording.reference.empty() && givesPlayed());
             const std::vector<Mute> mutes = sordivaMutes(frames, recording.seconds());
             for (const Event &event : recording.events) {
                 std::vector<const SoundFrame *> windows;
@@ -542,7 +587,7 @@ void hearing(benchmark::State &state)
             // Tappora, set for the sound of the recording; other recordings are heard with either sound.
             const bool clapOrSnap = recording.kind == u"clap"_s || recording.kind == u"snap"_s;
             if (clapOrSnap) {
-                const std::vector<SoundFrame> heard = sordivaFrames(tapporaClassifier, recording.samples);
+                const std::vector<SoundFrame> heard = sordivaFrames(tapporaClassifier, recording, false);
                 for (const Event &event : recording.events) {
                     std::vector<const SoundFrame *> windows;
                     for (const SoundFrame &frame : heard)
@@ -609,8 +654,10 @@ void hearing(benchmark::State &state)
         std::printf("%s hears with %lld labels in windows of %.2f s every %.3f s\n", tool,
                     static_cast<long long>(classifier->labels().size()), classifier->windowSeconds(),
                     classifier->stepSeconds());
-    SordivaTally all; // recorded and voice-made events, looked at or held out
+    SordivaTally all; // recorded and voice-made events, looked at or held out, not on calls
     SordivaTally heldOut;
+    SordivaTally calls; // on calls through loudspeakers
+    SordivaTally callsHeldOut;
     for (const auto &[name, kinds] : sordiva) {
         std::printf("\nSordiva: events muted as the right kind (goal: at least 90 %%), %s\n", qPrintable(name));
         std::printf("  %-10s %6s %7s %8s %7s  %-22s %s\n", "kind", "events", "right", "recall", "missed", "taken for",
@@ -627,8 +674,9 @@ void hearing(benchmark::State &state)
             std::printf("  %-10s %6d %7d %7.1f%% %7d  %-22s %s\n", qPrintable(Sound::rawValue(kind)), tally.events,
                         tally.right, tally.events ? 100.0 * tally.right / tally.events : 0.0, tally.missed,
                         qPrintable(takenFor), qPrintable(heardAs[name + Sound::rawValue(kind)].text()));
-            for (SordivaTally *into : {&sum, name.startsWith(u"synthetic"_s) ? nullptr : &all,
-                                       name.endsWith(u"held out"_s) ? &heldOut : nullptr})
+            const bool onCalls = name.contains(u"on a call"_s);
+            for (SordivaTally *into : {&sum, name.startsWith(u"synthetic"_s) ? nullptr : onCalls ? &calls : &all,
+                                       !name.endsWith(u"held out"_s) ? nullptr : onCalls ? &callsHeldOut : &heldOut})
                 if (into) {
                     into->events += tally.events;
                     into->right += tally.right;
@@ -639,13 +687,15 @@ void hearing(benchmark::State &state)
         std::printf("  %-10s %6d %7d %7.1f%% %7d  another kind %d\n", "all", sum.events, sum.right,
                     sum.events ? 100.0 * sum.right / sum.events : 0.0, sum.missed, sum.wrong);
     }
-    for (const auto &[name, tally] : {std::pair{"recorded and voice, all", &all}, std::pair{"held out only", &heldOut}})
+    for (const auto &[name, tally] : {std::pair{"recorded and voice, all", &all}, std::pair{"held out only", &heldOut},
+                                      std::pair{"on calls through loudspeakers, all", &calls},
+                                      std::pair{"on calls through loudspeakers, held out only", &callsHeldOut}})
         std::printf("\nSordiva: %s: %d of %d events muted as the right kind (%.1f %%), %d as another kind, %d missed\n",
                     name, tally->right, tally->events, tally->events ? 100.0 * tally->right / tally->events : 0.0,
                     tally->wrong, tally->missed);
     std::printf("\nSordiva: false mutes (goal: under 1 an hour on speech and music)\n");
     std::printf("  %-28s %8s %7s %9s\n", "sound", "minutes", "mutes", "per hour");
-    FalseTally speechAndMusic, leftAlone;
+    FalseTally speechAndMusic, leftAlone, otherSide;
     for (const auto &[group, tally] : falseMutes) {
         std::printf("  %-28s %8.1f %7d %9.1f\n", qPrintable(group), tally.seconds / 60, tally.count, tally.perHour());
         if (group == u"speech"_s || group == u"music"_s || group == u"music the computer plays"_s) {
@@ -655,6 +705,10 @@ void hearing(benchmark::State &state)
         if (group != u"quiet between events"_s) {
             leftAlone.seconds += tally.seconds;
             leftAlone.count += tally.count;
+        }
+        if (group.startsWith(u"the other side"_s)) {
+            otherSide.seconds += tally.seconds;
+            otherSide.count += tally.count;
         }
     }
     std::printf("  %-28s %8.1f %7d %9.1f\n", "speech + music", speechAndMusic.seconds / 60, speechAndMusic.count,
@@ -715,6 +769,8 @@ void hearing(benchmark::State &state)
     state.counters["sordiva_held_out_recall_percent"] = heldOut.events ? 100.0 * heldOut.right / heldOut.events : 0;
     state.counters["sordiva_false_mutes_per_hour_speech_music"] = speechAndMusic.perHour();
     state.counters["sordiva_false_mutes_per_hour_all"] = leftAlone.perHour();
+    state.counters["sordiva_call_recall_percent"] = calls.events ? 100.0 * calls.right / calls.events : 0;
+    state.counters["sordiva_false_mutes_per_hour_calls"] = otherSide.perHour();
     state.counters["tappora_recall_percent"] = allGestures.groups ? 100.0 * allGestures.found / allGestures.groups : 0;
     state.counters["tappora_false_gestures_per_hour"] = allFalse.perHour();
     state.counters["tappora_echo_found_runs"] = double(found);

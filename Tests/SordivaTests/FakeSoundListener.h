@@ -24,7 +24,7 @@ public:
         return std::nullopt;
     }
     void stop() override { running = false; }
-    void setOtherIsPlaying(bool playing) override { otherIsPlaying = playing; }
+    void setCallIsPlaying(bool playing) override { callIsPlaying = playing; }
 
     void hear(const QDateTime &at, const SoundFrame &frame = {})
     {
@@ -38,6 +38,6 @@ public:
     std::optional<SordivaError> failure;
     QDateTime lastHeard;
     bool running = false;
-    bool otherIsPlaying = false;
+    bool callIsPlaying = false;
     int starts = 0;
 };

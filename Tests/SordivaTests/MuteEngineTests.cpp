@@ -178,24 +178,28 @@ TEST_F(MuteEngineTest, AnIdlePollSaysNothingAndACallStartingIsAChange)
     EXPECT_EQ(muter.status().kind, MuteEngine::Status::Kind::Listening);
 }
 
-TEST_F(MuteEngineTest, TheListenerIsToldWhetherAnotherAppPlays)
+TEST_F(MuteEngineTest, TheListenerIsToldWhetherACallIsOnAndAnotherAppPlays)
 {
+    store.setValue(u"ListenMode"_s, u"always"_s);
     MuteEngine &muter = make();
+    const AudioProcess player{.id = 9, .pid = 5000, .name = u"Music"_s, .isRunningOutput = true};
+    audio.update([&](AudioSnapshot &snapshot) { snapshot.processes = {player}; });
     muter.start();
+    ASSERT_NE(listener(), nullptr);
+    EXPECT_FALSE(listener()->callIsPlaying) << "music, and no call";
     call(u"us.zoom.Zoom"_s);
     muter.poll();
-    ASSERT_NE(listener(), nullptr);
-    EXPECT_FALSE(listener()->otherIsPlaying) << "the call app only records";
+    EXPECT_FALSE(listener()->callIsPlaying) << "the call app only records";
     audio.update([](AudioSnapshot &snapshot) { snapshot.processes.front().isRunningOutput = true; });
     muter.poll();
-    EXPECT_TRUE(listener()->otherIsPlaying) << "the other side is heard";
+    EXPECT_TRUE(listener()->callIsPlaying) << "the other side is heard";
     audio.update([](AudioSnapshot &snapshot) {
         snapshot.processes.front().isRunningOutput = false;
         // Our own sounds never count.
         snapshot.processes.push_back(AudioProcess{.id = 8, .pid = 100, .name = u"Quillo"_s, .isRunningOutput = true});
     });
     muter.poll();
-    EXPECT_FALSE(listener()->otherIsPlaying);
+    EXPECT_FALSE(listener()->callIsPlaying);
 }
 
 TEST_F(MuteEngineTest, StatusNamesTheCallAppOrSaysAnAppUsesTheMic)

@@ -127,7 +127,7 @@ TEST_F(SoundListenerTest, TakesTheEchoOfWhatAnotherAppPlaysOutBeforeClassifying)
         snapshot.defaultSinkMonitor = u"speakers.monitor"_s;
     });
     auto mic = listener();
-    mic->setOtherIsPlaying(true); // before listening: nothing to record beside
+    mic->setCallIsPlaying(true); // before listening: nothing to record beside
     EXPECT_EQ(audio.captureCount(u"speakers.monitor"_s), 0);
     ASSERT_EQ(mic->start(), std::nullopt);
     EXPECT_EQ(mic->playedSource(), u"speakers.monitor"_s);
@@ -161,9 +161,9 @@ TEST_F(SoundListenerTest, TakesTheEchoOfWhatAnotherAppPlaysOutBeforeClassifying)
     audio.update([](AudioSnapshot &snapshot) { snapshot.defaultSinkMonitor = u"headphones.monitor"_s; });
     EXPECT_EQ(audio.captureCount(u"speakers.monitor"_s), 0);
     EXPECT_EQ(audio.captureCount(u"headphones.monitor"_s), 1);
-    mic->setOtherIsPlaying(false);
+    mic->setCallIsPlaying(false);
     EXPECT_EQ(audio.captureCount(u"headphones.monitor"_s), 0);
-    mic->setOtherIsPlaying(true);
+    mic->setCallIsPlaying(true);
     EXPECT_EQ(audio.captureCount(u"headphones.monitor"_s), 1);
     mic->stop();
     EXPECT_EQ(audio.captureCount(u"headphones.monitor"_s), 0);

@@ -250,7 +250,7 @@ void MuteEngine::poll()
         startListening(*device);
     }
     if (m_listener)
-        m_listener->setOtherIsPlaying(anotherIsPlaying(processes, m_deps.ownPID));
+        m_listener->setCallIsPlaying(m_micUser.has_value() && anotherIsPlaying(processes, m_deps.ownPID));
     Q_EMIT changed();
 }
 

@@ -46,7 +46,7 @@ std::optional<SordivaError> MicSoundListener::start()
         return SordivaError{SordivaError::Kind::NoMicrophone, {}};
 
     std::shared_ptr<SoundClassifier::Stream> stream = m_classifier.makeStream(analysisRate);
-    auto playing = std::make_shared<std::atomic<bool>>(m_otherIsPlaying);
+    auto playing = std::make_shared<std::atomic<bool>>(m_callIsPlaying);
     auto remover = std::make_shared<EchoRemover>(analysisRate);
     // The classifier takes whatever has arrived, without the echo of what was played until now;
     // the frames reach this listener only while it exists. Samples held back for the played sound
@@ -88,11 +88,11 @@ void MicSoundListener::stop()
     m_played.close();
 }
 
-void MicSoundListener::setOtherIsPlaying(bool playing)
+void MicSoundListener::setCallIsPlaying(bool playing)
 {
-    if (playing == m_otherIsPlaying)
+    if (playing == m_callIsPlaying)
         return;
-    m_otherIsPlaying = playing;
+    m_callIsPlaying = playing;
     if (m_playing)
         m_playing->store(playing, std::memory_order_release);
     followPlayed();
@@ -100,7 +100,7 @@ void MicSoundListener::setOtherIsPlaying(bool playing)
 
 void MicSoundListener::followPlayed()
 {
-    m_played.follow(m_mic.isRunning() && m_otherIsPlaying);
+    m_played.follow(m_mic.isRunning() && m_callIsPlaying);
 }
 
 void MicSoundListener::stoppedByItself()

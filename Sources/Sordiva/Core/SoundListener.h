@@ -46,16 +46,18 @@ public:
     virtual std::optional<SordivaError> start() = 0;
     // Safe when not running; start() may follow.
     virtual void stop() = 0;
-    // Whether another app plays sound (the other side of the call, most of the time): what comes
-    // out of the loudspeakers reaches the microphone too, and the other side's voice, coughs or
-    // dog must neither hide the user's sounds nor be taken for them.
-    virtual void setOtherIsPlaying(bool playing) = 0;
+    // Whether a call is on and another app plays sound (the other side, most of the time): what
+    // comes out of the loudspeakers reaches the microphone too, and the other side's voice, coughs
+    // or dog must neither hide the user's sounds nor be taken for them.
+    virtual void setCallIsPlaying(bool playing) = 0;
 };
 
 // Listens to one source of the sound server (mono, 16 kHz): the kit's microphone analysis runs the
 // sound classifier on its analysis thread, and each window's frame comes back to the GUI thread.
-// While another app plays, what the default output plays is recorded beside the microphone and its
-// echo taken out of the microphone's sound before the classifier hears it (see EchoRemover).
+// While a call is on and another app plays, what the default output plays is recorded beside the
+// microphone and its echo taken out of the microphone's sound before the classifier hears it (see
+// EchoRemover). Not otherwise: what the canceller leaves of music (the attack of a bell, where a
+// loudspeaker distorts most) was taken for a door bell or a cough, which the music itself never was.
 // Nothing is recorded or kept: the audio only passes through the classifier.
 class MicSoundListener final : public SoundListener
 {
@@ -66,7 +68,7 @@ public:
     QDateTime heard() const override;
     std::optional<SordivaError> start() override;
     void stop() override;
-    void setOtherIsPlaying(bool playing) override;
+    void setCallIsPlaying(bool playing) override;
 
     bool isRunning() const { return m_mic.isRunning(); }
     const QString &source() const { return m_source; }
@@ -80,7 +82,7 @@ private:
     AudioSystem &m_audio;
     const SoundClassifier &m_classifier;
     QString m_source;
-    bool m_otherIsPlaying = false;
+    bool m_callIsPlaying = false;
     // Told to the analysis thread of the running recording.
     std::shared_ptr<std::atomic<bool>> m_playing;
     QMetaObject::Connection m_watch;

@@ -38,7 +38,7 @@ struct PageListener final : SoundListener
     QDateTime heard() const override { return {}; }
     std::optional<SordivaError> start() override { return std::nullopt; }
     void stop() override {}
-    void setOtherIsPlaying(bool) override {}
+    void setCallIsPlaying(bool) override {}
     std::vector<PageListener *> &live;
 };
 
