@@ -94,6 +94,8 @@ public:
         m_snapshot.processes.push_back(zoom);
     }
     const AudioSnapshot &snapshot() const override { return m_snapshot; }
+    // The call plays the other side's sound too (to the loudspeakers, whose monitor is fed).
+    void setCallPlays(bool plays) { m_snapshot.processes.front().isRunningOutput = plays; }
     void setSourceMute(const QString &, bool, Done done) override { answer(std::move(done)); }
     void setSourceVolumes(const QString &, const std::vector<float> &, Done done) override { answer(std::move(done)); }
     std::unique_ptr<AudioCapture> capture(const CaptureRequest &request, AudioCapture::Frames onFrames,

@@ -5,8 +5,10 @@
 // of one core the whole process used over the run (`core_percent`; the goal is under 3), how often
 // its threads were woken (`wakeups_per_second`, the feeder standing for the server's thread
 // included; the goal is under 25), and how often the engine announced a change while a frame's labels were shown (`changes_per_second`:
-// a frame every classifier step and one poll a second when nothing is lost). The argument: 1 for
-// the classifier's AVX2 kernels, 0 for its portable ones.
+// a frame every classifier step and one poll a second when nothing is lost). The first argument:
+// 1 for the classifier's AVX2 kernels, 0 for its portable ones; the second: 1 when the call also
+// plays the other side's sound, so that the loudspeakers' monitor is recorded beside the
+// microphone and its echo taken out before the classifier hears it.
 #include "FedAudioSystem.h"
 #include "JsonSettingsStore.h"
 #include "MuteEngine.h"
@@ -38,6 +40,7 @@ void listening(benchmark::State &state)
     QTemporaryDir dir;
     JsonSettingsStore store(dir.filePath(u"org.quillo.sordiva.json"_qs));
     FedAudioSystem audio;
+    audio.setCallPlays(state.range(1) == 1);
     const auto kernels = state.range(0) ? YamnetForward::Kernels::Avx2 : YamnetForward::Kernels::Portable;
     if (!YamnetForward::available(kernels)) {
         state.SkipWithError("this processor has no AVX2 and FMA");
@@ -86,4 +89,11 @@ void listening(benchmark::State &state)
 
 }
 
-BENCHMARK(listening)->Arg(1)->Arg(0)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(listening)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
