@@ -18,6 +18,9 @@ PlayedRecording::Reader PlayedRecording::open()
 
 void PlayedRecording::close()
 {
+    // What the reader has not taken yet goes too.
+    if (m_channel)
+        m_channel->ring.store(nullptr, std::memory_order_release);
     m_channel.reset();
     follow(m_wanted);
 }
