@@ -7,9 +7,9 @@
 
 struct AudioProcess;
 
-// Which other program has the microphone, read from the sound server's list of
-// programs doing audio. Our own process and the programs of the shared ignore rule never count;
-// a program without an app id does.
+// Which other program has the microphone, read from the sound server's list of programs doing
+// audio. Our own process and the programs of the shared ignore rule never count; a program
+// without an app id does.
 namespace MicUsers {
 
 // The first program, in the server's order, that records from an input.
