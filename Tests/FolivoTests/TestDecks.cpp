@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLockFile>
 #include <QPainter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -197,6 +198,13 @@ Paths ensure()
 {
     const QString folder = QStringLiteral(QUILLO_BINARY_DIR "/folivo-decks");
     QDir().mkpath(folder);
+    // The test programs run side by side and share the decks: one makes them while the others
+    // wait, rather than read a deck another is removing or still writing. Converting may take
+    // longer than any stale time, and a lock whose process is gone is taken over anyway.
+    QLockFile lock(folder + u"/.lock"_s);
+    lock.setStaleLockTime(0);
+    if (!lock.lock())
+        return {};
     const QByteArray presentation = flatPresentation().toUtf8();
     Paths paths{folder + u"/deck.fodp"_s, folder + u"/deck.pptx"_s, folder + u"/deck.pdf"_s, folder + u"/deck.odp"_s};
     QFile existing(paths.fodp);
