@@ -15,9 +15,7 @@ AudioSnapshot withMicrophone()
     AudioSnapshot snapshot;
     snapshot.connected = true;
     snapshot.sources.push_back(FakeAudioSystem::microphone(u"mic"_s, 1.0f, 2));
-    AudioSource monitor = FakeAudioSystem::microphone(u"out.monitor"_s, 1.0f, 2);
-    monitor.isMonitor = true;
-    snapshot.sources.push_back(monitor);
+    snapshot.sources.push_back(FakeAudioSystem::monitor(u"out.monitor"_s, 2));
     snapshot.defaultSource = u"mic"_s;
     snapshot.defaultSink = u"out"_s;
     snapshot.defaultSinkMonitor = u"out.monitor"_s;

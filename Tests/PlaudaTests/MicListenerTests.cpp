@@ -57,9 +57,7 @@ TEST_F(MicListenerTest, SaysWhyItCannotListen)
     EXPECT_EQ(start(), u"No microphone is available."_s);
     audio.update([](AudioSnapshot &snapshot) {
         snapshot.defaultSource = u"out.monitor"_s;
-        AudioSource monitor = FakeAudioSystem::microphone(u"out.monitor"_s);
-        monitor.isMonitor = true;
-        snapshot.sources.push_back(monitor);
+        snapshot.sources.push_back(FakeAudioSystem::monitor(u"out.monitor"_s));
     });
     EXPECT_EQ(start(), u"No microphone is available."_s);
     audio.update([](AudioSnapshot &snapshot) { snapshot.defaultSource = u"mic"_s; });
@@ -132,11 +130,8 @@ namespace {
 TEST_F(MicListenerTest, RecordsWhatTheOutputPlaysWhileAnotherAppPlays)
 {
     audio.update([](AudioSnapshot &snapshot) {
-        for (const QString name : {u"speakers.monitor"_s, u"headphones.monitor"_s}) {
-            AudioSource monitor = FakeAudioSystem::microphone(name);
-            monitor.isMonitor = true;
-            snapshot.sources.push_back(monitor);
-        }
+        for (const QString name : {u"speakers.monitor"_s, u"headphones.monitor"_s})
+            snapshot.sources.push_back(FakeAudioSystem::monitor(name));
         snapshot.defaultSink = u"speakers"_s;
         snapshot.defaultSinkMonitor = u"speakers.monitor"_s;
     });

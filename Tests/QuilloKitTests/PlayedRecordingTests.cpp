@@ -32,11 +32,8 @@ protected:
     {
         audio.setSnapshot(AudioSnapshot{.connected = true, .defaultSinkMonitor = u"speakers.monitor"_s});
         audio.update([](AudioSnapshot &snapshot) {
-            for (const QString name : {u"speakers.monitor"_s, u"headphones.monitor"_s}) {
-                AudioSource monitor = FakeAudioSystem::microphone(name);
-                monitor.isMonitor = true;
-                snapshot.sources.push_back(monitor);
-            }
+            for (const QString name : {u"speakers.monitor"_s, u"headphones.monitor"_s})
+                snapshot.sources.push_back(FakeAudioSystem::monitor(name));
         });
     }
     void play(const QString &monitor = u"speakers.monitor"_s, size_t frames = 3200)

@@ -119,11 +119,8 @@ TEST_F(SoundListenerTest, ADroppedListenerGetsNoFrames)
 TEST_F(SoundListenerTest, TakesTheEchoOfWhatAnotherAppPlaysOutBeforeClassifying)
 {
     audio.update([](AudioSnapshot &snapshot) {
-        for (const QString name : {u"speakers.monitor"_s, u"headphones.monitor"_s}) {
-            AudioSource monitor = FakeAudioSystem::microphone(name);
-            monitor.isMonitor = true;
-            snapshot.sources.push_back(monitor);
-        }
+        for (const QString name : {u"speakers.monitor"_s, u"headphones.monitor"_s})
+            snapshot.sources.push_back(FakeAudioSystem::monitor(name));
         snapshot.defaultSinkMonitor = u"speakers.monitor"_s;
     });
     auto mic = listener();

@@ -63,6 +63,13 @@ void FakeAudioSystem::update(const std::function<void(AudioSnapshot &)> &change)
     Q_EMIT changed();
 }
 
+AudioSource FakeAudioSystem::monitor(const QString &name, int channels)
+{
+    AudioSource source = microphone(name, 1.0f, channels);
+    source.isMonitor = true;
+    return source;
+}
+
 AudioSource FakeAudioSystem::microphone(const QString &name, float volume, int channels)
 {
     AudioSource source;

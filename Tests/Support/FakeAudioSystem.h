@@ -33,6 +33,8 @@ public:
     void update(const std::function<void(AudioSnapshot &)> &change);
     // A non-monitor source with one or two channels at the given volume, unmuted.
     static AudioSource microphone(const QString &name, float volume = 1.0f, int channels = 1);
+    // The monitor of an output, as a source.
+    static AudioSource monitor(const QString &name, int channels = 1);
 
     // Writes change the snapshot at once (unless the source is failing or absent); their answers
     // wait for answerWrites().
