@@ -1,5 +1,9 @@
 #include "EchoCanceller.h"
 
+#include "SoundSet.h"
+
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -164,6 +168,27 @@ struct PathCase
     unsigned seed; // of the music and the room
     double leastReduction; // dB over the last four seconds
 };
+
+// The other side of a call through loudspeakers, its voice in turns and its own sounds, as the
+// microphone heard it (an evaluation recording). Between words and turns the room still rings while
+// the microphone hears little else, and the filter leaves more than the microphone heard for a
+// moment: taking that for a filter gone wrong and starting over, as it once did a few times a
+// sentence, left 5 dB of the echo out.
+TEST(EchoCanceller, KeepsWhatItLearntOfAVoiceThroughItsPauses)
+{
+    QTemporaryDir dir;
+    SoundSet decoder(SoundSet::Use::Evaluation, dir.path());
+    const QString call = QStringLiteral(QUILLO_FIXTURES "/Sounds/call_far_end_2");
+    const std::vector<float> played = decoder.sox({call + QStringLiteral(".played.flac")});
+    std::vector<float> microphone = decoder.sox({call + QStringLiteral(".flac")});
+    ASSERT_FALSE(played.empty() || microphone.empty()) << qPrintable(decoder.error());
+    const std::vector<float> heard = microphone;
+    EchoCanceller canceller(rate);
+    const std::vector<float> out = run(canceller, played, microphone);
+    ASSERT_TRUE(canceller.delaySeconds());
+    const size_t from = out.size() / 3;
+    EXPECT_GE(decibels(energy(heard, from, heard.size()) / energy(out, from, out.size())), 10.0);
+}
 
 TEST(EchoCanceller, FindsTheDelayAndTakesOutTheEchoOfMusic)
 {

@@ -67,6 +67,8 @@ constexpr double riseWhileHeld = 1.01;
 constexpr double comparing = 0.9;
 constexpr double better = 0.9;
 constexpr double worse = 2.0;
+// How the powers that tell a filter gone wrong fade, a block at a time: over about 32 blocks.
+constexpr double recentMemory = 0.97;
 // Blocks after a sound of the room during which the filter still does not learn: its tail.
 constexpr int holdBlocks = 6;
 
@@ -149,7 +151,8 @@ struct EchoCanceller::State
     double keptLeft = 0, trialLeftLevel = 0; // both filters' errors over the last blocks
     double leftLevel = 1;     // the share of the microphone's power left, while learning
     int hold = 0;
-    int diverging = 0;
+    // The microphone's power and what cancelling left of it, over the last quarter second.
+    double recentHeard = 0, recentLeft = 0;
 
     void clearPlayed();
     void clearSearch();
@@ -248,7 +251,7 @@ void EchoCanceller::State::clearFilter()
     inputPartial.fill(false);
     leftLevel = 1;
     hold = 0;
-    diverging = 0;
+    recentHeard = recentLeft = 0;
     cancelling = false;
 }
 
@@ -492,17 +495,21 @@ void EchoCanceller::State::learn()
     for (int k = 0; k < bins; ++k)
         input += inputPower[size_t(k)];
 
-    // Cancelling that adds more than it takes, block after block, has gone wrong: start over.
-    if (left > 2 * heard + 1e-9) {
-        if (++diverging >= 4) {
-            std::fill(weights.begin(), weights.end(), kiss_fft_cpx{0, 0});
-            std::fill(kept.begin(), kept.end(), kiss_fft_cpx{0, 0});
-            leftLevel = 1;
-            diverging = 0;
-        }
+    // Cancelling that adds more than it takes over the last quarter second has gone wrong: start
+    // over. (A block at a time, a filter that is right adds for a moment now and then: in a pause
+    // between words, where the room still rings and the microphone hears little else. Starting
+    // over there, as once, lost all it had learnt of a voice several times a sentence.)
+    recentHeard = recentHeard * recentMemory + heard;
+    recentLeft = recentLeft * recentMemory + left;
+    if (recentLeft > 2 * recentHeard + 1e-9) {
+        std::fill(weights.begin(), weights.end(), kiss_fft_cpx{0, 0});
+        std::fill(kept.begin(), kept.end(), kiss_fft_cpx{0, 0});
+        leftLevel = 1;
+        recentHeard = recentLeft = 0;
         return;
     }
-    diverging = 0;
+    if (left > 2 * heard + 1e-9)
+        return;
     // Nothing played within the filter's reach: nothing to learn.
     if (input < double(partitions) * fftLength * bins * 1e-10)
         return;
