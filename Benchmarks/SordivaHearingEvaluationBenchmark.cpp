@@ -34,6 +34,7 @@
 #include "MuteEngine.h"
 #include "MuteState.h"
 #include "PlatformLoader.h"
+#include "PlayedLoudest.h"
 #include "Platform.h"
 #include "PlaudaParts.h"
 #include "PlayedRecording.h"
@@ -224,14 +225,17 @@ std::vector<SoundFrame> sordivaFrames(const SoundClassifier &classifier, const R
     const std::unique_ptr<SoundClassifier::Stream> stream = classifier.makeStream(rate);
     EchoRemover remover(rate);
     remover.setPlaying(withPlayed);
+    PlayedLoudest played(rate);
     const auto classify = [&](std::span<const float> samples) {
         const std::span<const float> heard = remover.take(samples);
+        played.add(heard, remover.echoTaken());
         stream->analyze(heard.data(), qsizetype(heard.size()), [&](const SoundVerdict &verdict) {
             SoundFrame frame;
             for (const SoundScore &score : verdict.scores)
                 if (score.confidence >= 0.01)
                     frame.scores[score.label] = score.confidence;
             frame.time = std::isfinite(verdict.end) ? verdict.end : 0.0;
+            frame.played = played.at(verdict.start, verdict.end);
             frames.push_back(std::move(frame));
         });
     };

@@ -103,6 +103,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, DetectTable, ::testing::Values(
                std::nullopt}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A cough from the loudspeakers is the other side's.
+TEST(SoundRules, ASoundThatCameOutOfTheLoudspeakersNeverMutes)
+{
+    SoundFrame frame{{{u"cough"_s, 0.9}}, 1.0};
+    ASSERT_TRUE(SoundRules::detect(frame, everyGroup));
+    frame.played = true;
+    EXPECT_EQ(SoundRules::detect(frame, everyGroup), std::nullopt);
+}
+
+
 TEST(SoundFrameTop, RanksByConfidenceThenLabel)
 {
     const SoundFrame frame{{{u"speech"_s, 0.3}, {u"cough"_s, 0.3}, {u"music"_s, 0.9}}, 0};

@@ -627,6 +627,11 @@ void EchoCanceller::addPlayed(std::span<const float> played)
 
 void EchoCanceller::cancel(std::span<float> microphone)
 {
+    cancel(microphone, {});
+}
+
+void EchoCanceller::cancel(std::span<float> microphone, std::span<float> echo)
+{
     State &s = *m_state;
     size_t at = 0;
     while (at < microphone.size()) {
@@ -640,11 +645,14 @@ void EchoCanceller::cancel(std::span<float> microphone)
         for (int n = 0; n < count; ++n) {
             const float heard = microphone[at + size_t(n)];
             s.micBlock[size_t(offset + n)] = heard;
+            const float made = s.cancelling ? s.echo[size_t(offset + n)] : 0.0f;
             if (s.cancelling) {
-                const float left = heard - s.echo[size_t(offset + n)];
+                const float left = heard - made;
                 s.error[size_t(offset + n)] = left;
                 microphone[at + size_t(n)] = left;
             }
+            if (!echo.empty())
+                echo[at + size_t(n)] = made;
         }
         at += size_t(count);
         s.micCount += count;

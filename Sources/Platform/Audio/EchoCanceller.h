@@ -60,6 +60,9 @@ public:
     // played taken out. Before any played sound is given, or while the delay is not yet found, the
     // samples stay as they are.
     void cancel(std::span<float> microphone);
+    // The same, with what was taken out of each sample (the echo as the filter makes it; 0 while
+    // nothing is) written to `echo`, which is as long as `microphone`.
+    void cancel(std::span<float> microphone, std::span<float> echo);
     // Starts afresh: nothing played, nothing learnt, no delay found.
     void reset();
 

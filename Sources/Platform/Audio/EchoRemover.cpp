@@ -28,15 +28,18 @@ void EchoRemover::hearPlayed(std::span<const float> played)
 
 std::span<const float> EchoRemover::take(std::span<const float> microphone)
 {
-    if (!isRemoving())
+    if (!isRemoving()) {
+        m_echoTaken.clear();
         return microphone;
+    }
     m_waiting.insert(m_waiting.end(), microphone.begin(), microphone.end());
     size_t ready = m_waiting.size();
     if (m_hasPlayed && ready <= size_t(longestWait * m_sampleRate))
         ready = size_t(std::min<qint64>(qint64(ready), m_echo.cancellable()));
     m_cancelled.assign(m_waiting.begin(), m_waiting.begin() + qsizetype(ready));
     m_waiting.erase(m_waiting.begin(), m_waiting.begin() + qsizetype(ready));
+    m_echoTaken.assign(m_cancelled.size(), 0.0f);
     if (m_hasPlayed)
-        m_echo.cancel(m_cancelled);
+        m_echo.cancel(m_cancelled, m_echoTaken);
     return m_cancelled;
 }

@@ -45,6 +45,9 @@ public:
     // some, none, or some held back from before with them. What it gives stays valid until the
     // next call. While isRemoving() is false it gives `microphone` itself.
     std::span<const float> take(std::span<const float> microphone);
+    // What was taken out of each sample the last take() gave (0 where nothing was); empty when it
+    // gave the microphone itself.
+    std::span<const float> echoTaken() const { return m_echoTaken; }
 
     const EchoCanceller &canceller() const { return m_echo; }
 
@@ -55,4 +58,5 @@ private:
     EchoCanceller m_echo;
     std::vector<float> m_waiting;   // the microphone's samples waiting for the played sound
     std::vector<float> m_cancelled; // what the last take() gave
+    std::vector<float> m_echoTaken; // what was taken out of it
 };

@@ -2,6 +2,7 @@
 
 #include "AudioSystem.h"
 #include "EchoRemover.h"
+#include "PlayedLoudest.h"
 #include "SoundClassifier.h"
 
 #include <QObject>
@@ -48,21 +49,24 @@ std::optional<SordivaError> MicSoundListener::start()
     std::shared_ptr<SoundClassifier::Stream> stream = m_classifier.makeStream(analysisRate);
     auto playing = std::make_shared<std::atomic<bool>>(m_callIsPlaying);
     auto remover = std::make_shared<EchoRemover>(analysisRate);
+    auto loudest = std::make_shared<PlayedLoudest>(analysisRate);
     // The classifier takes whatever has arrived, without the echo of what was played until now;
     // the frames reach this listener only while it exists. Samples held back for the played sound
     // keep their place in the stream's time.
-    auto analyser = [this, stream, playing, remover, played = m_played.open()](
+    auto analyser = [this, stream, playing, remover, loudest, played = m_played.open()](
                         std::span<const float> samples, const MicAnalysis::ToGui &toGui) mutable {
         const bool wasPlaying = remover->isPlaying();
         remover->setPlaying(playing->load(std::memory_order_acquire));
         played.feed(*remover, wasPlaying != remover->isPlaying());
         const std::span<const float> heard = remover->take(samples);
+        loudest->add(heard, remover->echoTaken());
         stream->analyze(heard.data(), qsizetype(heard.size()), [&](const SoundVerdict &verdict) {
             SoundFrame frame;
             for (const SoundScore &score : verdict.scores)
                 if (score.confidence >= leastScore)
                     frame.scores[score.label] = score.confidence;
             frame.time = std::isfinite(verdict.end) ? verdict.end : 0.0;
+            frame.played = loudest->at(verdict.start, verdict.end);
             toGui([this, frame] {
                 if (onFrame)
                     onFrame(frame);

@@ -183,6 +183,9 @@ std::optional<Detection> SoundRules::detect(const SoundFrame &frame, const std::
         const auto found = frame.scores.find(label);
         return found == frame.scores.end() ? 0.0 : found->second;
     };
+    // The other side's cough or dog, from the loudspeakers, is not the user's to mute.
+    if (frame.played)
+        return std::nullopt;
     // Claps, snaps and typing score on our labels too, sometimes far above their own.
     for (const QString &noise : handNoises())
         if (score(noise) >= handNoiseVeto)

@@ -13,6 +13,9 @@ struct SoundFrame
 {
     std::map<QString, double> scores;
     double time = 0;
+    // The loudest moment of the window came out of the loudspeakers (the other side of a call),
+    // not from the room: see PlayedLoudest.
+    bool played = false;
 
     struct Ranked
     {
