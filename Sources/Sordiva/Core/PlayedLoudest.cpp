@@ -34,8 +34,9 @@ void PlayedLoudest::add(std::span<const float> heard, std::span<const float> ech
 
 bool PlayedLoudest::at(double start, double end) const
 {
-    const auto from = std::max<long long>(m_first, std::llround(start * m_sampleRate / m_momentLength));
-    const auto to = std::min<long long>(m_first + (long long)m_moments.size(), std::llround(end * m_sampleRate / m_momentLength));
+    const auto moment = [&](double seconds) { return std::llround(seconds * m_sampleRate / m_momentLength); };
+    const long long from = std::max(m_first, moment(start));
+    const long long to = std::min(m_first + static_cast<long long>(m_moments.size()), moment(end));
     const Moment *loudest = nullptr;
     for (long long m = from; m < to; ++m) {
         const Moment &moment = m_moments[size_t(m - m_first)];
