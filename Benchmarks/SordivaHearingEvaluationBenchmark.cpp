@@ -25,7 +25,6 @@
 // printed and kept as counters; nothing fails on them.
 #include "CallDetection.h"
 #include "CuePipeline.h"
-#include "EchoRemover.h"
 #include "FakeAudioSystem.h"
 #include "FakeClock.h"
 #include "FakeScheduler.h"
@@ -34,10 +33,10 @@
 #include "MuteEngine.h"
 #include "MuteState.h"
 #include "PlatformLoader.h"
-#include "PlayedLoudest.h"
 #include "Platform.h"
 #include "PlaudaParts.h"
 #include "PlayedRecording.h"
+#include "SoundHearing.h"
 #include "SoundListener.h"
 #include "SoundSet.h"
 
@@ -216,36 +215,21 @@ Handover handOver(const Recording &recording, bool withPlayed, size_t micDeliver
 }
 
 // The frames a listener of Sordiva's would hand over for a recording (also used to see what
-// Tappora's classifier heard, with nothing played given): each verdict's labels that scored at
-// least 0.01, timed at the end of its window. While the computer plays, the echo of what it played
-// is taken out first, as the listener does.
+// Tappora's classifier heard, with nothing played given), made as the listener makes them.
 std::vector<SoundFrame> sordivaFrames(const SoundClassifier &classifier, const Recording &recording, bool withPlayed)
 {
     std::vector<SoundFrame> frames;
-    const std::unique_ptr<SoundClassifier::Stream> stream = classifier.makeStream(rate);
-    EchoRemover remover(rate);
-    remover.setPlaying(withPlayed);
-    PlayedLoudest played(rate);
-    const auto classify = [&](std::span<const float> samples) {
-        const std::span<const float> heard = remover.take(samples);
-        played.add(heard, remover.echoTaken());
-        stream->analyze(heard.data(), qsizetype(heard.size()), [&](const SoundVerdict &verdict) {
-            SoundFrame frame;
-            for (const SoundScore &score : verdict.scores)
-                if (score.confidence >= 0.01)
-                    frame.scores[score.label] = score.confidence;
-            frame.time = std::isfinite(verdict.end) ? verdict.end : 0.0;
-            frame.played = played.at(verdict.start, verdict.end);
-            frames.push_back(std::move(frame));
-        });
-    };
+    SoundHearing hearing(classifier, rate);
+    hearing.setPlaying(withPlayed);
+    const auto keep = [&](const SoundFrame &frame) { frames.push_back(frame); };
     const Handover handover = handOver(
-        recording, withPlayed, sordivaDelivery, [&] { remover.startPlayed(PlayedRecording::lead); },
-        [&](std::span<const float> played) { remover.hearPlayed(played); }, classify);
+        recording, withPlayed, sordivaDelivery, [&] { hearing.startPlayed(PlayedRecording::lead); },
+        [&](std::span<const float> played) { hearing.hearPlayed(played); },
+        [&](std::span<const float> samples) { hearing.hear(samples, keep); });
     // The rest of what was played lets the last samples held back for it through.
     if (withPlayed && handover.playedGiven < recording.reference.size())
-        remover.hearPlayed(std::span<const float>(recording.reference).subspan(handover.playedGiven));
-    classify({});
+        hearing.hearPlayed(std::span<const float>(recording.reference).subspan(handover.playedGiven));
+    hearing.hear({}, keep);
     return frames;
 }
 

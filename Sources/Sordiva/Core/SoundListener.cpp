@@ -1,20 +1,15 @@
 #include "SoundListener.h"
 
 #include "AudioSystem.h"
-#include "EchoRemover.h"
-#include "PlayedLoudest.h"
-#include "SoundClassifier.h"
+#include "SoundHearing.h"
 
 #include <QObject>
-
-#include <cmath>
 
 namespace {
 constexpr int analysisRate = 16000; // the classifier's own rate: the server converts for us
 // 250 ms a delivery, about one classifier step: the capture and the analysis thread each wake
 // four times a second, and a verdict comes at most one delivery later than it could.
 constexpr int captureFrames = 4000;
-constexpr double leastScore = 0.01;
 }
 
 QString SordivaError::description() const
@@ -46,27 +41,16 @@ std::optional<SordivaError> MicSoundListener::start()
     if (!m_audio.snapshot().microphone(m_source))
         return SordivaError{SordivaError::Kind::NoMicrophone, {}};
 
-    std::shared_ptr<SoundClassifier::Stream> stream = m_classifier.makeStream(analysisRate);
     auto playing = std::make_shared<std::atomic<bool>>(m_callIsPlaying);
-    auto remover = std::make_shared<EchoRemover>(analysisRate);
-    auto loudest = std::make_shared<PlayedLoudest>(analysisRate);
+    auto hearing = std::make_shared<SoundHearing>(m_classifier, analysisRate);
     // The classifier takes whatever has arrived, without the echo of what was played until now;
-    // the frames reach this listener only while it exists. Samples held back for the played sound
-    // keep their place in the stream's time.
-    auto analyser = [this, stream, playing, remover, loudest, played = m_played.open()](
-                        std::span<const float> samples, const MicAnalysis::ToGui &toGui) mutable {
-        const bool wasPlaying = remover->isPlaying();
-        remover->setPlaying(playing->load(std::memory_order_acquire));
-        played.feed(*remover, wasPlaying != remover->isPlaying());
-        const std::span<const float> heard = remover->take(samples);
-        loudest->add(heard, remover->echoTaken());
-        stream->analyze(heard.data(), qsizetype(heard.size()), [&](const SoundVerdict &verdict) {
-            SoundFrame frame;
-            for (const SoundScore &score : verdict.scores)
-                if (score.confidence >= leastScore)
-                    frame.scores[score.label] = score.confidence;
-            frame.time = std::isfinite(verdict.end) ? verdict.end : 0.0;
-            frame.played = loudest->at(verdict.start, verdict.end);
+    // the frames reach this listener only while it exists.
+    auto analyser = [this, playing, hearing, played = m_played.open()](std::span<const float> samples,
+                                                                        const MicAnalysis::ToGui &toGui) mutable {
+        const bool wasPlaying = hearing->isPlaying();
+        hearing->setPlaying(playing->load(std::memory_order_acquire));
+        played.feed(*hearing, wasPlaying != hearing->isPlaying());
+        hearing->hear(samples, [&](const SoundFrame &frame) {
             toGui([this, frame] {
                 if (onFrame)
                     onFrame(frame);
